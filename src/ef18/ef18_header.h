@@ -1,0 +1,62 @@
+#ifndef SARVANE_EF18_HEADER_H
+#define SARVANE_EF18_HEADER_H
+
+#include <cstdint>
+
+// Sizes of the EF18 encodings: fixed-length records, 44 of them in the
+// header, samples from record 45 on.
+constexpr int ef18HeaderRecords = 44;
+constexpr int ef18CompactRecordSize = 18;
+constexpr int ef18WideRecordSize = 30;
+constexpr long ef18CompactHeaderSize = ef18HeaderRecords * ef18CompactRecordSize; // 792
+constexpr long ef18WideHeaderSize = ef18HeaderRecords * ef18WideRecordSize;       // 1320
+constexpr int ef18PrnListSize = 85;
+
+// Orbit type whose files use the wide encoding (float64 metres).
+constexpr int ef18WideOrbitType = 4;
+
+struct Ef18FloatGroup {
+    double values[2];
+    std::uint8_t tail[2];
+};
+
+struct Ef18IntegerGroup {
+    std::int16_t first;
+    std::int32_t values[8];
+    std::uint8_t tail[2];
+};
+
+// An EF18 header, field by field in file order. The library uses
+// epochCount, gpsWeek, weekSeconds, epochInterval, satCount and prnList; the
+// other fields are read and carried along.
+struct Ef18Header {
+    std::int16_t startYear;
+    std::int8_t startMonth;
+    std::int8_t startDay;
+    std::int8_t startHour;
+    std::int8_t startMinute;
+    double startSecond;
+    std::uint32_t epochCount;
+    char dataUsed[5];
+    char coordSystem[5];
+    char orbitLabel[3];
+    char agency[4];
+    std::uint8_t reserved35[1];
+    std::uint16_t gpsWeek;
+    double weekSeconds;
+    double epochInterval;
+    std::int32_t startMjd;
+    double startDayFraction;
+    std::uint8_t satCount;
+    std::uint8_t reserved67[5];
+    std::uint8_t prnList[ef18PrnListSize];
+    std::uint8_t reserved157[5];
+    std::int8_t accuracy[ef18PrnListSize];
+    std::uint8_t reserved247[5];
+    std::uint8_t reserved252[108];
+    Ef18FloatGroup floatGroups[4];
+    Ef18IntegerGroup integerGroups[2];
+    std::uint8_t reserved504[288];
+};
+
+#endif

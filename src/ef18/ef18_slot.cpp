@@ -1,0 +1,143 @@
+#include "ef18_slot.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <iterator>
+#include <limits>
+
+#include "ef18_read.h"
+#include "file_open.h"
+
+namespace {
+
+const char ef18Prefix[] = "EF18 ";
+constexpr std::uint16_t anyWeek = 65535;
+constexpr int halfDayOrbitType = 3;
+
+class FileCloser {
+public:
+    explicit FileCloser(std::FILE* file) : file(file) {}
+    ~FileCloser() { std::fclose(file); }
+    FileCloser(const FileCloser&) = delete;
+    FileCloser& operator=(const FileCloser&) = delete;
+
+private:
+    std::FILE* file;
+};
+
+} // namespace
+
+void Ef18Slot::freeRows()
+{
+    if (rows == nullptr)
+        return;
+    std::free(rows[0]);
+    std::free(rows);
+    rows = nullptr;
+}
+
+const char* Ef18Slot::fileName(int week, int day, int hour)
+{
+    return formatEf18FileName(name, slotType, week, day, hour);
+}
+
+int Ef18Slot::openAndLoad(int week, int day, int hour, ErrorStatus& status)
+{
+    const char* path = pathBuffer.compose(fileName(week, day, hour));
+    std::FILE* file = openForReading(path);
+    if (file == nullptr) {
+        ErrorStatus outcome;
+        status = setStatus(outcome, 3, ef18Prefix, path);
+        return 0;
+    }
+    return load(file, path, week, status);
+}
+
+int Ef18Slot::load(std::FILE* file, const char* path, int week, ErrorStatus& status)
+{
+    const FileCloser closer(file);
+    ErrorStatus outcome;
+    if (slotType == ef18WideOrbitType) {
+        if (readWideHeader(header, file) == 0)
+            return 0; // the caller's status keeps what it held
+        rebuildPrnRow();
+        if (header.satCount == 0) {
+            status = setStatus(outcome, 4, ef18Prefix, path);
+            return 0;
+        }
+    } else {
+        const bool headerRead = readHeader(header, file) == 1;
+        if (headerRead)
+            rebuildPrnRow();
+        const auto week16 = static_cast<std::uint16_t>(week);
+        const bool weekMatches =
+            slotType == halfDayOrbitType || week16 == anyWeek || header.gpsWeek == week16;
+        if (!headerRead || !weekMatches || header.satCount < 1 || header.epochCount < 1) {
+            status = setStatus(outcome, 4, ef18Prefix, path);
+            return 0;
+        }
+    }
+
+    std::uint32_t blockBytes = 0;
+    if (allocateRows(blockBytes) == 0) {
+        status = setStatus(outcome, 5, blockBytes);
+        return 0;
+    }
+
+    if (!readSamples(file)) {
+        freeRows();
+        status = setStatus(outcome, 4, ef18Prefix, path);
+        return 0;
+    }
+    status = setStatus(outcome, 1);
+    return 1;
+}
+
+// Reads the samples in file order, epoch by epoch, into their rows.
+bool Ef18Slot::readSamples(std::FILE* file)
+{
+    for (std::uint32_t j = 0; j < header.epochCount; ++j)
+        for (unsigned i = 0; i < header.satCount; ++i)
+            if (readSample(rows[i][j], file, slotType) == 0)
+                return false;
+    return true;
+}
+
+// Allocates the row table and the sample block for the header's counts.
+// blockBytes receives the block's size in bytes, saturated to 32 bits.
+int Ef18Slot::allocateRows(std::uint32_t& blockBytes)
+{
+    const std::uint64_t samples = std::uint64_t{header.satCount} * header.epochCount;
+    const std::uint64_t bytes = samples * sizeof(Ef18Sample); // at most 255 * 2^32 * 40: no overflow
+    blockBytes = static_cast<std::uint32_t>(
+        std::min<std::uint64_t>(bytes, std::numeric_limits<std::uint32_t>::max()));
+    if (bytes > std::numeric_limits<std::size_t>::max() / 2)
+        return 0; // no block of that size can exist in this address space
+
+    auto** table = static_cast<Ef18Sample**>(std::malloc(header.satCount * sizeof(Ef18Sample*)));
+    if (table == nullptr)
+        return 0;
+    // A file of no epochs still gets a block, so that the table has a start.
+    auto* block = static_cast<Ef18Sample*>(std::malloc(std::max<std::size_t>(bytes, 1)));
+    if (block == nullptr) {
+        std::free(table);
+        return 0;
+    }
+    for (unsigned i = 0; i < header.satCount; ++i)
+        table[i] = block + std::size_t{i} * header.epochCount;
+    rows = table;
+    return 1;
+}
+
+void Ef18Slot::rebuildPrnRow()
+{
+    std::fill(std::begin(prnRow), std::end(prnRow), ef18NoRow);
+    // Only the 85 list entries exist; rows beyond them stay unmapped, and
+    // entries outside 1 to 64 are skipped (their rows stay unreachable).
+    const unsigned listed = std::min<unsigned>(header.satCount, ef18PrnListSize);
+    for (unsigned i = 0; i < listed; ++i) {
+        const unsigned prn = header.prnList[i];
+        if (prn >= 1 && prn <= ef18MaxPrn)
+            prnRow[prn - 1] = static_cast<std::uint8_t>(i);
+    }
+}

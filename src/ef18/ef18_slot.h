@@ -1,0 +1,59 @@
+#ifndef SARVANE_EF18_SLOT_H
+#define SARVANE_EF18_SLOT_H
+
+#include <cstdint>
+#include <cstdio>
+
+#include "ef18_file_name.h"
+#include "ef18_header.h"
+#include "ef18_sample.h"
+#include "error_status.h"
+#include "path_buffer.h"
+
+// prnRow value of a PRN that the loaded file has no row for; any value of
+// this or more reads as absent.
+constexpr std::uint8_t ef18NoRow = 64;
+constexpr int ef18MaxPrn = 64;
+
+// One EF18 file held in memory: its header, the row of each PRN 1 to 64,
+// and the samples, row by row (rows[i][j]: satellite prnList[i], epoch j).
+// The row table and the one block of samples are owned by the slot.
+class Ef18Slot {
+public:
+    Ef18Slot() = default;
+    ~Ef18Slot() { freeRows(); }
+    Ef18Slot(const Ef18Slot&) = delete;
+    Ef18Slot& operator=(const Ef18Slot&) = delete;
+
+    // Releases the samples and the row table; nothing when there are none.
+    void freeRows();
+
+    // The file name of week, day and hour for this slot's slotType, in the
+    // slot's own buffer; valid until the slot's next fileName.
+    const char* fileName(int week, int day, int hour);
+
+    // Looks for the file of week, day and hour in the slot's directory and
+    // loads it. Requires an empty slot; returns 1 when loaded, else 0 with
+    // the slot empty. The outcome goes into status.
+    int openAndLoad(int week, int day, int hour, ErrorStatus& status);
+    // Reads the open file into the empty slot and closes it in every case.
+    int load(std::FILE* file, const char* path, int week, ErrorStatus& status);
+
+    // Row of PRN p (1 to 64) in rows; ef18NoRow or more when absent.
+    std::uint8_t rowOf(int p) const { return prnRow[p - 1]; }
+
+    Ef18Header header{};
+    std::uint8_t prnRow[ef18MaxPrn] = {};
+    Ef18Sample** rows = nullptr;
+    int slotType = 0;
+    PathBuffer pathBuffer;
+
+private:
+    void rebuildPrnRow();
+    int allocateRows(std::uint32_t& blockBytes);
+    bool readSamples(std::FILE* file);
+
+    char name[ef18FileNameCapacity] = {};
+};
+
+#endif

@@ -1,0 +1,25 @@
+#include "status_messages.h"
+
+const char* const statusMessages[statusMessageCount] = {
+    "No error",
+    "OK",
+    "Unknown error code nr %d",
+    "%.64sFile \"%.64s\" not found",
+    "%.64sFile \"%.64s\" inconsistent",
+    "Can't allocate %lu more bytes of memory",
+    "Precision loss",
+    "Satellite PRN%d not available in \"%.64s\"",
+    "Epoch (week %d secs %.1lf) not available in \"%.64s\"",
+    "Insufficient data entries in \"%.64s\"",
+    "Used data for satellite PRN%d marked bad in \"%.64s\"",
+    "%.64sconvergence problems in %.64s",
+    "%s frequency %d not available in \"%.64s\"",
+    "Invalid argument(s) to routine %.64s",
+    "%.64sFile \"%.64s\" couldn't be opened for writing",
+    "Error writing on %.64sFile \"%.64s\"",
+    "rho(geo) not computed",
+    "Invalid carrier phase value",
+    "Routine \"%.64s\" not yet implemented",
+    "%.64sFile \"%.64s\" bad header",
+    "Should'n occur",
+};

@@ -1,0 +1,134 @@
+#include "error_status.h"
+
+#include <cstring>
+#include <gtest/gtest.h>
+
+#include "status_messages.h"
+
+namespace {
+
+std::uint64_t slotBits(const ErrorStatus& s, int k)
+{
+    std::uint64_t bits;
+    std::memcpy(&bits, s.args[k].bytes, sizeof bits);
+    return bits;
+}
+
+ErrorStatus dirty()
+{
+    ErrorStatus s;
+    std::memset(&s, 0x5A, sizeof s);
+    return s;
+}
+
+void expectIntSlot(const ErrorStatus& s, int k, std::int32_t value)
+{
+    EXPECT_EQ(s.args[k].integer, value);
+    EXPECT_EQ(s.args[k].bytes[4] | s.args[k].bytes[5] | s.args[k].bytes[6] | s.args[k].bytes[7], 0);
+}
+
+} // namespace
+
+TEST(StatusMessages, TableIsVerbatim)
+{
+    EXPECT_STREQ(statusMessages[0], "No error");
+    EXPECT_STREQ(statusMessages[1], "OK");
+    EXPECT_STREQ(statusMessages[2], "Unknown error code nr %d");
+    EXPECT_STREQ(statusMessages[3], "%.64sFile \"%.64s\" not found");
+    EXPECT_STREQ(statusMessages[4], "%.64sFile \"%.64s\" inconsistent");
+    EXPECT_STREQ(statusMessages[5], "Can't allocate %lu more bytes of memory");
+    EXPECT_STREQ(statusMessages[8], "Epoch (week %d secs %.1lf) not available in \"%.64s\"");
+    EXPECT_STREQ(statusMessages[12], "%s frequency %d not available in \"%.64s\"");
+    EXPECT_STREQ(statusMessages[19], "%.64sFile \"%.64s\" bad header");
+    EXPECT_STREQ(statusMessages[20], "Should'n occur");
+}
+
+TEST(ErrorStatus, ClearZeroesCodeAndSlots)
+{
+    ErrorStatus s = dirty();
+    EXPECT_EQ(&s.clear(), &s);
+    EXPECT_EQ(s.code, 0);
+    for (int k = 0; k < 3; ++k)
+        EXPECT_EQ(slotBits(s, k), 0u);
+}
+
+TEST(ErrorStatus, CodeOneReadsNoArgument)
+{
+    ErrorStatus s = dirty();
+    setStatus(s, 1, "ignored", 12345);
+    EXPECT_EQ(s.code, 1);
+    for (int k = 0; k < 3; ++k)
+        EXPECT_EQ(slotBits(s, k), 0u);
+}
+
+TEST(ErrorStatus, MessagesWithoutPlaceholdersCaptureNothing)
+{
+    for (int code : {0, 6, 16, 17, 20}) {
+        ErrorStatus s = dirty();
+        setStatus(s, code);
+        EXPECT_EQ(s.code, code);
+        for (int k = 0; k < 3; ++k)
+            EXPECT_EQ(slotBits(s, k), 0u) << "code " << code;
+    }
+}
+
+TEST(ErrorStatus, FileMessagesCaptureTwoTextAddresses)
+{
+    const char* prefix = "EF18 ";
+    const char* path = "C:\\orbits\\ecf0005.eph";
+    for (int code : {3, 4, 14, 15, 19}) {
+        ErrorStatus s = dirty();
+        setStatus(s, code, prefix, path);
+        EXPECT_EQ(s.code, code);
+        EXPECT_EQ(s.args[0].text, prefix);
+        EXPECT_EQ(s.args[1].text, path);
+        EXPECT_EQ(slotBits(s, 2), 0u);
+    }
+}
+
+TEST(ErrorStatus, AllocationMessageCapturesUnsigned32)
+{
+    ErrorStatus s = dirty();
+    setStatus(s, 5, std::uint32_t{1000});
+    EXPECT_EQ(s.code, 5);
+    expectIntSlot(s, 0, 1000);
+    EXPECT_EQ(slotBits(s, 1), 0u);
+    EXPECT_EQ(slotBits(s, 2), 0u);
+
+    setStatus(s, 5, std::uint32_t{4294967295u});
+    EXPECT_EQ(slotBits(s, 0), 0xFFFFFFFFu);
+}
+
+TEST(ErrorStatus, EpochMessageCapturesIntFloatText)
+{
+    const char* path = "ecf1234.eph";
+    ErrorStatus s = dirty();
+    setStatus(s, 8, 1234, 3600.5, path);
+    EXPECT_EQ(s.code, 8);
+    expectIntSlot(s, 0, 1234);
+    EXPECT_EQ(s.args[1].real, 3600.5);
+    EXPECT_EQ(s.args[2].text, path);
+}
+
+TEST(ErrorStatus, TextIntTextMessage)
+{
+    const char* kind = "L1";
+    const char* path = "x";
+    ErrorStatus s = dirty();
+    setStatus(s, 12, kind, 2, path);
+    EXPECT_EQ(s.args[0].text, kind);
+    expectIntSlot(s, 1, 2);
+    EXPECT_EQ(s.args[2].text, path);
+}
+
+TEST(ErrorStatus, CodesOutOfRangeBecomeCodeTwo)
+{
+    for (int code : {21, -1, 1000000}) {
+        ErrorStatus s = dirty();
+        setStatus(s, code, "not read");
+        EXPECT_EQ(s.code, 2);
+        expectIntSlot(s, 0, code);
+        EXPECT_EQ(slotBits(s, 1), 0u);
+        EXPECT_EQ(slotBits(s, 2), 0u);
+    }
+}
