@@ -1,0 +1,49 @@
+#ifndef SARVANE_EPH_POLY16_H
+#define SARVANE_EPH_POLY16_H
+
+#include <cstdint>
+
+// The polynomial of degree 16 through 17 equally spaced samples of one
+// coordinate. Abscissas x count sample steps from the first sample, so the
+// centre sample is at x = 8; coefficients are in powers of u = x - 8.
+class EphPoly16 {
+public:
+    static constexpr int sampleCount = 17;
+
+    // Fits the samples y[0..16], y[i] taken at u = i - 8.
+    void fit(const double* y);
+    double value(double x) const;
+    // Returns the value at x and writes the derivative (per step) to d.
+    double valueDeriv(double x, double* d);
+    double deriv(double x);
+
+    double c[sampleCount];  // c[j]: coefficient of u^j
+    double dc[sampleCount]; // dc[i] = i c[i], filled on the first derivative after a fit
+    std::int32_t derivValid;
+
+private:
+    void prepareDerivative();
+    double derivativeAt(double u) const;
+};
+
+// The straight line through the clock at the window centre (u = 0) and one
+// step later (u = 1).
+class EphClockPair {
+public:
+    void set(const double* samples)
+    {
+        c0 = samples[0];
+        c1 = samples[1];
+    }
+    double value(double u) const { return (c1 - c0) * u + c0; }
+    double valueSlope(double u, double* slope) const
+    {
+        *slope = c1 - c0;
+        return value(u);
+    }
+
+    double c0;
+    double c1;
+};
+
+#endif

@@ -1,0 +1,231 @@
+#include "eph_raw_interpol.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr double secondsPerWeek = 604800.0;
+constexpr double minStep = 300.0;
+constexpr double maxStep = 2400.0;
+// -2 / c^2 for c = 299792458 m/s.
+constexpr double relativityFactor = -2.225300112107237e-17;
+
+bool interpolated(int p) { return p >= 1 && p <= EphRawInterpol::maxPrn; }
+
+// Seconds from week `from` to week `to`, formed in double where the product
+// is exact (a 16-bit week difference times 604800 does not fit 32 bits).
+double weekSpan(std::uint16_t to, std::uint16_t from)
+{
+    return static_cast<double>(static_cast<int>(to) - static_cast<int>(from)) * secondsPerWeek;
+}
+
+} // namespace
+
+EphRawInterpol::EphRawInterpol(bool allowMissingClock) : allowMissingClock(allowMissingClock)
+{
+    for (int i = 0; i < maxPrn; ++i)
+        forgetWindow(i);
+}
+
+void EphRawInterpol::forgetWindow(int i)
+{
+    // A zero step keeps the PRN from being served, also for requests of
+    // week 0, whose week equals the "no window" mark.
+    winWeek[i] = 0;
+    winCentre[i] = 0.0;
+    winStep[i] = 0.0;
+}
+
+void EphRawInterpol::reset(int prn)
+{
+    const int p = prn & 0xFF;
+    if (interpolated(p))
+        forgetWindow(prnIndex(p));
+}
+
+int EphRawInterpol::buildWindow(int prn, const Gps_Time& t)
+{
+    if (!std::isfinite(t.seconds))
+        return 0;
+    const int i = prnIndex(prn & 0xFF);
+    Gps_Time first{0.0, 0};
+    Gps_Time last{0.0, 0};
+    double interval = 0.0;
+    if (span(prn, t, &first, &last, &interval) == 0)
+        return 0;
+
+    // Centre on the grid of epochs through the first one, at or before t.
+    double centre = t.seconds;
+    if (interval != 0.0)
+        centre = std::floor((centre - first.seconds) / interval) * interval + first.seconds;
+
+    // The shorter of the times from the first epoch to the centre and from
+    // the centre to the last epoch.
+    const double toLast = weekSpan(last.week, t.week) + last.seconds - centre;
+    const double fromFirst = weekSpan(t.week, first.week) + centre - first.seconds;
+    const double halfSpan = fromFirst < toLast ? fromFirst : toLast;
+
+    // Written so that a NaN refuses the build like a short span does.
+    double step = halfSpan * 0.125;
+    if (!(step >= minStep))
+        return 0;
+    if (step > maxStep)
+        step = maxStep;
+    if (interval == 0.0) {
+        centre = std::floor((centre - first.seconds) / step) * step + first.seconds;
+    } else {
+        step = interval;
+        if (!(interval >= minStep))
+            return 0;
+    }
+
+    if (winWeek[i] == t.week && winCentre[i] == centre && winStep[i] == step)
+        return 1;
+
+    const Gps_Time windowStart{centre, t.week};
+    const Gps_Time windowEnd{centre + step, t.week};
+    clockUsable[i] = true;
+    forgetWindow(i);
+    for (int k = 8; k >= -8; --k) {
+        const Gps_Time sampleTime{k * step + centre, t.week};
+        double xyz[3];
+        if (rawPosition(prn, sampleTime, windowStart, windowEnd, xyz) == 0)
+            return 0;
+        double clockValue = 0.0;
+        if ((k == 1 || k == 0) &&
+            rawClock(prn, sampleTime, windowStart, windowEnd, &clockValue) == 0) {
+            if (!allowMissingClock)
+                return 0;
+            clockUsable[i] = false;
+        }
+        sampleX[k + 8] = xyz[0];
+        sampleY[k + 8] = xyz[1];
+        sampleZ[k + 8] = xyz[2];
+        sampleClock[k + 8] = clockValue;
+    }
+
+    poly[i][0].fit(sampleX);
+    poly[i][1].fit(sampleY);
+    poly[i][2].fit(sampleZ);
+    clockLine[i].set(&sampleClock[8]);
+
+    winWeek[i] = t.week;
+    winCentre[i] = centre;
+    winStep[i] = step;
+    winInvStep[i] = 1 / step;
+    return 1;
+}
+
+bool EphRawInterpol::windowServes(int prn, int i, const Gps_Time& t)
+{
+    if (winWeek[i] == t.week && winCentre[i] <= t.seconds && t.seconds < winCentre[i] + winStep[i])
+        return true;
+    return buildWindow(prn, t) != 0;
+}
+
+double EphRawInterpol::abscissa(int i, const Gps_Time& t) const
+{
+    return (t.seconds - winCentre[i]) * winInvStep[i] + 8;
+}
+
+int EphRawInterpol::position(int prn, const Gps_Time& t, double* xyz)
+{
+    const int p = prn & 0xFF;
+    if (!interpolated(p))
+        return rawPosition(prn, t, t, t, xyz);
+    const int i = prnIndex(p);
+    if (!windowServes(prn, i, t))
+        return 0;
+    const double x = abscissa(i, t);
+    for (int k = 0; k < 3; ++k)
+        xyz[k] = poly[i][k].value(x);
+    return 1;
+}
+
+int EphRawInterpol::posVelClock(int prn, const Gps_Time& t, double* state7)
+{
+    const int p = prn & 0xFF;
+    if (!interpolated(p))
+        return rawPosVelClock(prn, t, t, t, state7);
+    const int i = prnIndex(p);
+    if (!windowServes(prn, i, t))
+        return 0;
+    const double x = abscissa(i, t);
+    for (int k = 0; k < 3; ++k)
+        state7[k] = poly[i][k].valueDeriv(x, &state7[3 + k]);
+    state7[6] = clockUsable[i] ? clockLine[i].value(x - 8) : 0.0;
+    for (int k = 3; k < 6; ++k)
+        state7[k] *= winInvStep[i];
+    return 1;
+}
+
+int EphRawInterpol::velocity(int prn, const Gps_Time& t, double* vxyz)
+{
+    const int p = prn & 0xFF;
+    if (!interpolated(p))
+        return rawVelocity(prn, t, t, t, vxyz);
+    const int i = prnIndex(p);
+    if (!windowServes(prn, i, t))
+        return 0;
+    const double x = abscissa(i, t);
+    for (int k = 0; k < 3; ++k)
+        vxyz[k] = poly[i][k].deriv(x) * winInvStep[i];
+    return 1;
+}
+
+int EphRawInterpol::clock(int prn, const Gps_Time& t, double* offset)
+{
+    const int p = prn & 0xFF;
+    if (!interpolated(p))
+        return rawClock(prn, t, t, t, offset);
+    const int i = prnIndex(p);
+    if (!windowServes(prn, i, t))
+        return 0;
+    *offset = clockUsable[i] ? clockLine[i].value((t.seconds - winCentre[i]) * winInvStep[i]) : 0.0;
+    return 1;
+}
+
+int EphRawInterpol::clockDrift(int prn, const Gps_Time& t, double* drift)
+{
+    const int p = prn & 0xFF;
+    if (!interpolated(p))
+        return rawClockDrift(prn, t, t, t, drift);
+    const int i = prnIndex(p);
+    if (!windowServes(prn, i, t))
+        return 0;
+    if (!clockUsable[i]) {
+        *drift = 0.0;
+        return 1;
+    }
+    double slope;
+    clockLine[i].valueSlope(0.0, &slope);
+    *drift = slope * winInvStep[i];
+    return 1;
+}
+
+int EphRawInterpol::relativity(int prn, const Gps_Time& t, double* correction)
+{
+    const int p = prn & 0xFF;
+    if (!interpolated(p))
+        return rawRelativity(prn, t, t, t, correction);
+    const int i = prnIndex(p);
+    if (!windowServes(prn, i, t))
+        return 0;
+    const double x = abscissa(i, t);
+    double r[3];
+    double v[3];
+    for (int k = 0; k < 3; ++k) {
+        r[k] = poly[i][k].valueDeriv(x, &v[k]);
+        v[k] = v[k] * winInvStep[i];
+    }
+    *correction = ((v[2] * r[2] + v[1] * r[1]) + v[0] * r[0]) * relativityFactor;
+    return 1;
+}
+
+int EphRawInterpol::available(int prn, const Gps_Time& t)
+{
+    const int p = prn & 0xFF;
+    if (!interpolated(p))
+        return 0;
+    return windowServes(prn, prnIndex(p), t) ? 1 : 0;
+}
