@@ -2,22 +2,16 @@
 
 #include <cmath>
 
+#include "week_seconds.h"
+
 namespace {
 
-constexpr double secondsPerWeek = 604800.0;
 constexpr double minStep = 300.0;
 constexpr double maxStep = 2400.0;
 // -2 / c^2 for c = 299792458 m/s.
 constexpr double relativityFactor = -2.225300112107237e-17;
 
 bool interpolated(int p) { return p >= 1 && p <= EphRawInterpol::maxPrn; }
-
-// Seconds from week `from` to week `to`, formed in double where the product
-// is exact (a 16-bit week difference times 604800 does not fit 32 bits).
-double weekSpan(std::uint16_t to, std::uint16_t from)
-{
-    return static_cast<double>(static_cast<int>(to) - static_cast<int>(from)) * secondsPerWeek;
-}
 
 } // namespace
 
@@ -61,8 +55,8 @@ int EphRawInterpol::buildWindow(int prn, const Gps_Time& t)
 
     // The shorter of the times from the first epoch to the centre and from
     // the centre to the last epoch.
-    const double toLast = weekSpan(last.week, t.week) + last.seconds - centre;
-    const double fromFirst = weekSpan(t.week, first.week) + centre - first.seconds;
+    const double toLast = secondsBetweenWeeks(last.week, t.week) + last.seconds - centre;
+    const double fromFirst = secondsBetweenWeeks(t.week, first.week) + centre - first.seconds;
     const double halfSpan = fromFirst < toLast ? fromFirst : toLast;
 
     // Written so that a NaN refuses the build like a short span does.

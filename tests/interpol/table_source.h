@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "eph_raw_interpol.h"
+#include "same_time.h"
 
 // An interpolator over a raw source in memory: span as configured, samples
 // from functions of time at the epochs of a grid (or at any time when the
@@ -122,10 +123,5 @@ private:
         return 7; // distinct, to show the raw result is passed through
     }
 };
-
-inline bool sameTime(const Gps_Time& a, const Gps_Time& b)
-{
-    return a.week == b.week && a.seconds == b.seconds;
-}
 
 #endif

@@ -1,0 +1,92 @@
+#ifndef SARVANE_EPH_EF18_FILE_H
+#define SARVANE_EPH_EF18_FILE_H
+
+#include <cstdint>
+
+#include "ef18_slot.h"
+#include "eph_raw_interpol.h"
+
+// The raw-sample source of EF18 files. It holds up to four files, one per
+// slot, chooses for every request the file that answers it (loading it,
+// or a neighbour, on demand) and remembers the last ten requests whose file
+// could not be loaded, so that they are not tried again meanwhile.
+//
+// The orbit type chooses the file family: 2 and 4 daily files keyed by week
+// and day, 3 half-day files keyed by week, day and hour, any other value
+// weekly files keyed by week.
+class EphEf18File : public virtual EphRawDirect, public virtual EphRawInterpol {
+public:
+    static constexpr int slotCount = 4;
+    static constexpr int failMemorySize = 10;
+
+    // Sets the interpolator's allowMissingClock to its argument.
+    explicit EphEf18File(bool allowMissingClock);
+    ~EphEf18File() override;
+    EphEf18File(const EphEf18File&) = delete;
+    EphEf18File& operator=(const EphEf18File&) = delete;
+
+    void SetOrbitType(int type) { orbitType = type; }
+    // Keeps its own copy of dir (none when dir is null); loaded files stay.
+    void setOrbitPath(const char* dir);
+
+    // Raw samples (the window bounds are not used).
+    int span(int prn, const Gps_Time& t, Gps_Time* first, Gps_Time* last, double* interval) override;
+    int rawPosition(int prn, const Gps_Time& t, const Gps_Time& windowStart, const Gps_Time& windowEnd,
+                    double* xyz) override;
+    int rawPosVelClock(int prn, const Gps_Time& t, const Gps_Time& windowStart,
+                       const Gps_Time& windowEnd, double* state7) override;
+    int rawVelocity(int prn, const Gps_Time& t, const Gps_Time& windowStart, const Gps_Time& windowEnd,
+                    double* vxyz) override;
+    int rawClock(int prn, const Gps_Time& t, const Gps_Time& windowStart, const Gps_Time& windowEnd,
+                 double* offset) override;
+    int rawClockDrift(int prn, const Gps_Time& t, const Gps_Time& windowStart, const Gps_Time& windowEnd,
+                      double* drift) override;
+    int rawRelativity(int prn, const Gps_Time& t, const Gps_Time& windowStart, const Gps_Time& windowEnd,
+                      double* correction) override;
+
+    // The same instant with its seconds folded into one week, and the day of
+    // the week (0 to 6). False, with nothing written, when the seconds are
+    // not finite.
+    static bool normalizeTime(const Gps_Time& t, Gps_Time& out, int& day);
+    // The slot whose file answers a request at t for the key week (low 16
+    // bits) and day, loading it when needed; -1 when no file does.
+    int selectSlot(const Gps_Time& t, int week, int day);
+    void releaseSlot(int i);
+
+    // Read-only views of the cache, for inspection.
+    bool slotLoaded(int i) const { return slotInUse[i] != 0; }
+    const Ef18Slot& slotAt(int i) const { return slots[i]; }
+    int victim() const { return nextVictim; }
+    int type() const { return orbitType; }
+
+private:
+    // Shared by rawPosition and rawClock: the sample of PRN prn exactly at an
+    // epoch of the file that answers t, or null.
+    const Ef18Sample* sampleAt(int prn, const Gps_Time& t);
+    void extendDaily(int p, const Gps_Time& t, const Gps_Time& T, int day, const Ef18Header& covering,
+                     Gps_Time& first, Gps_Time& last);
+    void extendWeekly(int p, const Gps_Time& t, const Gps_Time& T, const Ef18Header& covering,
+                      Gps_Time& first, Gps_Time& last);
+    bool isDailyType() const { return orbitType == 2 || orbitType == ef18WideOrbitType; }
+    int pickTarget(int spared);
+    bool rememberedAsFailed(const Gps_Time& t, std::uint16_t week, int day, int hour, int& entry);
+    bool loadInto(int target, int week, int day, int hour, ErrorStatus& status);
+
+    std::uint16_t failWeek[failMemorySize];
+    std::int32_t failDay[failMemorySize];
+    std::int32_t failHour[failMemorySize];
+    std::int32_t lastWeek;
+    std::int32_t lastDay;
+    std::int32_t lastHour;
+    Gps_Time failTime[failMemorySize];
+    Ef18Slot slots[slotCount];
+    std::int32_t slotInUse[slotCount];
+    std::int32_t nextVictim;
+    std::int32_t orbitType;
+    // Seconds of request time after which a remembered failure may be tried
+    // again; 0: never.
+    double retryInterval;
+    char* orbitPath;
+};
+
+#endif

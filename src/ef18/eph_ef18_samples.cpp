@@ -1,0 +1,165 @@
+// The EF18 source's raw samples: exact-epoch positions and clocks, and the
+// span of data around a time, joined across neighbouring files.
+#include <cmath>
+
+#include "ef18_time.h"
+#include "eph_ef18_file.h"
+
+namespace {
+
+constexpr double epochTolerance = 1e-6;
+constexpr int halfDayOrbitType = 3;
+
+bool servedPrn(int p) { return p >= 1 && p <= ef18MaxPrn; }
+
+bool hasRow(const Ef18Slot& slot, int p) { return slot.rowOf(p) < ef18NoRow; }
+
+Gps_Time firstEpoch(const Ef18Header& h) { return Gps_Time{h.weekSeconds, h.gpsWeek}; }
+
+Gps_Time lastEpoch(const Ef18Header& h) { return Gps_Time{lastEpochSeconds(h), h.gpsWeek}; }
+
+} // namespace
+
+const Ef18Sample* EphEf18File::sampleAt(int prn, const Gps_Time& t)
+{
+    Gps_Time T;
+    int day = 0;
+    if (!normalizeTime(t, T, day))
+        return nullptr;
+    const int s = selectSlot(T, T.week, day);
+    const int p = prn & 0xFF;
+    if (s == -1 || !servedPrn(p))
+        return nullptr;
+    const Ef18Slot& slot = slots[s];
+    const unsigned row = slot.rowOf(p);
+    if (row >= ef18NoRow)
+        return nullptr;
+
+    const Ef18Header& h = slot.header;
+    const double weeks = secondsBetweenWeeks(T.week, h.gpsWeek);
+    const double k = std::floor((weeks + (T.seconds - h.weekSeconds)) / h.epochInterval + 0.5);
+    // Also refuses what a bad header makes of k (NaN, infinite, huge) before
+    // it becomes an index.
+    if (!(k >= 0.0 && k < static_cast<double>(h.epochCount)))
+        return nullptr;
+    if (!(std::fabs(k * h.epochInterval + h.weekSeconds - (weeks + T.seconds)) <= epochTolerance))
+        return nullptr; // not on an epoch of the file
+    return &slot.rows[row][static_cast<std::uint32_t>(k)];
+}
+
+int EphEf18File::rawPosition(int prn, const Gps_Time& t, const Gps_Time&, const Gps_Time&, double* xyz)
+{
+    const Ef18Sample* sample = sampleAt(prn, t);
+    if (sample == nullptr || sample->posFlag != 0)
+        return 0;
+    for (int k = 0; k < 3; ++k)
+        xyz[k] = sample->pos[k];
+    return 1;
+}
+
+int EphEf18File::rawClock(int prn, const Gps_Time& t, const Gps_Time&, const Gps_Time&, double* offset)
+{
+    const Ef18Sample* sample = sampleAt(prn, t);
+    if (sample == nullptr || sample->clockFlag != 0)
+        return 0;
+    *offset = static_cast<double>(sample->clockOffset) * ef18ClockUnit;
+    return 1;
+}
+
+int EphEf18File::rawPosVelClock(int, const Gps_Time&, const Gps_Time&, const Gps_Time&, double*) { return 0; }
+
+int EphEf18File::rawVelocity(int, const Gps_Time&, const Gps_Time&, const Gps_Time&, double*) { return 0; }
+
+int EphEf18File::rawClockDrift(int, const Gps_Time&, const Gps_Time&, const Gps_Time&, double* drift)
+{
+    *drift = 0.0;
+    return 0;
+}
+
+int EphEf18File::rawRelativity(int, const Gps_Time&, const Gps_Time&, const Gps_Time&, double* correction)
+{
+    *correction = 0.0;
+    return 1;
+}
+
+int EphEf18File::span(int prn, const Gps_Time& t, Gps_Time* first, Gps_Time* last, double* interval)
+{
+    Gps_Time T;
+    int day = 0;
+    if (!normalizeTime(t, T, day))
+        return 0;
+    const int s = selectSlot(t, T.week, day);
+    const int p = prn & 0xFF;
+    if (s == -1 || !servedPrn(p) || !hasRow(slots[s], p))
+        return 0;
+
+    // Taken once: loading a neighbour may reuse slot s itself.
+    const Ef18Header covering = slots[s].header;
+    Gps_Time from = firstEpoch(covering);
+    Gps_Time to = lastEpoch(covering);
+    if (isDailyType())
+        extendDaily(p, t, T, day, covering, from, to);
+    else if (orbitType != halfDayOrbitType)
+        extendWeekly(p, t, T, covering, from, to);
+    *first = from;
+    *last = to;
+    *interval = covering.epochInterval;
+    return 1;
+}
+
+// Joins the previous and the next day's files when they continue the data
+// without a gap of more than one interval.
+void EphEf18File::extendDaily(int p, const Gps_Time& t, const Gps_Time& T, int day,
+                              const Ef18Header& covering, Gps_Time& first, Gps_Time& last)
+{
+    const double i = covering.epochInterval;
+
+    const auto prevWeek = static_cast<std::uint16_t>(day == 0 ? T.week - 1 : T.week);
+    const int s2 = selectSlot(t, prevWeek, day == 0 ? 6 : day - 1);
+    if (s2 != -1) {
+        const Ef18Header& h = slots[s2].header;
+        if (h.epochInterval == i && h.gpsWeek == prevWeek &&
+            secondsBetweenWeeks(prevWeek, first.week) + h.weekSeconds + h.epochCount * h.epochInterval -
+                    first.seconds >=
+                0 &&
+            hasRow(slots[s2], p))
+            first = firstEpoch(h);
+    }
+
+    const auto nextWeek = static_cast<std::uint16_t>(day == 6 ? T.week + 1 : T.week);
+    const int s3 = selectSlot(t, nextWeek, day == 6 ? 0 : day + 1);
+    if (s3 != -1) {
+        const Ef18Header& h = slots[s3].header;
+        if (h.epochInterval == i && h.gpsWeek == nextWeek &&
+            secondsBetweenWeeks(last.week, nextWeek) + last.seconds - (h.weekSeconds - h.epochInterval) >= 0 &&
+            hasRow(slots[s3], p))
+            last = lastEpoch(h);
+    }
+}
+
+// Joins the previous and the next week's files when the covering file starts
+// at the beginning of its week or ends within one interval of its end.
+void EphEf18File::extendWeekly(int p, const Gps_Time& t, const Gps_Time& T, const Ef18Header& covering,
+                               Gps_Time& first, Gps_Time& last)
+{
+    const double i = covering.epochInterval;
+    const int week = covering.gpsWeek;
+
+    if (first.seconds <= 0) {
+        const int s2 = selectSlot(t, T.week - 1, 6);
+        if (s2 != -1) {
+            const Ef18Header& h = slots[s2].header;
+            if (h.epochInterval == i && h.gpsWeek == week - 1 &&
+                h.weekSeconds + h.epochCount * h.epochInterval >= secondsPerWeek - i && hasRow(slots[s2], p))
+                first = firstEpoch(h);
+        }
+    }
+    if (last.seconds >= secondsPerWeek - i) {
+        const int s3 = selectSlot(t, T.week + 1, 0);
+        if (s3 != -1) {
+            const Ef18Header& h = slots[s3].header;
+            if (h.epochInterval == i && h.gpsWeek == week + 1 && h.weekSeconds <= 0 && hasRow(slots[s3], p))
+                last = lastEpoch(h);
+        }
+    }
+}
