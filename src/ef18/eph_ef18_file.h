@@ -28,6 +28,8 @@ public:
     void SetOrbitType(int type) { orbitType = type; }
     // Keeps its own copy of dir (none when dir is null); loaded files stay.
     void setOrbitPath(const char* dir);
+    // The source's copy of the orbit directory, or null.
+    const char* orbitDirectory() const { return orbitPath; }
 
     // Raw samples (the window bounds are not used).
     int span(int prn, const Gps_Time& t, Gps_Time* first, Gps_Time* last, double* interval) override;

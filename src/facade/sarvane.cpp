@@ -1,29 +1,102 @@
 #include "sarvane.h"
 
-// The facade answers nothing until the engine that joins the EF18 source,
-// the interpolator and the geometry exists; every query reports "not
-// available" meanwhile.
+#include <new>
 
-Sarvane::Sarvane(int orbitType) : orbitType(orbitType), geometry(nullptr), engine(nullptr) {}
+#include "eph_ef18_ecf.h"
 
-Sarvane::Sarvane(const Sarvane& other) : Sarvane(other.orbitType) {}
+namespace {
 
-Sarvane::~Sarvane() = default;
+// A new engine with the given settings, or null when it cannot be had.
+EphEf18Ecf* makeEngine(int orbitType, const char* orbitDirectory)
+{
+    auto* engine = new (std::nothrow) EphEf18Ecf();
+    if (engine != nullptr) {
+        engine->SetOrbitType(orbitType);
+        if (orbitDirectory != nullptr)
+            engine->setOrbitPath(orbitDirectory);
+    }
+    return engine;
+}
+
+void release(EphEf18Ecf* engine)
+{
+    EphRaw* raw = engine;
+    delete raw; // through the virtual destructor of EphRaw
+}
+
+} // namespace
+
+Sarvane::Sarvane(int orbitType)
+    : orbitType(orbitType), geometry(nullptr), engine(makeEngine(orbitType, nullptr))
+{
+    geometry = engine;
+}
+
+// A copy gets an engine of its own with the same settings; files and
+// windows are not shared.
+Sarvane::Sarvane(const Sarvane& other)
+    : orbitType(other.orbitType), geometry(nullptr),
+      engine(makeEngine(other.orbitType, other.engine != nullptr ? other.engine->orbitDirectory() : nullptr))
+{
+    geometry = engine;
+}
+
+Sarvane::~Sarvane()
+{
+    if (engine != nullptr)
+        release(engine);
+}
 
 Sarvane& Sarvane::operator=(const Sarvane& other)
 {
+    if (this == &other)
+        return *this;
+    EphEf18Ecf* fresh =
+        makeEngine(other.orbitType, other.engine != nullptr ? other.engine->orbitDirectory() : nullptr);
+    if (engine != nullptr)
+        release(engine);
     orbitType = other.orbitType;
+    engine = fresh;
+    geometry = fresh;
     return *this;
 }
 
-void Sarvane::SetOrbitType(int newOrbitType) { orbitType = newOrbitType; }
+void Sarvane::SetOrbitType(int newOrbitType)
+{
+    orbitType = newOrbitType;
+    if (engine != nullptr)
+        engine->SetOrbitType(newOrbitType);
+}
 
-void Sarvane::setOrbitPath(const char*) {}
+void Sarvane::setOrbitPath(const char* directory)
+{
+    if (engine != nullptr)
+        engine->setOrbitPath(directory);
+}
 
-int Sarvane::xsat3(int, const Gps_Time&, double*) { return 0; }
+int Sarvane::xsat3(int prn, const Gps_Time& t, double pos[3])
+{
+    return geometry != nullptr ? geometry->position(prn, t, pos) : 0;
+}
 
-int Sarvane::xsat7(int, const Gps_Time&, double*) { return 0; }
+int Sarvane::xsat7(int prn, const Gps_Time& t, double state[7])
+{
+    return geometry != nullptr ? geometry->posVelClock(prn, t, state) : 0;
+}
 
-int Sarvane::xecf3(double, const double*, int, const Gps_Time&, double&, double&, double*) { return 0; }
+int Sarvane::xecf3(double pseudorange, const double receiver[3], int prn, const Gps_Time& t, double& range,
+                   double& sinElevation, double pos[3])
+{
+    if (geometry == nullptr)
+        return 0;
+    return geometry->xecf3(pseudorange, receiver, prn, t, range, sinElevation, pos);
+}
 
-int Sarvane::xecf7(double, const double*, int, const Gps_Time&, double&, double&, double*) { return 0; }
+int Sarvane::xecf7(double pseudorange, const double receiver[3], int prn, const Gps_Time& t, double& range,
+                   double& sinElevation, double state[7])
+{
+    if (geometry == nullptr)
+        return 0;
+    double rangeRate = pseudorange; // computed, and not reported to the host
+    return geometry->xecf7(pseudorange, receiver, prn, t, range, rangeRate, sinElevation, state);
+}

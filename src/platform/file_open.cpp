@@ -1,8 +1,8 @@
 #include "file_open.h"
 
-#include <algorithm>
 #include <atomic>
-#include <string>
+#include <cstdlib>
+#include <cstring>
 
 namespace {
 std::atomic<std::uint64_t> opens{0};
@@ -14,13 +14,15 @@ std::FILE* openForReading(const char* path)
 #if defined(_WIN32)
     return std::fopen(path, "rb");
 #else
-    try {
-        std::string native(path);
-        std::replace(native.begin(), native.end(), '\\', '/');
-        return std::fopen(native.c_str(), "rb");
-    } catch (...) {
-        return nullptr; // no memory for the converted path
-    }
+    const std::size_t size = std::strlen(path) + 1;
+    char* native = static_cast<char*>(std::malloc(size));
+    if (native == nullptr)
+        return nullptr;
+    for (std::size_t i = 0; i < size; ++i)
+        native[i] = path[i] == '\\' ? '/' : path[i];
+    std::FILE* file = std::fopen(native, "rb");
+    std::free(native);
+    return file;
 #endif
 }
 

@@ -1,0 +1,26 @@
+#include "earth_rotation.h"
+
+#include <cmath>
+
+namespace {
+// Earth rotation rate 7.2921151467e-5 rad/s divided by c, per metre.
+constexpr double omegaOverC = 2.4323877909897254e-13;
+} // namespace
+
+void earthRotation(double* satellite, const double* receiver, double& range, double* lineOfSight)
+{
+    const double dx = satellite[0] - receiver[0];
+    const double dy = satellite[1] - receiver[1];
+    const double dz = satellite[2] - receiver[2];
+    const double rho0 = std::sqrt((dz * dz + dy * dy) + dx * dx);
+    const double q = receiver[1] * satellite[0] - receiver[0] * satellite[1];
+    const double theta = (q * omegaOverC + rho0) * -omegaOverC;
+    const double sx = satellite[0];
+    const double sy = satellite[1];
+    satellite[0] = sx - theta * sy;
+    satellite[1] = sy + theta * sx;
+    range = rho0 - theta * (q / rho0);
+    lineOfSight[0] = satellite[0] - receiver[0];
+    lineOfSight[1] = satellite[1] - receiver[1];
+    lineOfSight[2] = satellite[2] - receiver[2];
+}

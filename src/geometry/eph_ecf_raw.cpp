@@ -1,0 +1,117 @@
+#include "eph_ecf_raw.h"
+
+#include <cmath>
+
+#include "earth_rotation.h"
+
+namespace {
+
+constexpr double inverseC = 3.3356409519815204e-09; // s/m
+// (a/b)^2 of the ellipsoid semi-axes 6378137 m and 6356752.3142 m: scales Z
+// of the receiver into the direction of the ellipsoid normal.
+constexpr double normalScale = 1.006739496756587;
+// Subtracted from the range of PRN 1 to 37.
+constexpr double rangeReduction = 0.886;
+constexpr double sineWhenNotEvaluated = -0.5;
+constexpr double sineWhenUndefined = 1.0;
+
+bool reducedRange(int p) { return p >= 1 && p <= 37; }
+
+bool acceptedByGeometry3(int p)
+{
+    return (p >= 1 && p <= 64) || (p >= 101 && p <= 110) || (p >= 131 && p <= 165);
+}
+
+double sineOfElevation(const double* receiver, const double* lineOfSight, double range)
+{
+    const double zn = receiver[2] * normalScale;
+    const double normal = std::sqrt((zn * zn + receiver[1] * receiver[1]) + receiver[0] * receiver[0]);
+    if (range == 0 || normal == 0)
+        return sineWhenUndefined;
+    return ((lineOfSight[2] * zn + lineOfSight[1] * receiver[1]) + lineOfSight[0] * receiver[0]) /
+           (normal * range);
+}
+
+} // namespace
+
+bool EphEcfRaw::transmissionTime(double pseudorange, int prn, const Gps_Time& t, Gps_Time& T)
+{
+    double clockOffset;
+    if (clock(prn, t, &clockOffset) == 0)
+        return false;
+    T.seconds = (t.seconds - pseudorange * inverseC) - clockOffset;
+    T.week = t.week;
+    return true;
+}
+
+int EphEcfRaw::xecf3(double pseudorange, const double* receiver, int prn, const Gps_Time& t, double& range,
+                     double& sinElevation, double* pos)
+{
+    Gps_Time T;
+    if (!transmissionTime(pseudorange, prn, t, T))
+        return 0;
+    return ecfGeometry3(prn, T, receiver, sinElevation, range, pos);
+}
+
+int EphEcfRaw::xecf7(double pseudorange, const double* receiver, int prn, const Gps_Time& t, double& range,
+                     double& rangeRate, double& sinElevation, double* state7)
+{
+    Gps_Time T;
+    if (!transmissionTime(pseudorange, prn, t, T))
+        return 0;
+    return ecfGeometry7(prn, T, receiver, sinElevation, range, rangeRate, state7);
+}
+
+int EphEcfRaw::ecfGeometry3(int prn, const Gps_Time& T, const double* receiver, double& sinElevation,
+                            double& range, double* pos)
+{
+    const int p = prn & 0xFF;
+    if (!acceptedByGeometry3(p))
+        return 0;
+    if (position(prn, T, pos) == 0) {
+        sinElevation = sineWhenNotEvaluated;
+        return 0;
+    }
+    double lineOfSight[3];
+    earthRotation(pos, receiver, range, lineOfSight);
+    sinElevation = sineOfElevation(receiver, lineOfSight, range);
+    if (reducedRange(p))
+        range -= rangeReduction;
+    return 1;
+}
+
+int EphEcfRaw::ecfGeometry7(int prn, const Gps_Time& T, const double* receiver, double& sinElevation,
+                            double& range, double& rangeRate, double* state7)
+{
+    if (posVelClock(prn, T, state7) == 0) {
+        sinElevation = sineWhenNotEvaluated;
+        return 0;
+    }
+    double l[3];
+    earthRotation(state7, receiver, range, l);
+    sinElevation = sineOfElevation(receiver, l, range);
+    rangeRate = range == 0 ? 0.0 : ((l[2] * state7[5] + l[1] * state7[4]) + l[0] * state7[3]) / range;
+    if (reducedRange(prn & 0xFF))
+        range -= rangeReduction;
+    return 1;
+}
+
+int EphEcfRaw::rangeRate(int prn, const Gps_Time& t, const double* receiver, const double* satellite,
+                         double& range, double& rate)
+{
+    const double dx = satellite[0] - receiver[0];
+    const double dy = satellite[1] - receiver[1];
+    const double dz = satellite[2] - receiver[2];
+    const double r = std::sqrt((dz * dz + dy * dy) + dx * dx);
+    range = r;
+    const Gps_Time T{t.seconds - r * inverseC, t.week};
+    double v[3];
+    if (velocity(prn, T, v) == 0)
+        return 0;
+    // Coincident positions have no direction: no rate, as for a zero range
+    // in ecfGeometry7.
+    rate = r == 0 ? 0.0 : ((dz * v[2] + dy * v[1]) + dx * v[0]) / r;
+    if (reducedRange(prn & 0xFF))
+        range -= rangeReduction;
+    return 1;
+}
