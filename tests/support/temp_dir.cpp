@@ -1,16 +1,41 @@
 #include "temp_dir.h"
 
+#include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <random>
 #include <stdexcept>
-#include <stdlib.h>
+
+namespace {
+
+// A name that no other test process picks: random bits mixed with the
+// clock (std::random_device need not be random everywhere).
+std::string candidateName()
+{
+    static std::mt19937_64 bits(std::random_device{}() ^
+                                static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
+    char name[32];
+    std::snprintf(name, sizeof name, "sarvane-test-%012llx",
+                  static_cast<unsigned long long>(bits() & 0xFFFFFFFFFFFFull));
+    return name;
+}
+
+} // namespace
 
 TempDir::TempDir()
 {
-    std::string pattern = (std::filesystem::temp_directory_path() / "sarvane-test-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr)
-        throw std::runtime_error("cannot create a temporary directory");
-    root = pattern;
+    const std::filesystem::path base = std::filesystem::temp_directory_path();
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::filesystem::path candidate = base / candidateName();
+        // create_directory is true only for the process that made it.
+        std::error_code error;
+        if (std::filesystem::create_directory(candidate, error)) {
+            root = candidate.string();
+            return;
+        }
+    }
+    throw std::runtime_error("cannot create a temporary directory under " + base.string());
 }
 
 TempDir::~TempDir()

@@ -1,0 +1,40 @@
+#ifndef SARVANE_TEST_REAL_ORBIT_FIXTURE_H
+#define SARVANE_TEST_REAL_ORBIT_FIXTURE_H
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "sarvane.h"
+#include "sp3_file.h"
+#include "temp_dir.h"
+
+// Four bundled days around a week boundary, 2019-04-12 to 2019-04-15 (GPS
+// week 2048 days 5 and 6, week 2049 days 0 and 1), converted once per test
+// program into EF18 files of every orbit type; and the same days with every
+// other epoch dropped (30-minute spacing), to check interpolation between
+// epochs against the dropped SP3 values.
+class RealOrbits {
+public:
+    static RealOrbits& get();
+
+    // The directory of the files of an orbit type, full or decimated.
+    const std::string& directory(int orbitType, bool decimated = false) const;
+    // The SP3 epochs of the four days, merged in time order.
+    const std::vector<Sp3Epoch>& epochs() const { return sp3; }
+
+    // The time of an SP3 epoch as the library takes it.
+    static Gps_Time timeOf(const Sp3Epoch& epoch);
+
+private:
+    RealOrbits();
+    std::unique_ptr<TempDir> root;
+    std::map<std::pair<int, bool>, std::string> dirs;
+    std::vector<Sp3Epoch> sp3;
+};
+
+// A facade on the files of an orbit type.
+std::unique_ptr<Sarvane> facadeOn(int orbitType, bool decimated = false);
+
+#endif

@@ -1,0 +1,152 @@
+#include "ef18_report.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <string>
+
+#include "convert.h"
+#include "temp_dir.h"
+#include "tool_test_support.h"
+
+namespace {
+
+struct NameCase {
+    const char* name;
+    int orbitType; // -1: none
+    int week, day, hour;
+};
+
+void PrintTo(const NameCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class Ef18Name : public ::testing::TestWithParam<NameCase> {};
+
+// The last three bundled days as one weekly file, ecf2049.eph.
+class InfoOnWeeklyFile : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const std::vector<std::string> days = tenDays();
+        convertSp3ToEf18({0, dir.file("out"), {days.begin() + 7, days.end()}});
+        path = dir.file("out/ecf2049.eph");
+    }
+    std::string report(const std::string& file, int orbitType, int expectedResult)
+    {
+        std::ostringstream out;
+        EXPECT_EQ(reportEf18File(out, file, orbitType), expectedResult);
+        return out.str();
+    }
+    TempDir dir;
+    std::string path;
+};
+
+} // namespace
+
+TEST_P(Ef18Name, IsReadOnlyWhereTheLibraryFormsIt)
+{
+    const NameCase& c = GetParam();
+    EXPECT_EQ(orbitTypeOfName(c.name), c.orbitType);
+    Ef18NameKey key;
+    if (c.orbitType >= 0) {
+        ASSERT_TRUE(parseEf18FileName(c.name, c.orbitType, key));
+        EXPECT_EQ(key.week, c.week);
+        EXPECT_EQ(key.day, c.day);
+        EXPECT_EQ(key.hour, c.hour);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Ef18Name,
+    ::testing::Values(NameCase{"ecf20480.ore", 4, 2048, 0, 0}, NameCase{"ecf2048.eph", 0, 2048, 0, 0},
+        NameCase{"ecf2048.prc", 1, 2048, 0, 0}, NameCase{"ecf20483.orb", 2, 2048, 3, 0},
+        NameCase{"ecf20486_12.orb", 3, 2048, 6, 12}, NameCase{"ecf00050_00.orb", 3, 5, 0, 0},
+        NameCase{"ecf12345.eph", 0, 12345, 0, 0}, NameCase{"ecf655356.ore", 4, 65535, 6, 0},
+        NameCase{"ecf204.eph", -1, 0, 0, 0}, NameCase{"ecf20487.orb", -1, 0, 0, 0},
+        NameCase{"ecf20486_06.orb", -1, 0, 0, 0}, NameCase{"ecf655360.ore", -1, 0, 0, 0},
+        NameCase{"ecf02048.eph", -1, 0, 0, 0}, NameCase{"ECF2048.eph", -1, 0, 0, 0},
+        NameCase{"ecf2048.ore", -1, 0, 0, 0}));
+
+TEST_F(InfoOnWeeklyFile, ShowsHeaderSatellitesEpochsFlagsAndTheLoadersVerdict)
+{
+    const std::string expected = "file:         " + path +
+        "\n"
+        "orbit type:   0 (weekly .eph files, compact encoding)\n"
+        "name:         the library's name of week 2049\n"
+        "size:         166680 bytes; complete: 792 + 32 x 288 x 18 = 166680\n"
+        "header:\n"
+        "  gpsWeek        2049\n"
+        "  weekSeconds    0\n"
+        "  epochInterval  900 s\n"
+        "  epochCount     288\n"
+        "  satCount       32\n"
+        "  prnList        1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20 21 22 23 24 25 26 27 28 29 30 "
+        "31 32\n"
+        "  start          2019-04-14 00:00:00, MJD 58587, day fraction 0\n"
+        "  labels         data \"u+U  \", coordinates \"IGb08\", orbit \"FIT\", agency \"WHU \"\n"
+        "satellites:   32: G01 G02 G03 G04 G05 G06 G07 G08 G09 G10 G11 G12 G13 G14 G15 G16 G17 G18 G19 G20 "
+        "G21 G22 G23 G24 G25 G26 G27 G28 G29 G30 G31 G32\n"
+        "epochs:       288 of 900 s\n"
+        "first epoch:  GPS week 2049, 0 s = 2019-04-14 00:00:00\n"
+        "last epoch:   GPS week 2049, 258300 s = 2019-04-16 23:45:00\n"
+        "flagged:      96 position, 96 clock, of 9216 samples\n"
+        "              G04: 96 position, 96 clock\n"
+        "loader:       accepts the file (status 1: OK)\n";
+    EXPECT_EQ(report(path, 0, 0), expected);
+}
+
+TEST_F(InfoOnWeeklyFile, ShortFileIsRejectedWithTheLoadersMessage)
+{
+    std::filesystem::resize_file(path, 166680 - 1);
+    const std::string text = report(path, 0, 1);
+    EXPECT_NE(text.find("flagged:      96 position, 96 clock, of 9215 samples read (9216 announced)\n"),
+        std::string::npos)
+        << text;
+    EXPECT_NE(
+        text.find("loader:       rejects the file (status 4: EF18 File \"" + path + "\" inconsistent)\n"),
+        std::string::npos)
+        << text;
+}
+
+TEST_F(InfoOnWeeklyFile, FileUnderAnotherNameIsLoadedWithoutTheWeekTest)
+{
+    const std::string renamed = dir.file("out/ecf2050.eph");
+    std::filesystem::rename(path, renamed);
+    const std::string weekTested = report(renamed, 0, 1);
+    EXPECT_NE(weekTested.find("name:         the library's name of week 2050\n"), std::string::npos);
+    EXPECT_NE(weekTested.find("rejects the file (status 4: EF18 File \"" + renamed + "\" inconsistent)"),
+        std::string::npos);
+    // Half-day files carry no week test; other names none either.
+    EXPECT_NE(
+        report(renamed, 3, 0).find("not a name the library looks for (ecfWWWWD_HH.orb)"), std::string::npos);
+}
+
+TEST_F(InfoOnWeeklyFile, CommandLineExitStatus)
+{
+    const std::string tool = SARVANE_INFO_EXE;
+    const CommandResult ok = runCommand(tool + " " + path);
+    EXPECT_EQ(ok.exitCode, 0);
+    EXPECT_EQ(ok.out, report(path, 0, 0));
+    EXPECT_EQ(ok.err, "");
+
+    const CommandResult asWide = runCommand(tool + " --type 4 " + path);
+    EXPECT_EQ(asWide.exitCode, 1);
+    EXPECT_NE(asWide.out.find("orbit type:   4 (daily .ore files, wide encoding)"), std::string::npos);
+
+    const CommandResult missing = runCommand(tool + " " + dir.file("out/ecf20500.ore"));
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_NE(missing.out.find("loader:       cannot open the file"), std::string::npos);
+
+    const CommandResult unnamed = runCommand(tool + " " + dir.file("orbits.bin"));
+    EXPECT_EQ(unnamed.exitCode, 2);
+    EXPECT_EQ(unnamed.err,
+        "sarvane-info: " + dir.file("orbits.bin") +
+            ": the name follows no orbit type's pattern; give --type\n");
+
+    EXPECT_EQ(runCommand(tool + " --type 5 " + path).exitCode, 2);
+    EXPECT_EQ(runCommand(tool).exitCode, 2);
+    const CommandResult help = runCommand(tool + " --help");
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_NE(help.out.find("--type"), std::string::npos);
+}

@@ -1,0 +1,66 @@
+#include <gtest/gtest.h>
+#include <string>
+
+#include "temp_dir.h"
+#include "tool_test_support.h"
+
+namespace {
+
+// Daily wide files of two bundled days, converted once.
+const std::string& orbitDir()
+{
+    static TempDir dir;
+    static const std::string out = [] {
+        const std::string o = dir.file("ore");
+        const CommandResult r =
+            runCommand(std::string(SARVANE_CONVERT_EXE) + " --out " + o + " " +
+                       testDataPath("WUM0MGXFIN_20191020000_01D_15M_ORB.SP3.gz") + " " +
+                       testDataPath("WUM0MGXFIN_20191030000_01D_15M_ORB.SP3.gz"));
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        return o;
+    }();
+    return out;
+}
+
+CommandResult query(const std::string& arguments)
+{
+    return runCommand(std::string(SARVANE_QUERY_EXE) + " --dir " + orbitDir() + " " + arguments);
+}
+
+} // namespace
+
+TEST(QueryCli, OneQueryPrintsATableRow)
+{
+    const CommandResult r = query("--prn 5 --week 2048 --sow 480000 --velocity --clock");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("vx"), std::string::npos);
+    EXPECT_NE(r.out.find(" ok "), std::string::npos) << r.out;
+}
+
+TEST(QueryCli, UnavailableQuerySaysWhichFileAnswers)
+{
+    const CommandResult r = query("--prn 5 --week 2048 --sow 300000");
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("PRN 5 at week 2048, 300000 s is not available"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(orbitDir() + "/ecf20483.ore"), std::string::npos) << r.err;
+}
+
+TEST(QueryCli, BatchFromStandardInputWithGeometry)
+{
+    const CommandResult r =
+        runCommand("printf '5,2048,480000\\n12,2048,480000\\n' | " + std::string(SARVANE_QUERY_EXE) + " --dir " +
+                   orbitDir() + " --batch - --format csv --receiver 4075580.4,931853.9,4801568.2 --pseudorange 2.2e7");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out.substr(0, r.out.find('\n')), "prn,week,sow,status,x,y,z,range,sin_elevation,elevation_deg,note");
+    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 3);
+}
+
+TEST(QueryCli, BadUsageAndBadInputHaveTheirExitCodes)
+{
+    EXPECT_EQ(query("--prn 5 --week 2048").exitCode, 2);
+    EXPECT_EQ(query("--prn 5 --week 2048 --sow 1 --receiver 1,2,3").exitCode, 2);
+    EXPECT_EQ(query("--prn 5 --week 2048 --sow 1 --format xml").exitCode, 2);
+    const CommandResult missing = query("--batch /nonexistent/queries.csv");
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_NE(missing.err.find("/nonexistent/queries.csv: cannot open"), std::string::npos);
+}

@@ -1,0 +1,175 @@
+#include "tool_test_support.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <stdexcept>
+#include <zlib.h>
+#if !defined(_WIN32)
+#include <sys/wait.h>
+#endif
+
+#include "gps_time.h"
+#include "temp_dir.h"
+
+std::string testDataPath(const std::string& name)
+{
+    return std::string(SARVANE_TEST_DATA_DIR) + "/" + name;
+}
+
+std::vector<std::string> tenDays()
+{
+    std::vector<std::string> paths;
+    for (int doy = 97; doy <= 106; ++doy) {
+        char name[64];
+        std::snprintf(name, sizeof name, "WUM0MGXFIN_2019%03d0000_01D_15M_ORB.SP3.gz", doy);
+        paths.push_back(testDataPath(name));
+    }
+    return paths;
+}
+
+Lines readTextLines(const std::string& path)
+{
+    gzFile f = gzopen(path.c_str(), "rb");
+    if (f == nullptr)
+        throw std::runtime_error("cannot open " + path);
+    std::string text;
+    char buffer[1 << 16];
+    int n = 0;
+    while ((n = gzread(f, buffer, sizeof buffer)) > 0)
+        text.append(buffer, static_cast<std::size_t>(n));
+    gzclose(f);
+    Lines lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+void writeLines(const std::string& path, const Lines& lines, bool gzip)
+{
+    std::string text;
+    for (const std::string& l : lines)
+        text += l + "\n";
+    if (!gzip) {
+        writeFile(path, std::vector<unsigned char>(text.begin(), text.end()));
+        return;
+    }
+    gzFile f = gzopen(path.c_str(), "wb9");
+    if (f == nullptr ||
+        gzwrite(f, text.data(), static_cast<unsigned>(text.size())) != static_cast<int>(text.size()))
+        throw std::runtime_error("cannot write " + path);
+    gzclose(f);
+}
+
+std::string sp3Fields(double x, double y, double z, double clock)
+{
+    char text[80];
+    std::snprintf(text, sizeof text, "%14.6f%14.6f%14.6f%14.6f", x, y, z, clock);
+    return text;
+}
+
+namespace {
+
+int satelliteLines(const SyntheticSp3& sp3)
+{
+    return std::max<int>(5, (static_cast<int>(sp3.satellites.size()) + 16) / 17);
+}
+
+std::string epochText(long long seconds)
+{
+    const CalendarTime c = calendarFromGpsTicks(seconds * ticksPerSecond);
+    char text[64];
+    std::snprintf(text, sizeof text, "%4d %2d %2d %2d %2d %11.8f", c.year, c.month, c.day, c.hour, c.minute,
+        ticksToSeconds(c.secondTicks));
+    return text;
+}
+
+} // namespace
+
+int sp3EpochLine(const SyntheticSp3& sp3, int epoch)
+{
+    return 2 + 2 * satelliteLines(sp3) + 10 + 1 + epoch * (1 + static_cast<int>(sp3.satellites.size()));
+}
+
+int sp3RecordLine(const SyntheticSp3& sp3, int epoch, int satellite)
+{
+    return sp3EpochLine(sp3, epoch) + 1 + satellite;
+}
+
+Lines sp3Lines(const SyntheticSp3& sp3)
+{
+    Lines lines;
+    char text[128];
+    std::snprintf(text, sizeof text, "#%cP%s %7d ORBIT IGb08 FIT  TST", sp3.version,
+        epochText(sp3.start).c_str(), sp3.epochs);
+    lines.push_back(text);
+    std::snprintf(text, sizeof text, "## %4lld %15.8f %14.8f %5lld %15.13f", sp3.start / 604800,
+        static_cast<double>(sp3.start % 604800), static_cast<double>(sp3.interval),
+        gpsEpochMjd + sp3.start / 86400, 0.0);
+    lines.push_back(text);
+    const int n = static_cast<int>(sp3.satellites.size());
+    for (int l = 0; l < satelliteLines(sp3); ++l) {
+        std::string line = l == 0 ? (std::snprintf(text, sizeof text, "+  %3d   ", n), text) : "+        ";
+        for (int k = l * 17; k < l * 17 + 17; ++k)
+            line += k < n ? sp3.satellites[static_cast<std::size_t>(k)] : "  0";
+        lines.push_back(line);
+    }
+    for (int l = 0; l < satelliteLines(sp3); ++l) {
+        std::string line = "++       ";
+        for (int k = l * 17; k < l * 17 + 17; ++k)
+            line += k < n ? "  3" : "  0";
+        lines.push_back(line);
+    }
+    lines.push_back("%c G  cc GPS ccc cccc cccc cccc cccc ccccc ccccc ccccc ccccc");
+    lines.push_back("%c cc cc ccc ccc cccc cccc cccc cccc ccccc ccccc ccccc ccccc");
+    lines.push_back("%f  1.2500000  1.025000000  0.00000000000  0.000000000000000");
+    lines.push_back("%f  0.0000000  0.000000000  0.00000000000  0.000000000000000");
+    lines.push_back("%i    0    0    0    0      0      0      0      0         0");
+    lines.push_back("%i    0    0    0    0      0      0      0      0         0");
+    for (int c = 0; c < 4; ++c)
+        lines.push_back("/* synthetic test orbit");
+    for (int k = 0; k < sp3.epochs; ++k) {
+        lines.push_back("*  " + epochText(sp3.start + static_cast<long long>(k) * sp3.interval));
+        for (int s = 0; s < n; ++s)
+            lines.push_back("P" + sp3.satellites[static_cast<std::size_t>(s)] +
+                (sp3.value ? sp3.value(k, s)
+                           : sp3Fields(10000.0 + 1000.0 * s + k * 0.5, -20000.0 + k * 0.25, 15000.0 + s,
+                                 s - k * 0.125)));
+    }
+    lines.push_back("EOF");
+    return lines;
+}
+
+CommandResult runCommand(const std::string& commandLine)
+{
+    TempDir dir;
+    const std::string out = dir.file("out"), err = dir.file("err");
+    const int status = std::system((commandLine + " >" + out + " 2>" + err).c_str());
+    CommandResult r;
+#if defined(_WIN32)
+    r.exitCode = status;
+#else
+    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+#endif
+    auto slurp = [](const std::string& path) {
+        std::ifstream in(path);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    r.out = slurp(out);
+    r.err = slurp(err);
+    return r;
+}
+
+std::vector<std::string> directoryNames(const std::string& dir)
+{
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(dir, ec))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}

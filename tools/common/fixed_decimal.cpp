@@ -1,0 +1,99 @@
+#include "fixed_decimal.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+
+namespace {
+
+constexpr int maxDigits = 18;
+constexpr std::int64_t int64Max = std::numeric_limits<std::int64_t>::max();
+
+std::int64_t powerOfTen(int n)
+{
+    std::int64_t p = 1;
+    while (n-- > 0)
+        p *= 10;
+    return p;
+}
+
+} // namespace
+
+std::string_view trimField(std::string_view s)
+{
+    while (!s.empty() && s.front() == ' ')
+        s.remove_prefix(1);
+    while (!s.empty() && s.back() == ' ')
+        s.remove_suffix(1);
+    return s;
+}
+
+bool isBlank(std::string_view field)
+{
+    return trimField(field).empty();
+}
+
+bool parseFixedDecimal(std::string_view field, FixedDecimal& out)
+{
+    std::string_view s = trimField(field);
+    bool negative = false;
+    if (!s.empty() && (s.front() == '-' || s.front() == '+')) {
+        negative = s.front() == '-';
+        s.remove_prefix(1);
+    }
+    std::int64_t mantissa = 0;
+    int digits = 0;
+    int decimals = 0;
+    bool point = false;
+    for (const char c : s) {
+        if (c == '.' && !point) {
+            point = true;
+            continue;
+        }
+        if (c < '0' || c > '9' || ++digits > maxDigits)
+            return false;
+        mantissa = mantissa * 10 + (c - '0');
+        if (point)
+            ++decimals;
+    }
+    if (digits == 0)
+        return false;
+    out.mantissa = negative ? -mantissa : mantissa;
+    out.decimals = decimals;
+    return true;
+}
+
+bool scaleAndRound(const FixedDecimal& x, int factor, int power, std::int64_t& out)
+{
+    const std::int64_t magnitude = x.mantissa < 0 ? -x.mantissa : x.mantissa;
+    if (magnitude > int64Max / factor)
+        return false;
+    std::int64_t n = magnitude * factor;
+    const int shift = power - x.decimals;
+    if (shift >= 0) {
+        if (n == 0) {
+            out = 0;
+            return true;
+        }
+        if (shift > maxDigits || n > int64Max / powerOfTen(shift))
+            return false;
+        n *= powerOfTen(shift);
+    } else {
+        const std::int64_t divisor = powerOfTen(-shift); // -shift <= 18
+        const std::int64_t remainder = n % divisor;
+        n /= divisor;
+        if (remainder >= divisor - remainder)
+            ++n; // half or more: away from zero
+    }
+    out = x.mantissa < 0 ? -n : n;
+    return true;
+}
+
+double nearestDouble(std::string_view field, int power)
+{
+    const std::string_view s = trimField(field);
+    char text[64];
+    std::snprintf(
+        text, sizeof text, "%.*se%d", static_cast<int>(s.size() < 40 ? s.size() : 40), s.data(), power);
+    return std::strtod(text, nullptr);
+}

@@ -1,0 +1,32 @@
+#ifndef SARVANE_FIXED_DECIMAL_H
+#define SARVANE_FIXED_DECIMAL_H
+
+#include <cstdint>
+#include <string_view>
+
+// A number as written in a fixed-format text field: mantissa / 10^decimals.
+// Kept exact, so that unit conversions round once, from the digits.
+struct FixedDecimal {
+    std::int64_t mantissa = 0;
+    int decimals = 0;
+};
+
+// Parses "[spaces][sign]digits[.digits][spaces]" (digits on at least one
+// side of the point, at most 18 in all). False for anything else, also for
+// an empty or blank field.
+bool parseFixedDecimal(std::string_view field, FixedDecimal& out);
+
+// The field without its leading and trailing spaces.
+std::string_view trimField(std::string_view field);
+// Whether the field holds nothing but spaces.
+bool isBlank(std::string_view field);
+
+// round(x * factor * 10^power) to the nearest integer, halves away from
+// zero, computed exactly. False when the result does not fit 64 bits.
+// factor is 1 to 9, power 0 to 18.
+bool scaleAndRound(const FixedDecimal& x, int factor, int power, std::int64_t& out);
+
+// The double nearest to x * 10^power (one rounding, from the digits).
+double nearestDouble(std::string_view field, int power);
+
+#endif

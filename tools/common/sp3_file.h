@@ -1,0 +1,54 @@
+#ifndef SARVANE_SP3_FILE_H
+#define SARVANE_SP3_FILE_H
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "gps_time.h"
+
+constexpr int sp3MaxPrn = 64;
+// Rows an EF18 file has room for.
+constexpr int sp3MaxGpsSatellites = 85;
+
+// One position record of a GPS satellite at one epoch.
+struct Sp3Record {
+    int prn = 0;
+    bool posBad = false; // a coordinate was 0.000000: no position
+    bool clockBad = false; // 999999.999999 or blank: no clock
+    double metres[3] = {0.0, 0.0, 0.0}; // nearest doubles to X, Y, Z in metres
+    std::int64_t units[3] = {0, 0, 0}; // X, Y, Z in units of 0.05 m, rounded to nearest
+    std::int32_t clockUnits = 0; // clock offset in units of 1e-10 s, rounded
+    std::int64_t clockPicoseconds = 0; // the clock as given, for comparisons
+    long line = 0;
+};
+
+struct Sp3Epoch {
+    GpsTicks time = 0;
+    long line = 0;
+    std::vector<Sp3Record> records; // GPS satellites only, in file order
+};
+
+// What the converter takes from one SP3 file (versions a to d). Other
+// systems than GPS are counted, not kept.
+struct Sp3File {
+    std::string path;
+    char version = 0;
+    // Labels of the first header line, trimmed.
+    std::string dataUsed, coordSystem, orbitLabel, agency;
+    GpsTicks interval = 0; // from the header; the epochs are checked against it
+    std::vector<int> gpsPrns; // GPS satellites of the header's list, in its order
+    std::int8_t accuracy[sp3MaxPrn + 1] = {}; // the header's accuracy code, by PRN
+    std::vector<std::string> skippedSatellites; // listed satellites of other systems ("R05")
+    long skippedRecords = 0;
+    std::vector<Sp3Epoch> epochs;
+};
+
+// "G05" for PRN 5.
+std::string gpsSatelliteName(int prn);
+
+// Reads and checks an SP3 file, plain or gzip-compressed. Throws a
+// ToolError naming the file and line of the first fault.
+Sp3File readSp3File(const std::string& path);
+
+#endif

@@ -1,0 +1,114 @@
+#include "ef18_output.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+#include "ef18_file_name.h"
+#include "ef18_header.h"
+#include "tool_error.h"
+
+namespace {
+
+// A label into its fixed-width field, padded with spaces.
+template <std::size_t N> void copyLabel(char (&field)[N], const std::string& label)
+{
+    std::memset(field, ' ', N);
+    std::memcpy(field, label.data(), std::min(N, label.size()));
+}
+
+Ef18Header makeHeader(const OrbitGrid& grid, const std::vector<Sp3File>& inputs, const Ef18Plan& plan,
+    const std::vector<int>& prns)
+{
+    Ef18Header h{};
+    const GpsTicks t = grid.time(plan.firstEpoch);
+    const CalendarTime c = calendarFromGpsTicks(t);
+    h.startYear = static_cast<std::int16_t>(c.year);
+    h.startMonth = static_cast<std::int8_t>(c.month);
+    h.startDay = static_cast<std::int8_t>(c.day);
+    h.startHour = static_cast<std::int8_t>(c.hour);
+    h.startMinute = static_cast<std::int8_t>(c.minute);
+    h.startSecond = ticksToSeconds(c.secondTicks);
+    h.epochCount = static_cast<std::uint32_t>(plan.epochCount);
+    h.gpsWeek = static_cast<std::uint16_t>(floorDiv(t, ticksPerWeek));
+    h.weekSeconds = ticksToSeconds(floorMod(t, ticksPerWeek));
+    h.epochInterval = ticksToSeconds(grid.interval);
+    h.startMjd = static_cast<std::int32_t>(gpsEpochMjd + floorDiv(t, ticksPerDay));
+    h.startDayFraction = static_cast<double>(floorMod(t, ticksPerDay)) / static_cast<double>(ticksPerDay);
+    h.satCount = static_cast<std::uint8_t>(prns.size());
+    std::copy(prns.begin(), prns.end(), h.prnList);
+
+    // Labels and accuracy codes of the input that supplies the first epoch
+    // with data.
+    for (std::size_t k = plan.firstEpoch; k < plan.firstEpoch + plan.epochCount; ++k) {
+        if (grid.sourceAt(k) < 0)
+            continue;
+        const Sp3File& f = inputs[static_cast<std::size_t>(grid.sourceAt(k))];
+        copyLabel(h.dataUsed, f.dataUsed);
+        copyLabel(h.coordSystem, f.coordSystem);
+        copyLabel(h.orbitLabel, f.orbitLabel);
+        copyLabel(h.agency, f.agency);
+        for (std::size_t i = 0; i < prns.size(); ++i)
+            h.accuracy[i] = f.accuracy[prns[i]];
+        break;
+    }
+    return h;
+}
+
+std::int32_t compactUnits(
+    std::int64_t units, const GridSample& s, const std::vector<Sp3File>& inputs, int axis)
+{
+    if (units > std::numeric_limits<std::int32_t>::max() || units < std::numeric_limits<std::int32_t>::min())
+        throw errorAt(inputs[static_cast<std::size_t>(s.input)].path, s.record.line,
+            std::string(1, static_cast<char>('X' + axis)) + " coordinate of " +
+                gpsSatelliteName(s.record.prn) +
+                " does not fit the compact encoding (at most 107374.18 km either way)");
+    return static_cast<std::int32_t>(units);
+}
+
+} // namespace
+
+Ef18Output encodeEf18File(
+    const OrbitGrid& grid, const std::vector<Sp3File>& inputs, const Ef18Plan& plan, int orbitType)
+{
+    Ef18Output out;
+    out.plan = plan;
+    std::uint64_t mask = 0;
+    for (std::size_t k = plan.firstEpoch; k < plan.firstEpoch + plan.epochCount; ++k)
+        mask |= grid.listedAt(k);
+    for (const int p : grid.prns)
+        if (mask & (std::uint64_t{1} << (p - 1)))
+            out.prns.push_back(p);
+
+    char name[ef18FileNameCapacity];
+    out.name = formatEf18FileName(name, orbitType, plan.week, plan.day, plan.hour);
+
+    const bool wide = orbitType == ef18WideOrbitType;
+    const std::size_t recordSize = wide ? ef18WideRecordSize : ef18CompactRecordSize;
+    out.bytes.reserve(static_cast<std::size_t>(wide ? ef18WideHeaderSize : ef18CompactHeaderSize) +
+        plan.epochCount * out.prns.size() * recordSize);
+    appendHeader(out.bytes, makeHeader(grid, inputs, plan, out.prns), wide);
+
+    for (std::size_t k = plan.firstEpoch; k < plan.firstEpoch + plan.epochCount; ++k)
+        for (const int p : out.prns) {
+            const GridSample* s = grid.sample(k, static_cast<std::size_t>(grid.columnOf(p)));
+            const bool posBad = s == nullptr || s->record.posBad;
+            const bool clockBad = s == nullptr || s->record.clockBad;
+            out.posFlags += posBad;
+            out.clockFlags += clockBad;
+            const std::int32_t clock = clockBad ? 0 : s->record.clockUnits;
+            const std::uint8_t posFlag = posBad ? 1 : 0;
+            const std::uint8_t clockFlag = clockBad ? 1 : 0;
+            if (wide) {
+                const double zero[3] = {0.0, 0.0, 0.0};
+                appendWideSample(out.bytes, posFlag, clockFlag, posBad ? zero : s->record.metres, clock);
+            } else {
+                std::int32_t units[3] = {0, 0, 0};
+                if (!posBad)
+                    for (int a = 0; a < 3; ++a)
+                        units[a] = compactUnits(s->record.units[a], *s, inputs, a);
+                appendCompactSample(out.bytes, posFlag, clockFlag, units, clock);
+            }
+        }
+    return out;
+}

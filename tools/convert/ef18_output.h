@@ -1,0 +1,31 @@
+#ifndef SARVANE_EF18_OUTPUT_H
+#define SARVANE_EF18_OUTPUT_H
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "ef18_encode.h"
+#include "ef18_plan.h"
+#include "orbit_grid.h"
+#include "sp3_file.h"
+
+// One encoded EF18 file, ready to be written.
+struct Ef18Output {
+    std::string name;
+    Ef18Bytes bytes;
+    Ef18Plan plan;
+    std::vector<int> prns; // its rows, ascending
+    std::size_t posFlags = 0; // samples without a position
+    std::size_t clockFlags = 0; // samples without a clock
+};
+
+// Encodes the file of a plan: the compact encoding for orbit types 0 to 3,
+// the wide one for 4. Its satellites are those that the inputs supplying
+// its epochs list; each has a row at every epoch, flagged where a value is
+// bad or missing. Throws a ToolError, with the SP3 file and line, for a
+// coordinate that the compact encoding cannot hold.
+Ef18Output encodeEf18File(
+    const OrbitGrid& grid, const std::vector<Sp3File>& inputs, const Ef18Plan& plan, int orbitType);
+
+#endif

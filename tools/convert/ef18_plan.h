@@ -1,0 +1,45 @@
+#ifndef SARVANE_EF18_PLAN_H
+#define SARVANE_EF18_PLAN_H
+
+#include <cstddef>
+#include <vector>
+
+#include "gps_time.h"
+#include "orbit_grid.h"
+
+// One EF18 file to be written: the key that names it and the run of grid
+// epochs it holds.
+struct Ef18Plan {
+    int week = 0;
+    int day = 0; // 0 for weekly files
+    int hour = 0; // 0 or 12 for half-day files, else 0
+    std::size_t firstEpoch = 0;
+    std::size_t epochCount = 0;
+};
+
+// Half-day files (orbit type 3). The library looks a request time t up in
+// the half-day file whose key is that of t - 3 h, so the file of day d and
+// hour h (nominal start T0 = d 00:00 + h) is the one asked for from T0 + 3 h
+// to T0 + 15 h. A file it holds already answers t when it covers t and
+// reaches more than 30000 s beyond it; a window needs the 8 epochs either
+// side of the epoch at or before t. Each file therefore holds the arc from
+// T0 - 3 h to T0 + 27 h (121 epochs of 900 s):
+// - it holds the whole window of every time it is asked for (8 epochs reach
+//   at most 2 h either side of its 12 hours);
+// - while held it answers its own 12 hours and every sample of their
+//   windows (27 h lies 12 h past the end of its hours), so nothing is
+//   loaded again within them;
+// - it goes on answering until T0 + 18 h 40 min (30000 s before its end);
+//   the next file is then loaded, and it starts at T0 + 9 h, well before
+//   the windows it now serves.
+constexpr GpsTicks halfDayArcBefore = 3 * 3600 * ticksPerSecond;
+constexpr GpsTicks halfDayArcAfter = 27 * 3600 * ticksPerSecond;
+
+// The files of an orbit type that the grid fills: weekly (0, 1) and daily
+// (2, 4) files cut at the week and day boundaries; half-day files (3) for
+// every key that some time from the first to the last epoch is looked up
+// in, each with its arc (above). Cut at the ends of the data; files without
+// any epoch that an input supplies are left out. In time order.
+std::vector<Ef18Plan> planEf18Files(const OrbitGrid& grid, int orbitType);
+
+#endif

@@ -1,0 +1,272 @@
+#include "ef18_report.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <ostream>
+
+#include "ef18_file_name.h"
+#include "ef18_read.h"
+#include "ef18_slot.h"
+#include "gps_time.h"
+#include "sp3_file.h"
+#include "status_text.h"
+
+namespace {
+
+constexpr int anyWeek = 65535;
+
+const char* typeDescription(int orbitType)
+{
+    switch (orbitType) {
+    case 1:
+        return "weekly .prc files, compact encoding";
+    case 2:
+        return "daily .orb files, compact encoding";
+    case 3:
+        return "half-day .orb files, compact encoding";
+    case 4:
+        return "daily .ore files, wide encoding";
+    default:
+        return "weekly .eph files, compact encoding";
+    }
+}
+
+const char* namePattern(int orbitType)
+{
+    switch (orbitType) {
+    case 1:
+        return "ecfWWWW.prc";
+    case 2:
+        return "ecfWWWWD.orb";
+    case 3:
+        return "ecfWWWWD_HH.orb";
+    case 4:
+        return "ecfWWWWD.ore";
+    default:
+        return "ecfWWWW.eph";
+    }
+}
+
+bool allDigits(const std::string& s)
+{
+    return !s.empty() && s.find_first_not_of("0123456789") == std::string::npos;
+}
+
+template <std::size_t N> std::string label(const char (&field)[N])
+{
+    std::string s = "\"";
+    for (const char c : field)
+        s += (c >= 0x20 && c < 0x7f) ? c : '.';
+    return s + "\"";
+}
+
+// The shortest text that reads back as the same double.
+std::string number(double value)
+{
+    char text[64];
+    const auto end = std::to_chars(text, text + sizeof text, value).ptr;
+    return std::string(text, end);
+}
+
+// A time given as week and seconds of that week, as the library forms it,
+// also as a date; the date only where the seconds are a sane number.
+std::string epochText(unsigned week, double seconds)
+{
+    std::string s = "GPS week " + std::to_string(week) + ", " + number(seconds) + " s";
+    if (std::isfinite(seconds) && std::fabs(seconds) < 1e10) {
+        const auto ticks = static_cast<GpsTicks>(std::llround(seconds * ticksPerSecond));
+        s += " = " + formatCalendar(calendarFromGpsTicks(week * ticksPerWeek + ticks));
+    }
+    return s;
+}
+
+struct Flags {
+    std::size_t position = 0;
+    std::size_t clock = 0;
+};
+
+struct SampleCount {
+    std::size_t read = 0;
+    Flags total;
+    std::map<int, Flags> byPrn;
+};
+
+SampleCount countSamples(std::FILE* file, const Ef18Header& h, int orbitType)
+{
+    SampleCount c;
+    Ef18Sample s{};
+    for (std::uint32_t j = 0; j < h.epochCount; ++j)
+        for (unsigned i = 0; i < h.satCount; ++i) {
+            if (readSample(s, file, orbitType) == 0)
+                return c;
+            ++c.read;
+            const int prn = i < ef18PrnListSize ? h.prnList[i] : 0;
+            if (s.posFlag != 0) {
+                ++c.total.position;
+                ++c.byPrn[prn].position;
+            }
+            if (s.clockFlag != 0) {
+                ++c.total.clock;
+                ++c.byPrn[prn].clock;
+            }
+        }
+    return c;
+}
+
+std::string satelliteName(int prn)
+{
+    return prn >= 1 && prn <= sp3MaxPrn ? gpsSatelliteName(prn) : "PRN " + std::to_string(prn);
+}
+
+void printHeader(std::ostream& out, const Ef18Header& h)
+{
+    out << "header:\n"
+        << "  gpsWeek        " << h.gpsWeek << "\n"
+        << "  weekSeconds    " << number(h.weekSeconds) << "\n"
+        << "  epochInterval  " << number(h.epochInterval) << " s\n"
+        << "  epochCount     " << h.epochCount << "\n"
+        << "  satCount       " << unsigned{h.satCount} << "\n"
+        << "  prnList       ";
+    for (unsigned i = 0; i < h.satCount && i < ef18PrnListSize; ++i)
+        out << ' ' << unsigned{h.prnList[i]};
+    char second[32];
+    if (h.startSecond >= 0.0 && h.startSecond < 10.0)
+        std::snprintf(second, sizeof second, "0%.10g", h.startSecond);
+    else
+        std::snprintf(second, sizeof second, "%.10g", h.startSecond);
+    char start[160];
+    std::snprintf(start, sizeof start, "%04d-%02d-%02d %02d:%02d:%s, MJD %d, day fraction %s", h.startYear,
+        h.startMonth, h.startDay, h.startHour, h.startMinute, second, h.startMjd,
+        number(h.startDayFraction).c_str());
+    out << "\n  start          " << start << "\n"
+        << "  labels         data " << label(h.dataUsed) << ", coordinates " << label(h.coordSystem)
+        << ", orbit " << label(h.orbitLabel) << ", agency " << label(h.agency) << "\n";
+}
+
+} // namespace
+
+bool parseEf18FileName(const std::string& fileName, int orbitType, Ef18NameKey& key)
+{
+    const std::string pattern = namePattern(orbitType);
+    const std::string extension = pattern.substr(pattern.size() - 4);
+    if (fileName.size() < 3 + 4 + extension.size() || fileName.compare(0, 3, "ecf") != 0 ||
+        fileName.compare(fileName.size() - 4, 4, extension) != 0)
+        return false;
+    std::string digits = fileName.substr(3, fileName.size() - 7);
+    Ef18NameKey k;
+    if (orbitType == 3) {
+        const std::size_t bar = digits.find('_');
+        if (bar == std::string::npos || !allDigits(digits.substr(bar + 1)) || digits.size() - bar != 3)
+            return false;
+        k.hour = std::stoi(digits.substr(bar + 1));
+        digits.resize(bar);
+    }
+    if (!allDigits(digits) || digits.size() > 6)
+        return false;
+    if (orbitType == 2 || orbitType == 3 || orbitType == 4) {
+        k.day = digits.back() - '0';
+        digits.pop_back();
+        if (digits.empty())
+            return false;
+    }
+    k.week = std::stoi(digits);
+    if (k.week > 65535 || k.day > 6 || (k.hour != 0 && k.hour != 12))
+        return false;
+    char name[ef18FileNameCapacity];
+    if (fileName != formatEf18FileName(name, orbitType, k.week, k.day, k.hour))
+        return false;
+    key = k;
+    return true;
+}
+
+int orbitTypeOfName(const std::string& fileName)
+{
+    Ef18NameKey key;
+    for (const int type : {3, 2, 4, 1, 0})
+        if (parseEf18FileName(fileName, type, key))
+            return type;
+    return -1;
+}
+
+int reportEf18File(std::ostream& out, const std::string& path, int orbitType)
+{
+    const bool wide = orbitType == ef18WideOrbitType;
+    out << "file:         " << path << "\n"
+        << "orbit type:   " << orbitType << " (" << typeDescription(orbitType) << ")\n";
+
+    Ef18NameKey key;
+    const std::string fileName = std::filesystem::path(path).filename().string();
+    const bool named = parseEf18FileName(fileName, orbitType, key);
+    out << "name:         ";
+    if (named) {
+        out << "the library's name of week " << key.week;
+        if (orbitType == 2 || orbitType == 3 || orbitType == 4)
+            out << ", day " << key.day;
+        if (orbitType == 3)
+            out << ", hour " << key.hour;
+        out << "\n";
+    } else {
+        out << "not a name the library looks for (" << namePattern(orbitType)
+            << "); loaded below without the week test\n";
+    }
+
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) {
+        out << "loader:       cannot open the file\n";
+        return 1;
+    }
+    std::error_code ec;
+    const std::uintmax_t size = std::filesystem::file_size(path, ec);
+    Ef18Header h{};
+    const bool headerRead = (wide ? readWideHeader(h, file) : readHeader(h, file)) == 1;
+    if (!headerRead) {
+        out << "size:         " << size << " bytes, too short for the header\n";
+    } else {
+        const std::uintmax_t headerSize = wide ? ef18WideHeaderSize : ef18CompactHeaderSize;
+        const std::uintmax_t recordSize = wide ? ef18WideRecordSize : ef18CompactRecordSize;
+        out << "size:         " << size << " bytes; complete: " << headerSize << " + " << unsigned{h.satCount}
+            << " x " << h.epochCount << " x " << recordSize << " = "
+            << headerSize + std::uintmax_t{h.satCount} * h.epochCount * recordSize << "\n";
+        printHeader(out, h);
+
+        out << "satellites:   " << unsigned{h.satCount} << ":";
+        for (unsigned i = 0; i < h.satCount && i < ef18PrnListSize; ++i)
+            out << ' ' << satelliteName(h.prnList[i]);
+        out << "\nepochs:       " << h.epochCount << " of " << number(h.epochInterval) << " s\n";
+        if (h.epochCount > 0) {
+            const double last =
+                h.weekSeconds + static_cast<std::uint32_t>(h.epochCount - 1) * h.epochInterval;
+            out << "first epoch:  " << epochText(h.gpsWeek, h.weekSeconds) << "\n"
+                << "last epoch:   " << epochText(h.gpsWeek, last) << "\n";
+        }
+
+        const SampleCount c = countSamples(file, h, orbitType);
+        const std::uintmax_t announced = std::uintmax_t{h.satCount} * h.epochCount;
+        out << "flagged:      " << c.total.position << " position, " << c.total.clock << " clock, of "
+            << c.read << " samples";
+        if (c.read != announced)
+            out << " read (" << announced << " announced)";
+        out << "\n";
+        for (const auto& [prn, f] : c.byPrn)
+            out << "              " << satelliteName(prn) << ": " << f.position << " position, " << f.clock
+                << " clock\n";
+    }
+    std::fclose(file);
+
+    file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) {
+        out << "loader:       cannot open the file\n";
+        return 1;
+    }
+    Ef18Slot slot;
+    slot.slotType = orbitType;
+    ErrorStatus status;
+    status.clear();
+    const int loaded = slot.load(file, path.c_str(), named ? key.week : anyWeek, status);
+    out << "loader:       " << (loaded == 1 ? "accepts" : "rejects") << " the file (status " << status.code
+        << ": " << formatStatusMessage(status) << ")\n";
+    return loaded == 1 ? 0 : 1;
+}

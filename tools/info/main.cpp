@@ -1,0 +1,37 @@
+// sarvane-info: what an EF18 file holds and whether the library loads it.
+#include <CLI/CLI.hpp>
+#include <filesystem>
+#include <iostream>
+
+#include "ef18_report.h"
+
+int main(int argc, char** argv)
+{
+    CLI::App app{"Shows the header, satellites, epochs and flagged samples of an EF18 file, and\n"
+                 "whether the library's loader accepts it.",
+        "sarvane-info"};
+    std::string path;
+    int orbitType = -1;
+    app.add_option("FILE", path, "EF18 file")->required();
+    app.add_option("--type", orbitType,
+           "orbit type 0 to 4 to read the file as; by default the type whose names\n"
+           "the file name follows")
+        ->check(CLI::Range(0, 4));
+    app.set_version_flag("--version", SARVANE_VERSION);
+    app.footer("Exit status: 0 when the loader accepts the file, 1 when it does not or the\n"
+               "file cannot be read, 2 bad usage.");
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        return app.exit(e) == 0 ? 0 : 2;
+    }
+    if (orbitType < 0) {
+        orbitType = orbitTypeOfName(std::filesystem::path(path).filename().string());
+        if (orbitType < 0) {
+            std::cerr << "sarvane-info: " << path
+                      << ": the name follows no orbit type's pattern; give --type\n";
+            return 2;
+        }
+    }
+    return reportEf18File(std::cout, path, orbitType);
+}
