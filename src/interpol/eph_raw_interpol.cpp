@@ -122,98 +122,90 @@ double EphRawInterpol::abscissa(int i, const Gps_Time& t) const
     return (t.seconds - winCentre[i]) * winInvStep[i] + 8;
 }
 
-int EphRawInterpol::position(int prn, const Gps_Time& t, double* xyz)
+// The common start of every state operation: other PRNs go to the raw
+// source; PRN 1 to 64 need a window that serves t, and then `evaluate`
+// writes the answer from the window of index i.
+template <class Raw, class Evaluate>
+int EphRawInterpol::serve(int prn, const Gps_Time& t, Raw&& raw, Evaluate&& evaluate)
 {
     const int p = prn & 0xFF;
     if (!interpolated(p))
-        return rawPosition(prn, t, t, t, xyz);
+        return raw();
     const int i = prnIndex(p);
     if (!windowServes(prn, i, t))
         return 0;
-    const double x = abscissa(i, t);
-    for (int k = 0; k < 3; ++k)
-        xyz[k] = poly[i][k].value(x);
+    evaluate(i);
     return 1;
+}
+
+int EphRawInterpol::position(int prn, const Gps_Time& t, double* xyz)
+{
+    return serve(prn, t, [&] { return rawPosition(prn, t, t, t, xyz); },
+                 [&](int i) {
+                     const double x = abscissa(i, t);
+                     for (int k = 0; k < 3; ++k)
+                         xyz[k] = poly[i][k].value(x);
+                 });
 }
 
 int EphRawInterpol::posVelClock(int prn, const Gps_Time& t, double* state7)
 {
-    const int p = prn & 0xFF;
-    if (!interpolated(p))
-        return rawPosVelClock(prn, t, t, t, state7);
-    const int i = prnIndex(p);
-    if (!windowServes(prn, i, t))
-        return 0;
-    const double x = abscissa(i, t);
-    for (int k = 0; k < 3; ++k)
-        state7[k] = poly[i][k].valueDeriv(x, &state7[3 + k]);
-    state7[6] = clockUsable[i] ? clockLine[i].value(x - 8) : 0.0;
-    for (int k = 3; k < 6; ++k)
-        state7[k] *= winInvStep[i];
-    return 1;
+    return serve(prn, t, [&] { return rawPosVelClock(prn, t, t, t, state7); },
+                 [&](int i) {
+                     const double x = abscissa(i, t);
+                     for (int k = 0; k < 3; ++k)
+                         state7[k] = poly[i][k].valueDeriv(x, &state7[3 + k]);
+                     state7[6] = clockUsable[i] ? clockLine[i].value(x - 8) : 0.0;
+                     for (int k = 3; k < 6; ++k)
+                         state7[k] *= winInvStep[i];
+                 });
 }
 
 int EphRawInterpol::velocity(int prn, const Gps_Time& t, double* vxyz)
 {
-    const int p = prn & 0xFF;
-    if (!interpolated(p))
-        return rawVelocity(prn, t, t, t, vxyz);
-    const int i = prnIndex(p);
-    if (!windowServes(prn, i, t))
-        return 0;
-    const double x = abscissa(i, t);
-    for (int k = 0; k < 3; ++k)
-        vxyz[k] = poly[i][k].deriv(x) * winInvStep[i];
-    return 1;
+    return serve(prn, t, [&] { return rawVelocity(prn, t, t, t, vxyz); },
+                 [&](int i) {
+                     const double x = abscissa(i, t);
+                     for (int k = 0; k < 3; ++k)
+                         vxyz[k] = poly[i][k].deriv(x) * winInvStep[i];
+                 });
 }
 
 int EphRawInterpol::clock(int prn, const Gps_Time& t, double* offset)
 {
-    const int p = prn & 0xFF;
-    if (!interpolated(p))
-        return rawClock(prn, t, t, t, offset);
-    const int i = prnIndex(p);
-    if (!windowServes(prn, i, t))
-        return 0;
-    *offset = clockUsable[i] ? clockLine[i].value((t.seconds - winCentre[i]) * winInvStep[i]) : 0.0;
-    return 1;
+    return serve(prn, t, [&] { return rawClock(prn, t, t, t, offset); },
+                 [&](int i) {
+                     *offset = clockUsable[i] ? clockLine[i].value((t.seconds - winCentre[i]) * winInvStep[i])
+                                              : 0.0;
+                 });
 }
 
 int EphRawInterpol::clockDrift(int prn, const Gps_Time& t, double* drift)
 {
-    const int p = prn & 0xFF;
-    if (!interpolated(p))
-        return rawClockDrift(prn, t, t, t, drift);
-    const int i = prnIndex(p);
-    if (!windowServes(prn, i, t))
-        return 0;
-    if (!clockUsable[i]) {
-        *drift = 0.0;
-        return 1;
-    }
-    double slope;
-    clockLine[i].valueSlope(0.0, &slope);
-    *drift = slope * winInvStep[i];
-    return 1;
+    return serve(prn, t, [&] { return rawClockDrift(prn, t, t, t, drift); },
+                 [&](int i) {
+                     double slope = 0.0;
+                     if (clockUsable[i]) {
+                         clockLine[i].valueSlope(0.0, &slope);
+                         slope = slope * winInvStep[i];
+                     }
+                     *drift = slope;
+                 });
 }
 
 int EphRawInterpol::relativity(int prn, const Gps_Time& t, double* correction)
 {
-    const int p = prn & 0xFF;
-    if (!interpolated(p))
-        return rawRelativity(prn, t, t, t, correction);
-    const int i = prnIndex(p);
-    if (!windowServes(prn, i, t))
-        return 0;
-    const double x = abscissa(i, t);
-    double r[3];
-    double v[3];
-    for (int k = 0; k < 3; ++k) {
-        r[k] = poly[i][k].valueDeriv(x, &v[k]);
-        v[k] = v[k] * winInvStep[i];
-    }
-    *correction = ((v[2] * r[2] + v[1] * r[1]) + v[0] * r[0]) * relativityFactor;
-    return 1;
+    return serve(prn, t, [&] { return rawRelativity(prn, t, t, t, correction); },
+                 [&](int i) {
+                     const double x = abscissa(i, t);
+                     double r[3];
+                     double v[3];
+                     for (int k = 0; k < 3; ++k) {
+                         r[k] = poly[i][k].valueDeriv(x, &v[k]);
+                         v[k] = v[k] * winInvStep[i];
+                     }
+                     *correction = ((v[2] * r[2] + v[1] * r[1]) + v[0] * r[0]) * relativityFactor;
+                 });
 }
 
 int EphRawInterpol::available(int prn, const Gps_Time& t)

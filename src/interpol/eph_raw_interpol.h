@@ -49,6 +49,7 @@ private:
     bool windowServes(int prn, int i, const Gps_Time& t);
     void forgetWindow(int i);
     double abscissa(int i, const Gps_Time& t) const;
+    template <class Raw, class Evaluate> int serve(int prn, const Gps_Time& t, Raw&& raw, Evaluate&& evaluate);
 
     // Per PRN 1 to 64: the window's week (with winStep 0: no window), centre
     // epoch in seconds of that week, step and its inverse, the polynomials of

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <string>
 
+#include "case_name.h"
 #include "ef18_fixture.h"
 #include "temp_dir.h"
 
@@ -177,13 +178,7 @@ INSTANTIATE_TEST_SUITE_P(
         RejectCase{"wide header only", 4, [] { return wideFile().headerBytes(); }, week},
         RejectCase{"wide cut after record 9", 4, [] { return cut(wideFile().headerBytes(), 1000); },
                    week}),
-    [](const auto& info) {
-        std::string name = info.param.what;
-        for (char& ch : name)
-            if (!std::isalnum(static_cast<unsigned char>(ch)))
-                ch = '_';
-        return name;
-    });
+    CaseNameFromWhat());
 
 TEST_F(SlotLoad, WeekOfTheFileIsNotTestedForHalfDaysOrWeek65535)
 {

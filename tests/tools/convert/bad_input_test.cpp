@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "case_name.h"
 #include "convert.h"
 #include "temp_dir.h"
 #include "tool_error.h"
@@ -200,10 +201,4 @@ INSTANTIATE_TEST_SUITE_P(Cases, BadSp3Input,
                 return std::vector<Lines>{base(), base(startingAt(450))};
             },
             "{1}:23: unequal spacing: the epochs lie 450 s off the 900 s grid of {0}"}),
-    [](const auto& info) {
-        std::string name = info.param.what;
-        for (char& ch : name)
-            if (!std::isalnum(static_cast<unsigned char>(ch)))
-                ch = '_';
-        return name;
-    });
+    CaseNameFromWhat());

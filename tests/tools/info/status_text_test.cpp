@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <string>
 
+#include "case_name.h"
+
 namespace {
 
 struct StatusCase {
@@ -74,10 +76,4 @@ INSTANTIATE_TEST_SUITE_P(Cases, StatusText,
                 return s;
             },
             "Unknown error code nr 21"}),
-    [](const auto& info) {
-        std::string name = info.param.what;
-        for (char& ch : name)
-            if (!std::isalnum(static_cast<unsigned char>(ch)))
-                ch = '_';
-        return name;
-    });
+    CaseNameFromWhat());
