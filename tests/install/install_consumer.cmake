@@ -9,11 +9,19 @@ endfunction()
 set(prefix ${WORK_DIR}/prefix)
 file(REMOVE_RECURSE ${WORK_DIR})
 run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix})
-foreach(installed include/sarvane.h)
-  if(NOT EXISTS ${prefix}/${installed})
-    message(FATAL_ERROR "${installed} was not installed")
+set(installed include/sarvane.h)
+if(TOOLS)
+  list(APPEND installed bin/sarvane-convert bin/sarvane-info bin/sarvane-query)
+endif()
+foreach(file ${installed})
+  if(NOT EXISTS ${prefix}/${file})
+    message(FATAL_ERROR "${file} was not installed")
   endif()
 endforeach()
+if(TOOLS)
+  # The installed query tool finds the installed library.
+  run(${prefix}/bin/sarvane-query --version)
+endif()
 
 # find_package(Sarvane) and the Sarvane::sarvane target.
 run(${CMAKE_COMMAND} -S ${CONSUMER_DIR} -B ${WORK_DIR}/build -G ${GENERATOR}
