@@ -2,6 +2,7 @@
 #include <string>
 
 #include "ef18_file_name.h"
+#include "multibyte.h"
 #include "path_buffer.h"
 
 namespace {
@@ -100,8 +101,9 @@ TEST(PathBuffer, LongNameIsCutAt255Characters)
 TEST(PathBuffer, MultibyteCharactersAreNeverSplit)
 {
     // 253 ASCII bytes and a two-byte character: only 254 bytes may be kept.
+    MultibyteEncoding encoding;
     PathBuffer buffer;
-    buffer.setDirectory((std::string(253, 'd') + "\xC3\xA9").c_str());
+    buffer.setDirectory((std::string(253, 'd') + MultibyteEncoding::twoBytes).c_str());
     EXPECT_EQ(std::string(buffer.path()).substr(0, 254), std::string(253, 'd') + "\\");
 }
 

@@ -10,18 +10,12 @@
 #include "ef18_file_name.h"
 #include "ef18_fixture.h"
 #include "temp_dir.h"
+#include "test_orbit.h"
 
 namespace {
 
 constexpr std::uint16_t W = 2048;
 
-double orbit(double s, int axis, double phase)
-{
-    const double a = 2 * M_PI * s / 43082.0 + phase;
-    const double v[3] = {26560000.0 * std::cos(a), 26560000.0 * std::sin(a) * 0.57,
-                         26560000.0 * std::sin(a) * 0.82};
-    return v[axis];
-}
 
 // Days 2 to 4 of week W as daily files of orbit type `type` (4: wide
 // ".ore", 2: compact ".orb") for PRNs 5 and 7, every 900 s.
@@ -35,7 +29,7 @@ void writeDays(const TempDir& dir, int type, double phase = 0.0)
             TestSample s;
             const double t = d * 86400.0 + epoch * 900.0;
             for (int k = 0; k < 3; ++k) {
-                s.metres[k] = orbit(t, k, phase + row);
+                s.metres[k] = testOrbit(t, k, phase + row);
                 s.units[k] = static_cast<std::int32_t>(std::lround(s.metres[k] / 0.05));
             }
             s.clockOffset = 1000 + static_cast<std::int32_t>(epoch);
@@ -60,7 +54,7 @@ TEST(Sarvane, DefaultOrbitTypeIsTheWideDailyFamily)
     double pos[3];
     ASSERT_EQ(wide.xsat3(5, midday3, pos), 1);
     for (int k = 0; k < 3; ++k)
-        EXPECT_NEAR(pos[k], orbit(midday3.seconds, k, 0.0), 1e-3);
+        EXPECT_NEAR(pos[k], testOrbit(midday3.seconds, k, 0.0), 1e-3);
 
     Sarvane weekly(0); // looks for ecf2048.eph
     weekly.setOrbitPath(dir.path().c_str());

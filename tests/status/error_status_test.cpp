@@ -132,3 +132,31 @@ TEST(ErrorStatus, CodesOutOfRangeBecomeCodeTwo)
         EXPECT_EQ(slotBits(s, 2), 0u);
     }
 }
+
+// A text address takes the first bytes of its 8-byte slot and the rest are
+// zero: on a 32-bit build four bytes of address and four zero bytes, also
+// where the slot held other bytes before.
+TEST(ErrorStatus, TextAddressFillsTheSlotFromItsFirstByteWithZerosBeyond)
+{
+    static_assert(sizeof(const char*) == 4 || sizeof(const char*) == 8, "32-bit or 64-bit addresses");
+    const char* prefix = "EF18 ";
+    const char* path = "C:\\orbits\\ecf1234.eph";
+    const auto expectTextSlot = [](const ErrorStatus& s, int k, const char* text) {
+        unsigned char expected[8] = {};
+        std::memcpy(expected, &text, sizeof text);
+        EXPECT_EQ(std::memcmp(s.args[k].bytes, expected, sizeof expected), 0) << "slot " << k;
+    };
+    ErrorStatus s = dirty();
+    setStatus(s, 3, prefix, path);
+    expectTextSlot(s, 0, prefix);
+    expectTextSlot(s, 1, path);
+
+    s = dirty();
+    setStatus(s, 8, 1234, 3600.5, path);
+    expectTextSlot(s, 2, path);
+
+    s = dirty();
+    setStatus(s, 12, prefix, 2, path);
+    expectTextSlot(s, 0, prefix);
+    expectTextSlot(s, 2, path);
+}

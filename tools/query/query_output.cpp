@@ -21,7 +21,11 @@ ResultWriter::ResultWriter(std::ostream& out, const OutputOptions& options) : ou
     if (options.columns.clock)
         header.push_back("clock");
     if (options.geometry)
-        header.insert(header.end(), {"range", "sin_elevation", "elevation_deg"});
+        header.insert(header.end(), {"range", "sin_elevation"});
+    // The elevation is the tool's own arcsine, whose last bit differs
+    // between C runtimes: not part of the exact output.
+    if (options.geometry && !options.hex)
+        header.push_back("elevation_deg");
     header.push_back("note");
     if (options.format == OutputFormat::csv)
         writeRow(header);
@@ -55,7 +59,8 @@ void ResultWriter::add(const OrbitQuery& q, const OrbitAnswer& a)
         if (options.geometry) {
             cells.push_back(number(a.range, 4));
             cells.push_back(number(a.sinElevation, 9));
-            cells.push_back(number(std::asin(std::clamp(a.sinElevation, -1.0, 1.0)) * degreesPerRadian, 4));
+            if (!options.hex)
+                cells.push_back(number(std::asin(std::clamp(a.sinElevation, -1.0, 1.0)) * degreesPerRadian, 4));
         }
         cells.push_back("");
     } else {

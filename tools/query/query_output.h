@@ -11,7 +11,7 @@ enum class OutputFormat { csv, json, table };
 
 struct OutputOptions {
     OutputFormat format = OutputFormat::table;
-    bool hex = false; // doubles as C hexadecimal floats, exact to the bit
+    bool hex = false; // doubles as C hexadecimal floats, exact to the bit (no elevation angle)
     QueryColumns columns;
     bool geometry = false;
     int orbitType = 4;

@@ -1,0 +1,102 @@
+/* Sarvane's flat C interface, for hosts that cannot use the C++ class
+ * Sarvane across a library boundary: C, other compilers, and the foreign
+ * function interfaces of other languages. Functions have C linkage and the
+ * cdecl calling convention; they are exported from the same library as the
+ * class (sarvane.dll on Windows, libsarvane.so on Linux).
+ *
+ * Results: 1 when done, 0 when refused or not available. A call with a null
+ * handle, a null array or result pointer, or a GPS week outside 0 to 65535
+ * is refused: it returns 0 and writes nothing. When a query returns 0 its
+ * outputs stay untouched, except that the geometry queries write -0.5 as
+ * sine of elevation when the satellite cannot be evaluated at transmission
+ * time. Calls must come from one thread at a time, also for different
+ * handles. */
+#ifndef SARVANE_C_H
+#define SARVANE_C_H
+
+#if defined(_WIN32)
+#  if defined(SARVANE_BUILDING)
+#    define SARVANE_C_API __declspec(dllexport)
+#  else
+#    define SARVANE_C_API __declspec(dllimport)
+#  endif
+#  define SARVANE_CDECL __cdecl
+#elif defined(__GNUC__)
+#  define SARVANE_C_API __attribute__((visibility("default")))
+#  define SARVANE_CDECL
+#else
+#  define SARVANE_C_API
+#  define SARVANE_CDECL
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* One orbit source with its own files and interpolation windows. */
+typedef struct SarvaneHandle SarvaneHandle;
+
+/* A new handle for the orbit type (1 weekly ".prc", 2 daily ".orb", 3
+ * half-day ".orb", 4 daily ".ore", 0 and any other value weekly ".eph"), with
+ * no orbit directory; NULL when it cannot be allocated. A handle whose orbit
+ * engine could not be allocated answers every query with 0, as the class
+ * does. */
+SARVANE_C_API SarvaneHandle* SARVANE_CDECL sarvane_new(int orbitType);
+/* Releases the handle and everything it holds; NULL is ignored. */
+SARVANE_C_API void SARVANE_CDECL sarvane_free(SarvaneHandle* handle);
+
+/* The orbit type of the next file looked for. */
+SARVANE_C_API int SARVANE_CDECL sarvane_set_orbit_type(SarvaneHandle* handle, int orbitType);
+/* The directory of the EF18 files, copied; NULL for none. */
+SARVANE_C_API int SARVANE_CDECL sarvane_set_orbit_path(SarvaneHandle* handle, const char* directory);
+
+/* Position X, Y, Z (m, Earth-fixed) of satellite prn at the GPS time given
+ * as week and seconds of the week. */
+SARVANE_C_API int SARVANE_CDECL sarvane_xsat3(SarvaneHandle* handle, int prn, int week, double seconds,
+                                              double pos[3]);
+/* Position, velocity (m/s) and clock offset (s): X, Y, Z, VX, VY, VZ, clock. */
+SARVANE_C_API int SARVANE_CDECL sarvane_xsat7(SarvaneHandle* handle, int prn, int week, double seconds,
+                                              double state[7]);
+/* For a receiver at receiver[3] (m, Earth-fixed) that measured pseudorange
+ * (m) at the reception time week/seconds: the range corrected for the
+ * Earth's rotation, the sine of the satellite's elevation, and the
+ * satellite's position at transmission time in the Earth-fixed frame of
+ * reception. */
+SARVANE_C_API int SARVANE_CDECL sarvane_xecf3(SarvaneHandle* handle, int prn, int week, double seconds,
+                                              double pseudorange, const double receiver[3], double* range,
+                                              double* sinElevation, double pos[3]);
+/* As sarvane_xecf3, with the satellite's state at transmission time. */
+SARVANE_C_API int SARVANE_CDECL sarvane_xecf7(SarvaneHandle* handle, int prn, int week, double seconds,
+                                              double pseudorange, const double receiver[3], double* range,
+                                              double* sinElevation, double state[7]);
+
+/* Batch forms: n queries in one call, answered in order as by the single
+ * forms. Query i is prn[i], week[i], seconds[i] (and pseudorange[i] with
+ * receiver[3i..3i+2]); its results go to pos[3i..3i+2] or state[7i..7i+6]
+ * (and range[i], sinElevation[i]), its result code to status[i]. The return
+ * value is the number of queries answered, those with status 1; a query
+ * whose week is outside 0 to 65535 gets status 0 and its outputs stay
+ * untouched. n <= 0 does nothing; a null handle or array is refused with 0
+ * and nothing written. */
+SARVANE_C_API int SARVANE_CDECL sarvane_xsat3_batch(SarvaneHandle* handle, int n, const int* prn,
+                                                    const int* week, const double* seconds, double* pos,
+                                                    int* status);
+SARVANE_C_API int SARVANE_CDECL sarvane_xsat7_batch(SarvaneHandle* handle, int n, const int* prn,
+                                                    const int* week, const double* seconds, double* state,
+                                                    int* status);
+SARVANE_C_API int SARVANE_CDECL sarvane_xecf3_batch(SarvaneHandle* handle, int n, const int* prn,
+                                                    const int* week, const double* seconds,
+                                                    const double* pseudorange, const double* receiver,
+                                                    double* range, double* sinElevation, double* pos,
+                                                    int* status);
+SARVANE_C_API int SARVANE_CDECL sarvane_xecf7_batch(SarvaneHandle* handle, int n, const int* prn,
+                                                    const int* week, const double* seconds,
+                                                    const double* pseudorange, const double* receiver,
+                                                    double* range, double* sinElevation, double* state,
+                                                    int* status);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif
