@@ -4,3 +4,9 @@ if(SARVANE_SANITIZE)
   add_compile_options(${sarvane_sanitize_flags})
   add_link_options(${sarvane_sanitize_flags})
 endif()
+
+# Fuzzing builds: coverage feedback from every target, so that libFuzzer
+# sees into the library and not only the fuzz entry point.
+if(SARVANE_BUILD_FUZZ)
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
