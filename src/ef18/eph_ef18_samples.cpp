@@ -52,6 +52,11 @@ int EphEf18File::rawPosition(int prn, const Gps_Time& t, const Gps_Time&, const 
     const Ef18Sample* sample = sampleAt(prn, t);
     if (sample == nullptr || sample->posFlag != 0)
         return 0;
+    // A wide file may hold any float64: a coordinate that is not a number
+    // is no position, whatever its flag says.
+    for (int k = 0; k < 3; ++k)
+        if (!std::isfinite(sample->pos[k]))
+            return 0;
     for (int k = 0; k < 3; ++k)
         xyz[k] = sample->pos[k];
     return 1;

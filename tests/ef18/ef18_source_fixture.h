@@ -35,11 +35,16 @@ public:
         return f;
     }
 
-    // Writes f under the name of the key (week, day, hour) of the orbit type.
+    // Writes a file under the name of the key (week, day, hour) of the
+    // orbit type.
     void put(const Ef18Fixture& f, int week, int day = 0, int hour = 0) const
     {
+        put(f.bytes(), week, day, hour);
+    }
+    void put(const Ef18Bytes& bytes, int week, int day = 0, int hour = 0) const
+    {
         char name[ef18FileNameCapacity];
-        writeFile(dir.file(formatEf18FileName(name, source.type(), week, day, hour)), f.bytes());
+        writeFile(dir.file(formatEf18FileName(name, source.type(), week, day, hour)), bytes);
     }
 
     // The weekly file of its own week.

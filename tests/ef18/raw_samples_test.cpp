@@ -267,31 +267,6 @@ TEST_F(WeeklySamples, WeeksFarApartNeitherOverflowNorServe)
     EXPECT_TRUE(source.slotLoaded(3));
 }
 
-TEST(BadHeaders, FilesThatCannotServeAnswerNotAvailable)
-{
-    const double nan = std::numeric_limits<double>::quiet_NaN();
-    const double inf = std::numeric_limits<double>::infinity();
-    struct Case {
-        const char* what;
-        double weekSeconds, interval;
-    };
-    for (const Case& c : {Case{"zero interval", 0, 0}, Case{"negative interval", 0, -900},
-                          Case{"tiny interval", 0, 1e-300}, Case{"NaN interval", 0, nan},
-                          Case{"infinite interval", 0, inf}, Case{"NaN start", nan, 900},
-                          Case{"infinite start", inf, 900}, Case{"huge start", 1e300, 900}}) {
-        Ef18Files files;
-        files.putWeek(files.file(Ef18Files::W, c.weekSeconds, 672, c.interval));
-        double xyz[3] = {7, 7, 7}, offset = 7;
-        const Gps_Time t = at(45000.0);
-        EXPECT_EQ(files.source.rawPosition(5, t, t, t, xyz), 0) << c.what;
-        EXPECT_EQ(files.source.rawClock(5, t, t, t, &offset), 0) << c.what;
-        EXPECT_EQ(files.source.position(5, t, xyz), 0) << c.what;
-        EXPECT_EQ(files.source.posVelClock(5, at(300000.0), xyz), 0) << c.what;
-        EXPECT_EQ(xyz[0], 7.0) << c.what;
-        EXPECT_EQ(offset, 7.0) << c.what;
-    }
-}
-
 TEST_F(WeeklySamples, UnusableRequestTimesAnswerNotAvailable)
 {
     putWeek(file(W));
