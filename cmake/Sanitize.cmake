@@ -10,3 +10,11 @@ endif()
 if(SARVANE_BUILD_FUZZ)
   add_compile_options(-fsanitize=fuzzer-no-link)
 endif()
+
+# The thread sanitizer, which cannot be combined with the address sanitizer:
+# a build of its own for the tests that run threads.
+option(SARVANE_THREAD_SANITIZE "Build everything with the thread sanitizer" OFF)
+if(SARVANE_THREAD_SANITIZE)
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+endif()

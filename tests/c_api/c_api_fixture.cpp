@@ -1,20 +1,16 @@
 #include "c_api_fixture.h"
 
-#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <string>
 
-#include "ef18_file_name.h"
-#include "ef18_fixture.h"
+#include "orbit_files.h"
 #include "sarvane.h"
 #include "temp_dir.h"
-#include "test_orbit.h"
 
 namespace {
 
 constexpr std::uint16_t fixtureWeek = 2048;
-
 
 Gps_Time timeOf(int week, double seconds) { return Gps_Time{seconds, static_cast<std::uint16_t>(week)}; }
 
@@ -30,21 +26,7 @@ extern "C" {
 int write_fixture_files(const char* dir)
 {
     try {
-        for (int d = 2; d <= 4; ++d) {
-            Ef18Fixture f;
-            f.header = makeHeader(fixtureWeek, d * 86400.0, 900.0, 96, {5, 7, 12});
-            f.wide = true;
-            f.sample = [d](unsigned row, std::uint32_t epoch) {
-                TestSample s;
-                const double t = d * 86400.0 + epoch * 900.0;
-                for (int k = 0; k < 3; ++k)
-                    s.metres[k] = testOrbit(t, k, 2.0 * row);
-                s.clockOffset = 1000 * static_cast<std::int32_t>(row) - static_cast<std::int32_t>(epoch);
-                return s;
-            };
-            char name[ef18FileNameCapacity];
-            writeFile(std::string(dir) + "/" + formatEf18FileName(name, 4, fixtureWeek, d, 0), f.bytes());
-        }
+        writeOrbitDays(dir, 4, fixtureWeek, 2, 4, {5, 7, 12}, 0.0);
         return 1;
     } catch (...) {
         return 0;

@@ -7,8 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "ef18_file_name.h"
-#include "ef18_fixture.h"
+#include "orbit_files.h"
 #include "temp_dir.h"
 #include "test_orbit.h"
 
@@ -16,28 +15,11 @@ namespace {
 
 constexpr std::uint16_t W = 2048;
 
-
 // Days 2 to 4 of week W as daily files of orbit type `type` (4: wide
-// ".ore", 2: compact ".orb") for PRNs 5 and 7, every 900 s.
+// ".ore", 2: compact ".orb") for PRNs 5 and 7.
 void writeDays(const TempDir& dir, int type, double phase = 0.0)
 {
-    for (int d = 2; d <= 4; ++d) {
-        Ef18Fixture f;
-        f.header = makeHeader(W, d * 86400.0, 900.0, 96, {5, 7});
-        f.wide = type == 4;
-        f.sample = [d, phase](unsigned row, std::uint32_t epoch) {
-            TestSample s;
-            const double t = d * 86400.0 + epoch * 900.0;
-            for (int k = 0; k < 3; ++k) {
-                s.metres[k] = testOrbit(t, k, phase + row);
-                s.units[k] = static_cast<std::int32_t>(std::lround(s.metres[k] / 0.05));
-            }
-            s.clockOffset = 1000 + static_cast<std::int32_t>(epoch);
-            return s;
-        };
-        char name[ef18FileNameCapacity];
-        writeFile(dir.file(formatEf18FileName(name, type, W, d, 0)), f.bytes());
-    }
+    writeOrbitDays(dir.path(), type, W, 2, 4, {5, 7}, phase);
 }
 
 const Gps_Time midday3{3 * 86400.0 + 43210.5, W};
