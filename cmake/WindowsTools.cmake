@@ -18,3 +18,4 @@ set_target_properties(CLI11::CLI11 PROPERTIES INTERFACE_INCLUDE_DIRECTORIES ${PR
 add_subdirectory(tools/common)
 add_subdirectory(tools/convert EXCLUDE_FROM_ALL)
 add_subdirectory(tools/query)
+add_subdirectory(tools/accuracy EXCLUDE_FROM_ALL)

@@ -6,6 +6,9 @@
 #include "ef18_header.h"
 #include "ef18_sample.h"
 
+// The readers take no lock on the stream (where the C library offers
+// unlocked reads): no other thread may use it during a call.
+
 // Header of a compact file, stream at byte 0; leaves it at byte 792.
 // Returns 0 as soon as a read delivers nothing.
 int readHeader(Ef18Header& header, std::FILE* stream);

@@ -13,6 +13,10 @@ namespace {
 const char ef18Prefix[] = "EF18 ";
 constexpr std::uint16_t anyWeek = 65535;
 constexpr int halfDayOrbitType = 3;
+// The stream buffer of a file being loaded: a few large reads from the
+// system instead of one per 4 KiB. Taken from the heap, not the caller's
+// stack, whose size the host chooses.
+constexpr std::size_t loadBufferSize = 64 * 1024;
 
 class FileCloser {
 public:
@@ -50,7 +54,14 @@ int Ef18Slot::openAndLoad(int week, int day, int hour, ErrorStatus& status)
         status = setStatus(outcome, 3, ef18Prefix, path);
         return 0;
     }
-    return load(file, path, week, status);
+    // load closes the file before it returns, so the buffer outlives it;
+    // without one the stream keeps its own.
+    char* buffer = static_cast<char*>(std::malloc(loadBufferSize));
+    if (buffer != nullptr)
+        std::setvbuf(file, buffer, _IOFBF, loadBufferSize);
+    const int loaded = load(file, path, week, status);
+    std::free(buffer);
+    return loaded;
 }
 
 int Ef18Slot::load(std::FILE* file, const char* path, int week, ErrorStatus& status)

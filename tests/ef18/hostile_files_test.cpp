@@ -218,6 +218,8 @@ TEST(HostileFiles, DirectoriesAndDevicesInPlaceOfAFileAreNotLoaded)
 }
 #endif
 
+#ifndef _WIN32
+// (POSIX paths: the directories are made with '/' and UTF-8 names.)
 TEST(HostileFiles, PathAtThe255CharacterLimitWithMultibyteNames)
 {
     // A directory whose path with the name "ecf1300.eph" is exactly 255
@@ -245,6 +247,7 @@ TEST(HostileFiles, PathAtThe255CharacterLimitWithMultibyteNames)
     other.source.setOrbitPath(longer.c_str());
     EXPECT_EQ(other.source.selectSlot(at(0.0), 1300, 0), -1);
 }
+#endif
 
 TEST(HostileFiles, FilesThatVanishOrChangeBetweenQueries)
 {

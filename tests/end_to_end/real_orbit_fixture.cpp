@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "convert.h"
+#include "sp3_decimate.h"
 #include "tool_test_support.h"
 
 namespace {
@@ -11,30 +12,6 @@ namespace {
 const std::vector<std::string> fourDays = {
     "WUM0MGXFIN_20191020000_01D_15M_ORB.SP3.gz", "WUM0MGXFIN_20191030000_01D_15M_ORB.SP3.gz",
     "WUM0MGXFIN_20191040000_01D_15M_ORB.SP3.gz", "WUM0MGXFIN_20191050000_01D_15M_ORB.SP3.gz"};
-
-// The SP3 text with every other epoch dropped, the header's epoch count and
-// interval set to match.
-Lines decimate(const Lines& lines)
-{
-    Lines out;
-    int epoch = -1;
-    int kept = 0;
-    for (const std::string& line : lines) {
-        if (line.rfind("* ", 0) == 0)
-            ++epoch;
-        if (epoch >= 0 && epoch % 2 == 1 && line.rfind("EOF", 0) != 0)
-            continue;
-        if (line.rfind("* ", 0) == 0)
-            ++kept;
-        out.push_back(line);
-    }
-    char field[16];
-    std::snprintf(field, sizeof field, "%7d", kept);
-    out[0].replace(32, 7, field);
-    std::snprintf(field, sizeof field, "%14.8f", 1800.0);
-    out[1].replace(24, 14, field);
-    return out;
-}
 
 } // namespace
 
@@ -51,7 +28,7 @@ RealOrbits::RealOrbits() : root(std::make_unique<TempDir>())
         const Sp3File day = readSp3File(testDataPath(name));
         sp3.insert(sp3.end(), day.epochs.begin(), day.epochs.end());
         decimatedInputs.push_back(root->file("30min-" + name.substr(0, name.size() - 3)));
-        writeLines(decimatedInputs.back(), decimate(readTextLines(testDataPath(name))));
+        writeLines(decimatedInputs.back(), decimateSp3Lines(readTextLines(testDataPath(name)), 900.0));
     }
     std::vector<std::string> inputs;
     for (const std::string& name : fourDays)

@@ -1,0 +1,200 @@
+// Costs on the ten bundled days converted to weekly compact and daily wide
+// files: one file load beside one read of the same bytes, requests at random
+// times over the ten days (window builds and file loads included), and the
+// C interface's batch call.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <random>
+#include <stdlib.h>
+#include <string>
+#include <vector>
+
+#include "convert.h"
+#include "ef18_slot.h"
+#include "sarvane.h"
+#include "sarvane_c.h"
+
+namespace {
+
+constexpr std::uint16_t week = 2048;
+
+class TenDays {
+public:
+    static const TenDays& get()
+    {
+        static TenDays days;
+        return days;
+    }
+    ~TenDays() { std::filesystem::remove_all(root); }
+    std::string dir(int orbitType) const { return root + "/type" + std::to_string(orbitType); }
+
+private:
+    TenDays()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "sarvane-bench-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr)
+            std::abort();
+        root = pattern;
+        std::vector<std::string> inputs;
+        for (int day = 97; day <= 106; ++day)
+            inputs.push_back(std::string(SARVANE_TEST_DATA_DIR) + "/WUM0MGXFIN_2019" + (day < 100 ? "0" : "") +
+                             std::to_string(day) + "0000_01D_15M_ORB.SP3.gz");
+        for (int type : {0, 4}) {
+            ConvertRequest request;
+            request.orbitType = type;
+            request.outDir = dir(type);
+            request.inputs = inputs;
+            std::filesystem::create_directories(request.outDir);
+            convertSp3ToEf18(request);
+        }
+    }
+    std::string root;
+};
+
+// The weekly compact file of week 2048 (seven days) and the daily wide file
+// of its day 3.
+struct FileCase {
+    int orbitType;
+    int day;
+    std::string name;
+};
+const FileCase weekly{0, 0, "ecf2048.eph"};
+const FileCase daily{4, 3, "ecf20483.ore"};
+
+void loadFile(benchmark::State& state, const FileCase& c)
+{
+    const std::string dir = TenDays::get().dir(c.orbitType);
+    Ef18Slot slot;
+    slot.slotType = c.orbitType;
+    slot.pathBuffer.setDirectory(dir.c_str());
+    for (auto _ : state) {
+        ErrorStatus status;
+        if (slot.openAndLoad(week, c.day, 0, status) != 1)
+            state.SkipWithError("load failed");
+        benchmark::DoNotOptimize(slot.rows);
+        slot.freeRows();
+    }
+    state.SetBytesProcessed(state.iterations() * std::filesystem::file_size(dir + "/" + c.name));
+}
+
+// One read of the stream, unlocked where the C library offers it, as the
+// loader reads.
+std::size_t read(void* bytes, std::size_t size, std::size_t count, std::FILE* f)
+{
+#if defined(__GLIBC__)
+    return fread_unlocked(bytes, size, count, f);
+#else
+    return std::fread(bytes, size, count, f);
+#endif
+}
+
+// The floor: the same file's bytes read into memory with one fread.
+void readFile(benchmark::State& state, const FileCase& c)
+{
+    const std::string path = TenDays::get().dir(c.orbitType) + "/" + c.name;
+    const auto size = std::filesystem::file_size(path);
+    std::vector<unsigned char> bytes(size);
+    for (auto _ : state) {
+        std::FILE* f = std::fopen(path.c_str(), "rb");
+        if (f == nullptr || std::fread(bytes.data(), 1, size, f) != size)
+            state.SkipWithError("read failed");
+        if (f != nullptr)
+            std::fclose(f);
+        benchmark::DoNotOptimize(bytes.data());
+    }
+    state.SetBytesProcessed(state.iterations() * size);
+}
+
+// What reading one field per call costs by itself: the calls a load makes
+// (the header in one, then flags, coordinates and clock of each sample),
+// into scratch bytes, with nothing decoded or kept.
+void readFields(benchmark::State& state, const FileCase& c)
+{
+    const std::string path = TenDays::get().dir(c.orbitType) + "/" + c.name;
+    const bool wide = c.orbitType == 4;
+    const std::size_t headerBytes = wide ? 1320 : 792;
+    const std::size_t coordinate = wide ? 8 : 4;
+    const auto samples = (std::filesystem::file_size(path) - headerBytes) / (wide ? 30 : 18);
+    std::vector<char> buffer(64 * 1024);
+    unsigned char bytes[1320];
+    for (auto _ : state) {
+        std::FILE* f = std::fopen(path.c_str(), "rb");
+        if (f == nullptr)
+            state.SkipWithError("open failed");
+        std::setvbuf(f, buffer.data(), _IOFBF, buffer.size());
+        std::size_t got = read(bytes, 1, headerBytes, f);
+        for (std::uintmax_t i = 0; i < samples; ++i) {
+            got += read(bytes, 1, 1, f);
+            got += read(bytes, 1, 1, f);
+            got += read(bytes, coordinate, 3, f);
+            got += read(bytes, 4, 1, f);
+        }
+        std::fclose(f);
+        benchmark::DoNotOptimize(got);
+    }
+    state.SetBytesProcessed(state.iterations() * std::filesystem::file_size(path));
+}
+
+void FileLoadWeekly(benchmark::State& state) { loadFile(state, weekly); }
+void FieldReadsWeekly(benchmark::State& state) { readFields(state, weekly); }
+void FieldReadsDaily(benchmark::State& state) { readFields(state, daily); }
+void RawReadWeekly(benchmark::State& state) { readFile(state, weekly); }
+void FileLoadDaily(benchmark::State& state) { loadFile(state, daily); }
+void RawReadDaily(benchmark::State& state) { readFile(state, daily); }
+BENCHMARK(FileLoadWeekly);
+BENCHMARK(RawReadWeekly);
+BENCHMARK(FieldReadsWeekly);
+BENCHMARK(FileLoadDaily);
+BENCHMARK(RawReadDaily);
+BENCHMARK(FieldReadsDaily);
+
+// Position requests for random satellites at random times over the ten days
+// of daily wide files, in no order: nearly every request builds a window,
+// and the four file slots keep loading files.
+void RandomTimesTenDays(benchmark::State& state)
+{
+    Sarvane orbits(4);
+    orbits.setOrbitPath(TenDays::get().dir(4).c_str());
+    std::mt19937 random(9);
+    std::uniform_real_distribution<double> hours(4.0, 236.0);
+    std::uniform_int_distribution<int> prn(1, 32);
+    constexpr int count = 4096;
+    std::vector<Gps_Time> times(count);
+    std::vector<int> prns(count);
+    for (int i = 0; i < count; ++i) {
+        const double s = hours(random) * 3600;
+        const int w = static_cast<int>(s / 604800);
+        times[i] = Gps_Time{s - w * 604800.0, static_cast<std::uint16_t>(week + w)};
+        prns[i] = prn(random);
+    }
+    double pos[3];
+    int i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(orbits.xsat3(prns[i], times[i], pos));
+        i = (i + 1) % count;
+    }
+}
+BENCHMARK(RandomTimesTenDays);
+
+// The C interface's batch form: 1024 positions of one satellite in one
+// served window per call; the figure is per query.
+void CBatchXsat3(benchmark::State& state)
+{
+    SarvaneHandle* orbits = sarvane_new(4);
+    sarvane_set_orbit_path(orbits, TenDays::get().dir(4).c_str());
+    constexpr int n = 1024;
+    std::vector<int> prns(n, 12), weeks(n, week), status(n);
+    std::vector<double> seconds(n), pos(3 * n);
+    for (int i = 0; i < n; ++i)
+        seconds[i] = 3 * 86400.0 + 43200.0 + i * (899.0 / n);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(
+            sarvane_xsat3_batch(orbits, n, prns.data(), weeks.data(), seconds.data(), pos.data(), status.data()));
+    state.SetItemsProcessed(state.iterations() * n);
+    sarvane_free(orbits);
+}
+BENCHMARK(CBatchXsat3);
+
+} // namespace
