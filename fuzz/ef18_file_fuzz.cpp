@@ -4,33 +4,34 @@
 // read or write outside what the loader allocated, or any conversion that
 // does not fit, stops the run.
 //
+// A header may announce any counts, and the loader then asks for a sample
+// block of that size before it reads a sample (and fails on the first that
+// is not there); such blocks are never touched. The sanitizer's allocator
+// is set here to give up to 64 MB of them and to refuse larger ones: both
+// outcomes of the loader's allocation are reached, and no run spends
+// seconds on the sanitizer's bookkeeping of gigabyte blocks, which the
+// cache asks for again at each query of a file that fails to load.
+//
 // Input: byte 0 chooses the orbit type (0 to 4), bytes 1 to 2 the week the
 // file is opened for, bytes 3 to 10 a request time's seconds; the rest is
 // the file.
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <stdlib.h>
 #include <string>
 
 #include "ef18_file_name.h"
 #include "eph_ef18_file.h"
+#include "fuzz_input.h"
+
+extern "C" const char* __asan_default_options()
+{
+    return "allocator_may_return_null=1:max_allocation_size_mb=64";
+}
 
 namespace {
 
 constexpr std::size_t prefixSize = 11;
-
-const std::string& scratchDirectory()
-{
-    static const std::string dir = [] {
-        std::string pattern = (std::filesystem::temp_directory_path() / "sarvane-fuzz-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr)
-            std::abort();
-        return pattern;
-    }();
-    return dir;
-}
 
 void touchEverySample(const Ef18Slot& slot, double& sink)
 {
@@ -70,14 +71,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int day = static_cast<int>(data[1] % 7);
     const int hour = data[2] % 2 != 0 ? 12 : 0;
     char name[ef18FileNameCapacity];
-    const std::string path = scratchDirectory() + "/" + formatEf18FileName(name, orbitType, week, day, hour);
+    const std::string path = fuzzScratchDirectory() + "/" + formatEf18FileName(name, orbitType, week, day, hour);
     if (std::FILE* out = std::fopen(path.c_str(), "wb")) {
         std::fwrite(file, 1, fileSize, out);
         std::fclose(out);
     }
     EphEf18File source(true);
     source.SetOrbitType(orbitType);
-    source.setOrbitPath(scratchDirectory().c_str());
+    source.setOrbitPath(fuzzScratchDirectory().c_str());
     const auto w = static_cast<std::uint16_t>(week);
     const Gps_Time times[] = {{seconds, w}, {day * 86400.0 + 3600.0 * (data[2] % 24), w}, {0.0, w}};
     for (const Gps_Time& t : times)
