@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "convert.h"
+#include "ef18_read.h"
 #include "ef18_slot.h"
 #include "sarvane.h"
 #include "sarvane_c.h"
@@ -79,17 +80,6 @@ void loadFile(benchmark::State& state, const FileCase& c)
     state.SetBytesProcessed(state.iterations() * std::filesystem::file_size(dir + "/" + c.name));
 }
 
-// One read of the stream, unlocked where the C library offers it, as the
-// loader reads.
-std::size_t read(void* bytes, std::size_t size, std::size_t count, std::FILE* f)
-{
-#if defined(__GLIBC__)
-    return fread_unlocked(bytes, size, count, f);
-#else
-    return std::fread(bytes, size, count, f);
-#endif
-}
-
 // The floor: the same file's bytes read into memory with one fread.
 void readFile(benchmark::State& state, const FileCase& c)
 {
@@ -124,12 +114,12 @@ void readFields(benchmark::State& state, const FileCase& c)
         if (f == nullptr)
             state.SkipWithError("open failed");
         std::setvbuf(f, buffer.data(), _IOFBF, buffer.size());
-        std::size_t got = read(bytes, 1, headerBytes, f);
+        std::size_t got = readStream(bytes, 1, headerBytes, f);
         for (std::uintmax_t i = 0; i < samples; ++i) {
-            got += read(bytes, 1, 1, f);
-            got += read(bytes, 1, 1, f);
-            got += read(bytes, coordinate, 3, f);
-            got += read(bytes, 4, 1, f);
+            got += readStream(bytes, 1, 1, f);
+            got += readStream(bytes, 1, 1, f);
+            got += readStream(bytes, coordinate, 3, f);
+            got += readStream(bytes, 4, 1, f);
         }
         std::fclose(f);
         benchmark::DoNotOptimize(got);

@@ -11,17 +11,6 @@ constexpr std::size_t largestField = 288;
 constexpr long wideHeaderRecordsRead = 9;
 constexpr int wideDiscardedBytes = ef18WideRecordSize - ef18CompactRecordSize;
 
-// A read without the C library's per-call stream lock, where it has one:
-// the streams read here belong to one reader at a time.
-std::size_t readStream(void* bytes, std::size_t size, std::size_t count, std::FILE* stream)
-{
-#if defined(__GLIBC__)
-    return fread_unlocked(bytes, size, count, stream);
-#else
-    return std::fread(bytes, size, count, stream);
-#endif
-}
-
 // One read of `count` elements; delivers when at least one element came.
 template <class T> bool readValues(std::FILE* stream, T* out, std::size_t count)
 {
@@ -67,6 +56,15 @@ private:
 };
 
 } // namespace
+
+std::size_t readStream(void* bytes, std::size_t size, std::size_t count, std::FILE* stream)
+{
+#if defined(__GLIBC__)
+    return fread_unlocked(bytes, size, count, stream);
+#else
+    return std::fread(bytes, size, count, stream);
+#endif
+}
 
 int readHeader(Ef18Header& header, std::FILE* stream)
 {

@@ -9,6 +9,10 @@
 // The readers take no lock on the stream (where the C library offers
 // unlocked reads): no other thread may use it during a call.
 
+// fread, without the C library's per-call stream lock where it has one:
+// the streams read here belong to one reader at a time.
+std::size_t readStream(void* bytes, std::size_t size, std::size_t count, std::FILE* stream);
+
 // Header of a compact file, stream at byte 0; leaves it at byte 792.
 // Returns 0 as soon as a read delivers nothing.
 int readHeader(Ef18Header& header, std::FILE* stream);
