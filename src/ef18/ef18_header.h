@@ -14,6 +14,8 @@ constexpr int ef18PrnListSize = 85;
 
 // Orbit type whose files use the wide encoding (float64 metres).
 constexpr int ef18WideOrbitType = 4;
+// Half-day files, keyed by week, day and hour.
+constexpr int ef18HalfDayOrbitType = 3;
 
 struct Ef18FloatGroup {
     double values[2];

@@ -12,7 +12,6 @@ namespace {
 
 const char ef18Prefix[] = "EF18 ";
 constexpr std::uint16_t anyWeek = 65535;
-constexpr int halfDayOrbitType = 3;
 // The stream buffer of a file being loaded: a few large reads from the
 // system instead of one per 4 KiB. Taken from the heap, not the caller's
 // stack, whose size the host chooses.
@@ -82,7 +81,7 @@ int Ef18Slot::load(std::FILE* file, const char* path, int week, ErrorStatus& sta
             rebuildPrnRow();
         const auto week16 = static_cast<std::uint16_t>(week);
         const bool weekMatches =
-            slotType == halfDayOrbitType || week16 == anyWeek || header.gpsWeek == week16;
+            slotType == ef18HalfDayOrbitType || week16 == anyWeek || header.gpsWeek == week16;
         if (!headerRead || !weekMatches || header.satCount < 1 || header.epochCount < 1) {
             status = setStatus(outcome, 4, ef18Prefix, path);
             return 0;

@@ -38,4 +38,37 @@ inline int mod7(double whole)
 inline double epochsAfterFirst(const Ef18Header& h) { return static_cast<std::uint32_t>(h.epochCount - 1); }
 inline double lastEpochSeconds(const Ef18Header& h) { return h.weekSeconds + epochsAfterFirst(h) * h.epochInterval; }
 
+// The epoch nearest to `offset` seconds after a file's first epoch,
+// floor(offset / interval + 0.5), when it lies in [0, count): true, with k
+// set to it.
+//
+// The quotient is taken from the reciprocal where that cannot change k.
+// Wherever k can lie in range, |offset / interval| < 2^33, and the rounded
+// quotient and the product with the rounded reciprocal differ by less than
+// 2^-17; so when the product plus 0.5 lies further than 2^-10 from every
+// whole number, both have the same floor. Near a whole number (requests
+// half-way between epochs), for an interval whose reciprocal is not a
+// normal number, and for NaN, it divides.
+inline bool nearestEpoch(double offset, double interval, std::uint32_t count, double& k)
+{
+    constexpr double margin = 0x1p-10;
+    const double n = static_cast<double>(count);
+    const double inverse = 1 / interval;
+    if (std::isnormal(inverse)) {
+        const double y = offset * inverse + 0.5;
+        if (y <= -margin || y >= n + margin)
+            return false;
+        if (y >= margin) {
+            const double whole = static_cast<double>(static_cast<std::uint32_t>(y)); // y < 2^32 here
+            const double part = y - whole;
+            if (part >= margin && part <= 1 - margin) {
+                k = whole; // below n, as y < n + margin
+                return true;
+            }
+        }
+    }
+    k = std::floor(offset / interval + 0.5);
+    return k >= 0.0 && k < n;
+}
+
 #endif

@@ -9,13 +9,11 @@
 
 namespace {
 
-constexpr int halfDayOrbitType = 3;
 constexpr double halfDayLead = 10800.0; // a half-day file is chosen by the time 3 h before t
 // A held half-day file answers on its own only when it reaches this far
 // beyond the request: the eight samples after a window's centre plus the
 // step it serves.
 constexpr double halfDayReach = 32400.0 - 8 * 300.0;
-constexpr double minDayOverlap = 21600.0;
 
 } // namespace
 
@@ -43,27 +41,11 @@ void EphEf18File::releaseSlot(int i)
     slotInUse[i] = 0;
 }
 
-bool EphEf18File::normalizeTime(const Gps_Time& t, Gps_Time& out, int& day)
+// The rest of selectSlot, once no held daily or weekly file covers the key:
+// the half-day choice, then loading the file into a free or released slot.
+int EphEf18File::selectSlotOnMiss(const Gps_Time& t, int week, int day)
 {
-    if (!std::isfinite(t.seconds))
-        return false;
-    out = t;
-    const double s = t.seconds;
-    if (s < 0 || s >= secondsPerWeek) {
-        const double r = s < 0 ? std::fmod(s, secondsPerWeek) + secondsPerWeek : std::fmod(s, secondsPerWeek);
-        out.seconds = r;
-        out.week = static_cast<std::uint16_t>(out.week + low16(std::floor((s - r) * perWeek + 0.5)));
-    }
-    const double d = std::floor(out.seconds * perDay); // 0 to 7: the seconds now lie in [0, 604800]
-    day = d < 0 ? 0 : d > 6 ? 6 : static_cast<int>(d);
-    return true;
-}
-
-int EphEf18File::selectSlot(const Gps_Time& t, int week, int day)
-{
-    if (!std::isfinite(t.seconds))
-        return -1;
-    if (orbitType == halfDayOrbitType) {
+    if (orbitType == ef18HalfDayOrbitType) {
         const double before = t.seconds - halfDayLead;
         week = t.week + low16(std::floor(before * perWeek));
         day = mod7(std::floor(before * perDay));
@@ -78,29 +60,20 @@ int EphEf18File::selectSlot(const Gps_Time& t, int week, int day)
             free = i;
             continue;
         }
-        const Ef18Header& h = slots[i].header;
-        if (orbitType != halfDayOrbitType && h.gpsWeek != week16)
+        if (orbitType != ef18HalfDayOrbitType)
             continue;
-        if (isDailyType()) {
-            const double lo = std::max(day * secondsPerDay, h.weekSeconds);
-            const double hi = std::min((day + 1) * secondsPerDay, lastEpochSeconds(h));
-            if (hi - lo > minDayOverlap)
-                return i;
-        } else if (orbitType == halfDayOrbitType) {
-            const double start = h.gpsWeek * secondsPerWeek + h.weekSeconds;
-            const double end = start + epochsAfterFirst(h) * h.epochInterval;
-            const double request = t.week * secondsPerWeek + t.seconds;
-            if (start <= request && request <= end && end - request > bestLeft) {
-                best = i;
-                bestLeft = end - request;
-            }
-        } else {
-            return i;
+        const Ef18Header& h = slots[i].header;
+        const double start = h.gpsWeek * secondsPerWeek + h.weekSeconds;
+        const double end = start + epochsAfterFirst(h) * h.epochInterval;
+        const double request = t.week * secondsPerWeek + t.seconds;
+        if (start <= request && request <= end && end - request > bestLeft) {
+            best = i;
+            bestLeft = end - request;
         }
     }
 
     int hour = 0;
-    if (orbitType == halfDayOrbitType) {
+    if (orbitType == ef18HalfDayOrbitType) {
         if (best != -1 && bestLeft > halfDayReach)
             return best;
         hour = std::fmod(std::floor((t.seconds + 75600.0) * perHalfDay), 2.0) != 0.0 ? 12 : 0;
@@ -122,7 +95,7 @@ int EphEf18File::selectSlot(const Gps_Time& t, int week, int day)
     if (loadInto(target, week, day, hour, status))
         return target;
 
-    if (orbitType == halfDayOrbitType && best == -1) {
+    if (orbitType == ef18HalfDayOrbitType && best == -1) {
         // The half-day before may still reach beyond t.
         int prevWeek = week16, prevDay = day, prevHour = 12;
         if (hour == 12)
@@ -177,8 +150,8 @@ bool EphEf18File::rememberedAsFailed(const Gps_Time& t, std::uint16_t week, int 
             oldestAge = age;
         }
         const bool matches = failWeek[i] == week &&
-                             (!(isDailyType() || orbitType == halfDayOrbitType) || failDay[i] == day) &&
-                             (orbitType != halfDayOrbitType || failHour[i] == hour);
+                             (!(isDailyType() || orbitType == ef18HalfDayOrbitType) || failDay[i] == day) &&
+                             (orbitType != ef18HalfDayOrbitType || failHour[i] == hour);
         if (matches && (retryInterval == 0.0 || age < retryInterval))
             return true;
     }

@@ -1,9 +1,12 @@
 #ifndef SARVANE_EPH_EF18_FILE_H
 #define SARVANE_EPH_EF18_FILE_H
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 #include "ef18_slot.h"
+#include "ef18_time.h"
 #include "eph_raw_interpol.h"
 
 // The raw-sample source of EF18 files. It holds up to four files, one per
@@ -65,11 +68,15 @@ private:
     // Shared by rawPosition and rawClock: the sample of PRN prn exactly at an
     // epoch of the file that answers t, or null.
     const Ef18Sample* sampleAt(int prn, const Gps_Time& t);
-    void extendDaily(int p, const Gps_Time& t, const Gps_Time& T, int day, const Ef18Header& covering,
-                     Gps_Time& first, Gps_Time& last);
-    void extendWeekly(int p, const Gps_Time& t, const Gps_Time& T, const Ef18Header& covering,
-                      Gps_Time& first, Gps_Time& last);
+    // Widen [first, last], the covering file's epochs (interval i, week
+    // week), by the neighbouring files that continue them.
+    void extendDaily(int p, const Gps_Time& t, const Gps_Time& T, int day, double i, Gps_Time& first,
+                     Gps_Time& last);
+    void extendWeekly(int p, const Gps_Time& t, const Gps_Time& T, double i, int week, Gps_Time& first,
+                      Gps_Time& last);
     bool isDailyType() const { return orbitType == 2 || orbitType == ef18WideOrbitType; }
+    bool coversKey(const Ef18Header& h, std::uint16_t week, int day) const;
+    int selectSlotOnMiss(const Gps_Time& t, int week, int day);
     int pickTarget(int spared);
     bool rememberedAsFailed(const Gps_Time& t, std::uint16_t week, int day, int hour, int& entry);
     bool loadInto(int target, int week, int day, int hour, ErrorStatus& status);
@@ -90,5 +97,55 @@ private:
     double retryInterval;
     char* orbitPath;
 };
+
+// normalizeTime and the held-file part of selectSlot are inline: every
+// exact-epoch sample asks them, and nearly always a held file answers.
+
+inline bool EphEf18File::normalizeTime(const Gps_Time& t, Gps_Time& out, int& day)
+{
+    if (!std::isfinite(t.seconds))
+        return false;
+    // Field by field: a whole-struct copy would read back, in one wide load,
+    // the two separate stores the caller just made, and stall on them.
+    const double s = t.seconds;
+    out.seconds = s;
+    out.week = t.week;
+    if (s < 0 || s >= secondsPerWeek) {
+        const double r = s < 0 ? std::fmod(s, secondsPerWeek) + secondsPerWeek : std::fmod(s, secondsPerWeek);
+        out.seconds = r;
+        out.week = static_cast<std::uint16_t>(out.week + low16(std::floor((s - r) * perWeek + 0.5)));
+    }
+    // The seconds now lie in [0, 604800], so the truncation is the floor, 0 to 7.
+    const int d = static_cast<int>(out.seconds * perDay);
+    day = d > 6 ? 6 : d;
+    return true;
+}
+
+// Whether a held daily or weekly file answers the key: the same week, and
+// for daily files more than 6 h of data within the key's day.
+inline bool EphEf18File::coversKey(const Ef18Header& h, std::uint16_t week, int day) const
+{
+    if (h.gpsWeek != week)
+        return false;
+    if (!isDailyType())
+        return true;
+    constexpr double minDayOverlap = 21600.0;
+    const double lo = std::max(day * secondsPerDay, h.weekSeconds);
+    const double hi = std::min((day + 1) * secondsPerDay, lastEpochSeconds(h));
+    return hi - lo > minDayOverlap;
+}
+
+inline int EphEf18File::selectSlot(const Gps_Time& t, int week, int day)
+{
+    if (!std::isfinite(t.seconds))
+        return -1;
+    if (orbitType != ef18HalfDayOrbitType) {
+        const auto week16 = static_cast<std::uint16_t>(week);
+        for (int i = 0; i < slotCount; ++i)
+            if (slotInUse[i] != 0 && coversKey(slots[i].header, week16, day))
+                return i;
+    }
+    return selectSlotOnMiss(t, week, day);
+}
 
 #endif

@@ -8,7 +8,6 @@
 namespace {
 
 constexpr double epochTolerance = 1e-6;
-constexpr int halfDayOrbitType = 3;
 
 bool servedPrn(int p) { return p >= 1 && p <= ef18MaxPrn; }
 
@@ -37,10 +36,10 @@ const Ef18Sample* EphEf18File::sampleAt(int prn, const Gps_Time& t)
 
     const Ef18Header& h = slot.header;
     const double weeks = secondsBetweenWeeks(T.week, h.gpsWeek);
-    const double k = std::floor((weeks + (T.seconds - h.weekSeconds)) / h.epochInterval + 0.5);
+    double k = 0.0;
     // Also refuses what a bad header makes of k (NaN, infinite, huge) before
     // it becomes an index.
-    if (!(k >= 0.0 && k < static_cast<double>(h.epochCount)))
+    if (!nearestEpoch(weeks + (T.seconds - h.weekSeconds), h.epochInterval, h.epochCount, k))
         return nullptr;
     if (!(std::fabs(k * h.epochInterval + h.weekSeconds - (weeks + T.seconds)) <= epochTolerance))
         return nullptr; // not on an epoch of the file
@@ -98,26 +97,27 @@ int EphEf18File::span(int prn, const Gps_Time& t, Gps_Time* first, Gps_Time* las
     if (s == -1 || !servedPrn(p) || !hasRow(slots[s], p))
         return 0;
 
-    // Taken once: loading a neighbour may reuse slot s itself.
-    const Ef18Header covering = slots[s].header;
-    Gps_Time from = firstEpoch(covering);
-    Gps_Time to = lastEpoch(covering);
+    // Read before the neighbours are looked up: loading one may reuse slot s.
+    const Ef18Header& h = slots[s].header;
+    const double step = h.epochInterval;
+    const int week = h.gpsWeek;
+    Gps_Time from = firstEpoch(h);
+    Gps_Time to = lastEpoch(h);
     if (isDailyType())
-        extendDaily(p, t, T, day, covering, from, to);
-    else if (orbitType != halfDayOrbitType)
-        extendWeekly(p, t, T, covering, from, to);
+        extendDaily(p, t, T, day, step, from, to);
+    else if (orbitType != ef18HalfDayOrbitType)
+        extendWeekly(p, t, T, step, week, from, to);
     *first = from;
     *last = to;
-    *interval = covering.epochInterval;
+    *interval = step;
     return 1;
 }
 
 // Joins the previous and the next day's files when they continue the data
 // without a gap of more than one interval.
-void EphEf18File::extendDaily(int p, const Gps_Time& t, const Gps_Time& T, int day,
-                              const Ef18Header& covering, Gps_Time& first, Gps_Time& last)
+void EphEf18File::extendDaily(int p, const Gps_Time& t, const Gps_Time& T, int day, double i, Gps_Time& first,
+                              Gps_Time& last)
 {
-    const double i = covering.epochInterval;
 
     const auto prevWeek = static_cast<std::uint16_t>(day == 0 ? T.week - 1 : T.week);
     const int s2 = selectSlot(t, prevWeek, day == 0 ? 6 : day - 1);
@@ -144,11 +144,9 @@ void EphEf18File::extendDaily(int p, const Gps_Time& t, const Gps_Time& T, int d
 
 // Joins the previous and the next week's files when the covering file starts
 // at the beginning of its week or ends within one interval of its end.
-void EphEf18File::extendWeekly(int p, const Gps_Time& t, const Gps_Time& T, const Ef18Header& covering,
-                               Gps_Time& first, Gps_Time& last)
+void EphEf18File::extendWeekly(int p, const Gps_Time& t, const Gps_Time& T, double i, int week, Gps_Time& first,
+                               Gps_Time& last)
 {
-    const double i = covering.epochInterval;
-    const int week = covering.gpsWeek;
 
     if (first.seconds <= 0) {
         const int s2 = selectSlot(t, T.week - 1, 6);

@@ -40,51 +40,82 @@ constexpr double newtonToPower[7][6] = {
     {140},
 };
 
-// From V[1..8], the values of a degree-7 polynomial in v at v = 1, 4, ..., 64,
-// to its coefficients w[1..8] (w[j] of v^(j-1)).
-void eliminate(const double (&V)[halves + 1], double (&w)[halves + 1])
+// From V[1..8][lane], the values of degree-7 polynomials in v at
+// v = 1, 4, ..., 64, to their coefficients w[1..8][lane] (w[j] of v^(j-1)).
+// The lanes are independent and side by side, so that their operations
+// overlap; each lane is computed in the same order as it would be alone.
+template <int lanes>
+void eliminate(const double (&V)[halves + 1][lanes], double (&w)[halves + 1][lanes])
 {
-    double E[halves];
-    E[0] = V[1];
+    double E[halves][lanes];
+    for (int l = 0; l < lanes; ++l)
+        E[0][l] = V[1][l];
     for (int n = 2; n <= halves; ++n) {
-        double t = V[n];
+        double t[lanes];
+        for (int l = 0; l < lanes; ++l)
+            t[l] = V[n][l];
         for (int j = 1; j <= n - 1; ++j)
-            t = (t - E[j - 1]) * differenceFactor[n][j - 1];
-        E[n - 1] = t;
+            for (int l = 0; l < lanes; ++l)
+                t[l] = (t[l] - E[j - 1][l]) * differenceFactor[n][j - 1];
+        for (int l = 0; l < lanes; ++l)
+            E[n - 1][l] = t[l];
     }
-    w[8] = E[7];
+    for (int l = 0; l < lanes; ++l)
+        w[8][l] = E[7][l];
     for (int m = 6; m >= 1; --m) {
-        double t = E[m];
+        double t[lanes];
+        for (int l = 0; l < lanes; ++l)
+            t[l] = E[m][l];
         for (int n = 7; n >= m + 1; --n)
-            t = t - newtonToPower[m][7 - n] * w[n + 1];
-        w[m + 1] = t;
+            for (int l = 0; l < lanes; ++l)
+                t[l] = t[l] - newtonToPower[m][7 - n] * w[n + 1][l];
+        for (int l = 0; l < lanes; ++l)
+            w[m + 1][l] = t[l];
     }
-    double t = V[1];
+    double t[lanes];
+    for (int l = 0; l < lanes; ++l)
+        t[l] = V[1][l];
     for (int j = 8; j >= 2; --j)
-        t = t - w[j];
-    w[1] = t;
+        for (int l = 0; l < lanes; ++l)
+            t[l] = t[l] - w[j][l];
+    for (int l = 0; l < lanes; ++l)
+        w[1][l] = t[l];
+}
+
+// Fits count polynomials at once: the even part of polynomial k about the
+// centre is lane 2k, its odd part lane 2k + 1.
+template <int count> void fitTogether(EphPoly16* const (&p)[count], const double* const (&y)[count])
+{
+    constexpr int lanes = 2 * count;
+    double V[halves + 1][lanes];
+    for (int k = 1; k <= halves; ++k) {
+        const double kd = k;
+        for (int q = 0; q < count; ++q) {
+            const double* s = y[q];
+            V[k][2 * q] = ((s[8 - k] + s[8 + k]) - (s[8] + s[8])) / (kd * kd + kd * kd);
+            V[k][2 * q + 1] = (s[8 + k] - s[8 - k]) / (kd + kd);
+        }
+    }
+    double w[halves + 1][lanes];
+    eliminate(V, w);
+    for (int q = 0; q < count; ++q) {
+        double* c = p[q]->c;
+        c[0] = y[q][8];
+        for (int j = 1; j <= halves; ++j) {
+            c[2 * j] = w[j][2 * q];
+            c[2 * j - 1] = w[j][2 * q + 1];
+        }
+        p[q]->derivValid = 0;
+    }
 }
 
 } // namespace
 
-void EphPoly16::fit(const double* y)
+void EphPoly16::fit(const double* y) { fitTogether<1>({this}, {y}); }
+
+void EphPoly16::fitThree(EphPoly16 (&p)[3], const double* x, const double* y, const double* z)
 {
-    c[0] = y[8];
-    double S[halves + 1];
-    double D[halves + 1];
-    for (int k = 1; k <= halves; ++k) {
-        const double kd = k;
-        S[k] = ((y[8 - k] + y[8 + k]) - (y[8] + y[8])) / (kd * kd + kd * kd);
-        D[k] = (y[8 + k] - y[8 - k]) / (kd + kd);
-    }
-    double w[halves + 1];
-    eliminate(S, w);
-    for (int j = 1; j <= halves; ++j)
-        c[2 * j] = w[j];
-    eliminate(D, w);
-    for (int j = 1; j <= halves; ++j)
-        c[2 * j - 1] = w[j];
-    derivValid = 0;
+    fitTogether<3>({&p[0], &p[1], &p[2]}, {x, y, z});
 }
 
 double EphPoly16::value(double x) const

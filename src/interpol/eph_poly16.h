@@ -12,6 +12,9 @@ public:
 
     // Fits the samples y[0..16], y[i] taken at u = i - 8.
     void fit(const double* y);
+    // Fits the three coordinates' polynomials from their samples at once;
+    // each comes out as its own fit would give it.
+    static void fitThree(EphPoly16 (&p)[3], const double* x, const double* y, const double* z);
     double value(double x) const;
     // Returns the value at x and writes the derivative (per step) to d.
     double valueDeriv(double x, double* d);

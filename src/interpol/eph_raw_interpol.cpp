@@ -98,9 +98,7 @@ int EphRawInterpol::buildWindow(int prn, const Gps_Time& t)
         sampleClock[k + 8] = clockValue;
     }
 
-    poly[i][0].fit(sampleX);
-    poly[i][1].fit(sampleY);
-    poly[i][2].fit(sampleZ);
+    EphPoly16::fitThree(poly[i], sampleX, sampleY, sampleZ);
     clockLine[i].set(&sampleClock[8]);
 
     winWeek[i] = t.week;

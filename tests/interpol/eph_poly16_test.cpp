@@ -20,7 +20,7 @@ void samplesOf(const double (&coef)[n], double (&y)[n])
     }
 }
 
-EphPoly16 fitted(const double (&y)[n])
+EphPoly16 fitted(const double* y)
 {
     EphPoly16 p;
     p.fit(y);
@@ -64,28 +64,58 @@ TEST(EphPoly16, HighestPowersAreRecoveredExactly)
     }
 }
 
+// Reference bits from an independent transcription of the fit in IEEE
+// doubles: any change in the order of operations, or an FMA, shows here.
+const double referenceSamples[n] = {
+    0x1.2884114bc6607p+24, 0x1.4a1fb678e42f8p+24, 0x1.660d6b246ec75p+24, 0x1.7bd22e66b91bfp+24,
+    0x1.8b0e208de08f4p+24, 0x1.937e295dba733p+24, 0x1.94fd1f8fd032cp+24, 0x1.8f846c7df7765p+24,
+    0x1.832c2926b37a0p+24, 0x1.702ab40b9355cp+24, 0x1.56d3c1bcfa5aep+24, 0x1.3796ec31ee69ep+24,
+    0x1.12fdc74392244p+24, 0x1.d353058217ec3p+23, 0x1.78a04910f0010p+23, 0x1.1772cdb6ed83ep+23,
+    0x1.62ed22e8506a3p+22};
+const double referenceCoefficients[n] = {
+    0x1.832c2926b37a0p+24,  -0x1.f70cff8776b7fp+19, -0x1.aae942bd6337bp+17, 0x1.71c9e516f7e7fp+11,
+    0x1.39d1ac2e85682p+8,   -0x1.4631c83f27893p+1,  -0x1.7118f133ebd75p-3,  0x1.1209a6243ab41p-10,
+    0x1.d11f0f7aee7fcp-15,  -0x1.0c979bad82c11p-22, -0x1.6cc2e47749cc8p-27, 0x1.58f9bb7200ebfp-35,
+    0x1.9315ad8863ed4p-40,  -0x1.5dba1c8f0fcbbp-48, -0x1.aa7cdeaacfe92p-51, 0x1.bd8aa48703333p-59,
+    0x1.c881d1cbb17d5p-59};
+
 TEST(EphPoly16, CoefficientsAndEvaluationsAreTheSameDoublesEverywhere)
 {
-    // Reference bits from an independent transcription of the fit in IEEE
-    // doubles: any change in the order of operations, or an FMA, shows here.
-    const double y[n] = {
-        0x1.2884114bc6607p+24, 0x1.4a1fb678e42f8p+24, 0x1.660d6b246ec75p+24, 0x1.7bd22e66b91bfp+24,
-        0x1.8b0e208de08f4p+24, 0x1.937e295dba733p+24, 0x1.94fd1f8fd032cp+24, 0x1.8f846c7df7765p+24,
-        0x1.832c2926b37a0p+24, 0x1.702ab40b9355cp+24, 0x1.56d3c1bcfa5aep+24, 0x1.3796ec31ee69ep+24,
-        0x1.12fdc74392244p+24, 0x1.d353058217ec3p+23, 0x1.78a04910f0010p+23, 0x1.1772cdb6ed83ep+23,
-        0x1.62ed22e8506a3p+22};
-    const double c[n] = {
-        0x1.832c2926b37a0p+24,  -0x1.f70cff8776b7fp+19, -0x1.aae942bd6337bp+17, 0x1.71c9e516f7e7fp+11,
-        0x1.39d1ac2e85682p+8,   -0x1.4631c83f27893p+1,  -0x1.7118f133ebd75p-3,  0x1.1209a6243ab41p-10,
-        0x1.d11f0f7aee7fcp-15,  -0x1.0c979bad82c11p-22, -0x1.6cc2e47749cc8p-27, 0x1.58f9bb7200ebfp-35,
-        0x1.9315ad8863ed4p-40,  -0x1.5dba1c8f0fcbbp-48, -0x1.aa7cdeaacfe92p-51, 0x1.bd8aa48703333p-59,
-        0x1.c881d1cbb17d5p-59};
-    EphPoly16 p = fitted(y);
+    EphPoly16 p = fitted(referenceSamples);
     for (int j = 0; j < n; ++j)
-        EXPECT_EQ(p.c[j], c[j]) << j;
+        EXPECT_EQ(p.c[j], referenceCoefficients[j]) << j;
     double d = 0;
     EXPECT_EQ(p.valueDeriv(8.4375, &d), 0x1.7ba9118c0dc97p+24);
     EXPECT_EQ(d, -0x1.29c74d7853bf6p+20);
+}
+
+TEST(EphPoly16, ThreeFitsAtOnceAreEachTheFitAlone)
+{
+    std::mt19937_64 random(7);
+    std::uniform_real_distribution<double> coordinate(-2.7e7, 2.7e7);
+    double other[2][n];
+    for (auto& samples : other)
+        for (double& y : samples)
+            y = coordinate(random);
+    // The reference samples in each position: a lane mixed up with another
+    // or computed in another order shows in the bits.
+    for (int at = 0; at < 3; ++at) {
+        const double* inputs[3] = {other[0], other[1], other[1]};
+        inputs[(at + 1) % 3] = other[0];
+        inputs[at] = referenceSamples;
+        EphPoly16 three[3];
+        for (EphPoly16& p : three)
+            p.derivValid = 1;
+        EphPoly16::fitThree(three, inputs[0], inputs[1], inputs[2]);
+        for (int k = 0; k < 3; ++k) {
+            const EphPoly16 alone = fitted(inputs[k]);
+            for (int j = 0; j < n; ++j)
+                EXPECT_EQ(three[k].c[j], alone.c[j]) << "reference at " << at << ", fit " << k << ", c" << j;
+            EXPECT_EQ(three[k].derivValid, 0);
+        }
+        for (int j = 0; j < n; ++j)
+            EXPECT_EQ(three[at].c[j], referenceCoefficients[j]) << j;
+    }
 }
 
 TEST(EphPoly16, ReproducesAnyPolynomialOfDegreeSixteenOrLess)
