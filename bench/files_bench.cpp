@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "convert.h"
-#include "ef18_read.h"
+#include "ef18_stream.h"
 #include "ef18_slot.h"
 #include "sarvane.h"
 #include "sarvane_c.h"
@@ -97,9 +97,10 @@ void readFile(benchmark::State& state, const FileCase& c)
     state.SetBytesProcessed(state.iterations() * size);
 }
 
-// What reading one field per call costs by itself: the calls a load makes
-// (the header in one, then flags, coordinates and clock of each sample),
-// into scratch bytes, with nothing decoded or kept.
+// What reading one field per call costs by itself: the reads a load makes
+// (the header in one, then flags, coordinates and clock of each sample)
+// through the loader's stream, into scratch bytes, with nothing decoded or
+// kept.
 void readFields(benchmark::State& state, const FileCase& c)
 {
     const std::string path = TenDays::get().dir(c.orbitType) + "/" + c.name;
@@ -107,19 +108,21 @@ void readFields(benchmark::State& state, const FileCase& c)
     const std::size_t headerBytes = wide ? 1320 : 792;
     const std::size_t coordinate = wide ? 8 : 4;
     const auto samples = (std::filesystem::file_size(path) - headerBytes) / (wide ? 30 : 18);
-    std::vector<char> buffer(64 * 1024);
     unsigned char bytes[1320];
     for (auto _ : state) {
         std::FILE* f = std::fopen(path.c_str(), "rb");
         if (f == nullptr)
             state.SkipWithError("open failed");
-        std::setvbuf(f, buffer.data(), _IOFBF, buffer.size());
-        std::size_t got = readStream(bytes, 1, headerBytes, f);
-        for (std::uintmax_t i = 0; i < samples; ++i) {
-            got += readStream(bytes, 1, 1, f);
-            got += readStream(bytes, 1, 1, f);
-            got += readStream(bytes, coordinate, 3, f);
-            got += readStream(bytes, 4, 1, f);
+        std::size_t got = 0;
+        {
+            Ef18Stream stream(f);
+            got += stream.read(bytes, 1, headerBytes);
+            for (std::uintmax_t i = 0; i < samples; ++i) {
+                got += stream.read(bytes, 1, 1);
+                got += stream.read(bytes, 1, 1);
+                got += stream.read(bytes, coordinate, 3);
+                got += stream.read(bytes, 4, 1);
+            }
         }
         std::fclose(f);
         benchmark::DoNotOptimize(got);

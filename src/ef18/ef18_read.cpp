@@ -12,10 +12,10 @@ constexpr long wideHeaderRecordsRead = 9;
 constexpr int wideDiscardedBytes = ef18WideRecordSize - ef18CompactRecordSize;
 
 // One read of `count` elements; delivers when at least one element came.
-template <class T> bool readValues(std::FILE* stream, T* out, std::size_t count)
+template <class T> bool readValues(Ef18Stream& stream, T* out, std::size_t count)
 {
     unsigned char bytes[largestField];
-    const std::size_t got = readStream(bytes, sizeof(T), count, stream);
+    const std::size_t got = stream.read(bytes, sizeof(T), count);
     for (std::size_t i = 0; i < got; ++i)
         out[i] = little_endian::decode<T>(bytes + i * sizeof(T));
     return got > 0;
@@ -26,7 +26,7 @@ template <class T> bool readValues(std::FILE* stream, T* out, std::size_t count)
 // pieces, and nothing after record 9 is read.
 class WideHeaderReader {
 public:
-    explicit WideHeaderReader(std::FILE* stream) : stream(stream) {}
+    explicit WideHeaderReader(Ef18Stream& stream) : stream(stream) {}
 
     template <class T> bool operator()(T* out, std::size_t count)
     {
@@ -51,48 +51,29 @@ private:
         return readValues(stream, scratch, sizeof scratch);
     }
 
-    std::FILE* stream;
+    Ef18Stream& stream;
     long offset = 0; // position in the compact layout
 };
 
 } // namespace
 
-std::size_t readStream(void* bytes, std::size_t size, std::size_t count, std::FILE* stream)
+int readHeader(Ef18Header& header, Ef18Stream& stream)
 {
-#if defined(__GLIBC__)
-    return fread_unlocked(bytes, size, count, stream);
-#else
-    return std::fread(bytes, size, count, stream);
-#endif
-}
-
-int readHeader(Ef18Header& header, std::FILE* stream)
-{
-    return visitHeaderFields(header, [stream](auto* out, std::size_t count) {
+    return visitHeaderFields(header, [&stream](auto* out, std::size_t count) {
         return readValues(stream, out, count);
     }) ? 1 : 0;
 }
 
-int readWideHeader(Ef18Header& header, std::FILE* stream)
+int readWideHeader(Ef18Header& header, Ef18Stream& stream)
 {
     if (!visitHeaderFields(header, WideHeaderReader(stream)))
         return 0;
-    return std::fseek(stream, ef18WideHeaderSize, SEEK_SET) == 0 ? 1 : 0;
+    return stream.seek(ef18WideHeaderSize) == 0 ? 1 : 0;
 }
 
-int readSample(Ef18Sample& sample, std::FILE* stream, int orbitType)
+bool ef18_read_detail::readSampleByFields(Ef18Sample& sample, Ef18Stream& stream, bool wide)
 {
-    if (!readValues(stream, &sample.posFlag, 1) || !readValues(stream, &sample.clockFlag, 1))
-        return 0;
-    if (orbitType == ef18WideOrbitType) {
-        if (!readValues(stream, sample.pos, 3))
-            return 0;
-    } else {
-        std::int32_t units[3] = {0, 0, 0};
-        if (!readValues(stream, units, 3))
-            return 0;
-        for (int i = 0; i < 3; ++i)
-            sample.pos[i] = static_cast<double>(units[i]) * ef18CompactUnit;
-    }
-    return readValues(stream, &sample.clockOffset, 1) ? 1 : 0;
+    return readSampleFields(sample, wide, [&stream](auto* out, std::size_t count) {
+        return readValues(stream, out, count);
+    });
 }

@@ -1,28 +1,79 @@
 #ifndef SARVANE_EF18_READ_H
 #define SARVANE_EF18_READ_H
 
-#include <cstdio>
+#include <cstdint>
 
 #include "ef18_header.h"
 #include "ef18_sample.h"
-
-// The readers take no lock on the stream (where the C library offers
-// unlocked reads): no other thread may use it during a call.
-
-// fread, without the C library's per-call stream lock where it has one:
-// the streams read here belong to one reader at a time.
-std::size_t readStream(void* bytes, std::size_t size, std::size_t count, std::FILE* stream);
+#include "ef18_stream.h"
+#include "little_endian.h"
 
 // Header of a compact file, stream at byte 0; leaves it at byte 792.
 // Returns 0 as soon as a read delivers nothing.
-int readHeader(Ef18Header& header, std::FILE* stream);
+int readHeader(Ef18Header& header, Ef18Stream& stream);
 
 // Header records 1 to 9 of a wide file, stream at byte 0; then seeks to
 // byte 1320. Returns 0 when a read delivers nothing or the seek fails.
-int readWideHeader(Ef18Header& header, std::FILE* stream);
+int readWideHeader(Ef18Header& header, Ef18Stream& stream);
 
 // One sample record at the stream's position, decoded; orbit type 4 reads
-// the wide record, any other the compact one.
-int readSample(Ef18Sample& sample, std::FILE* stream, int orbitType);
+// the wide record, any other the compact one. Inline: a load calls it for
+// every sample of a file.
+inline int readSample(Ef18Sample& sample, Ef18Stream& stream, int orbitType);
+
+namespace ef18_read_detail {
+
+// The four fields of a sample record, each with one read of `read`, and the
+// coordinates decoded.
+template <class Read> bool readSampleFields(Ef18Sample& sample, bool wide, Read&& read)
+{
+    if (!read(&sample.posFlag, 1) || !read(&sample.clockFlag, 1))
+        return false;
+    if (wide) {
+        if (!read(sample.pos, 3))
+            return false;
+    } else {
+        std::int32_t units[3] = {0, 0, 0};
+        if (!read(units, 3))
+            return false;
+        for (int i = 0; i < 3; ++i)
+            sample.pos[i] = static_cast<double>(units[i]) * ef18CompactUnit;
+    }
+    return read(&sample.clockOffset, 1);
+}
+
+// Reads of fields from a record held whole in memory: each delivers all its
+// elements.
+class RecordReader {
+public:
+    explicit RecordReader(const unsigned char* record) : at(record) {}
+
+    template <class T> bool operator()(T* out, std::size_t count)
+    {
+        for (std::size_t i = 0; i < count; ++i, at += sizeof(T))
+            out[i] = little_endian::decode<T>(at);
+        return true;
+    }
+
+private:
+    const unsigned char* at;
+};
+
+// The sample's fields, each read from the stream on its own.
+bool readSampleByFields(Ef18Sample& sample, Ef18Stream& stream, bool wide);
+
+} // namespace ef18_read_detail
+
+inline int readSample(Ef18Sample& sample, Ef18Stream& stream, int orbitType)
+{
+    using namespace ef18_read_detail;
+    const bool wide = orbitType == ef18WideOrbitType;
+    // Nearly always the whole record is buffered, and its four reads are
+    // taken straight from the buffer; at a block's end, and in a cut file,
+    // each field is read on its own.
+    if (const unsigned char* record = stream.take(wide ? ef18WideRecordSize : ef18CompactRecordSize))
+        return readSampleFields(sample, wide, RecordReader(record)) ? 1 : 0;
+    return readSampleByFields(sample, stream, wide) ? 1 : 0;
+}
 
 #endif

@@ -12,10 +12,6 @@ namespace {
 
 const char ef18Prefix[] = "EF18 ";
 constexpr std::uint16_t anyWeek = 65535;
-// The stream buffer of a file being loaded: a few large reads from the
-// system instead of one per 4 KiB. Taken from the heap, not the caller's
-// stack, whose size the host chooses.
-constexpr std::size_t loadBufferSize = 64 * 1024;
 
 class FileCloser {
 public:
@@ -53,22 +49,16 @@ int Ef18Slot::openAndLoad(int week, int day, int hour, ErrorStatus& status)
         status = setStatus(outcome, 3, ef18Prefix, path);
         return 0;
     }
-    // load closes the file before it returns, so the buffer outlives it;
-    // without one the stream keeps its own.
-    char* buffer = static_cast<char*>(std::malloc(loadBufferSize));
-    if (buffer != nullptr)
-        std::setvbuf(file, buffer, _IOFBF, loadBufferSize);
-    const int loaded = load(file, path, week, status);
-    std::free(buffer);
-    return loaded;
+    return load(file, path, week, status);
 }
 
 int Ef18Slot::load(std::FILE* file, const char* path, int week, ErrorStatus& status)
 {
     const FileCloser closer(file);
+    Ef18Stream stream(file);
     ErrorStatus outcome;
     if (slotType == ef18WideOrbitType) {
-        if (readWideHeader(header, file) == 0)
+        if (readWideHeader(header, stream) == 0)
             return 0; // the caller's status keeps what it held
         rebuildPrnRow();
         if (header.satCount == 0) {
@@ -76,7 +66,7 @@ int Ef18Slot::load(std::FILE* file, const char* path, int week, ErrorStatus& sta
             return 0;
         }
     } else {
-        const bool headerRead = readHeader(header, file) == 1;
+        const bool headerRead = readHeader(header, stream) == 1;
         if (headerRead)
             rebuildPrnRow();
         const auto week16 = static_cast<std::uint16_t>(week);
@@ -94,7 +84,7 @@ int Ef18Slot::load(std::FILE* file, const char* path, int week, ErrorStatus& sta
         return 0;
     }
 
-    if (!readSamples(file)) {
+    if (!readSamples(stream)) {
         freeRows();
         status = setStatus(outcome, 4, ef18Prefix, path);
         return 0;
@@ -104,11 +94,17 @@ int Ef18Slot::load(std::FILE* file, const char* path, int week, ErrorStatus& sta
 }
 
 // Reads the samples in file order, epoch by epoch, into their rows.
-bool Ef18Slot::readSamples(std::FILE* file)
+bool Ef18Slot::readSamples(Ef18Stream& stream)
 {
-    for (std::uint32_t j = 0; j < header.epochCount; ++j)
-        for (unsigned i = 0; i < header.satCount; ++i)
-            if (readSample(rows[i][j], file, slotType) == 0)
+    // Held in locals: a flag byte stored into a sample could, for all the
+    // compiler knows, change the slot's own fields.
+    const std::uint32_t epochs = header.epochCount;
+    const unsigned satellites = header.satCount;
+    const int orbitType = slotType;
+    Ef18Sample* const* const table = rows;
+    for (std::uint32_t j = 0; j < epochs; ++j)
+        for (unsigned i = 0; i < satellites; ++i)
+            if (readSample(table[i][j], stream, orbitType) == 0)
                 return false;
     return true;
 }

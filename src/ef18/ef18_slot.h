@@ -7,6 +7,7 @@
 #include "ef18_file_name.h"
 #include "ef18_header.h"
 #include "ef18_sample.h"
+#include "ef18_stream.h"
 #include "error_status.h"
 #include "path_buffer.h"
 
@@ -51,7 +52,7 @@ public:
 private:
     void rebuildPrnRow();
     int allocateRows(std::uint32_t& blockBytes);
-    bool readSamples(std::FILE* file);
+    bool readSamples(Ef18Stream& stream);
 
     char name[ef18FileNameCapacity] = {};
 };

@@ -8,20 +8,29 @@
 
 namespace {
 
-// Reads `bytes` through a real stream, as the loader does.
+// Reads `bytes` through a real file, as the loader does.
 class StreamOf {
 public:
-    explicit StreamOf(const Ef18Bytes& bytes)
+    explicit StreamOf(const Ef18Bytes& bytes) : file(openWritten(dir, bytes)), stream(file) {}
+    ~StreamOf() { std::fclose(file); }
+    Ef18Stream& get() { return stream; }
+    // The next byte the readers would read, or -1 at the end.
+    int nextByte()
     {
-        writeFile(dir.file("f"), bytes);
-        stream = std::fopen(dir.file("f").c_str(), "rb");
+        unsigned char byte = 0;
+        return stream.read(&byte, 1, 1) == 1 ? byte : -1;
     }
-    ~StreamOf() { std::fclose(stream); }
-    std::FILE* get() const { return stream; }
 
 private:
+    static std::FILE* openWritten(const TempDir& dir, const Ef18Bytes& bytes)
+    {
+        writeFile(dir.file("f"), bytes);
+        return std::fopen(dir.file("f").c_str(), "rb");
+    }
+
     TempDir dir;
-    std::FILE* stream = nullptr;
+    std::FILE* file;
+    Ef18Stream stream;
 };
 
 Ef18Header fullHeader()
@@ -58,16 +67,17 @@ TEST(Ef18ReadHeader, CompactRoundTripOfEveryField)
 {
     Ef18Fixture file;
     file.header = fullHeader();
-    const Ef18Bytes bytes = file.headerBytes();
+    Ef18Bytes bytes = file.headerBytes();
     ASSERT_EQ(bytes.size(), 792u);
     EXPECT_EQ(bytes[36] | bytes[37] << 8, 2048); // gpsWeek at offset 36, little-endian
     EXPECT_EQ(bytes[66], 4);                     // satCount
     EXPECT_EQ(bytes[72 + 3], 4);                 // prnList[3]
 
+    bytes.push_back(0x42);
     StreamOf stream(bytes);
     Ef18Header read{};
     ASSERT_EQ(readHeader(read, stream.get()), 1);
-    EXPECT_EQ(std::ftell(stream.get()), 792);
+    EXPECT_EQ(stream.nextByte(), 0x42); // at byte 792
     const Ef18Header& h = file.header;
     EXPECT_EQ(read.startYear, 2019);
     EXPECT_EQ(read.startSecond, 0.5);
@@ -125,8 +135,7 @@ TEST(Ef18ReadHeader, WideReadsRecordsOneToNineOnly)
     Ef18Header read{};
     std::memset(read.accuracy, 0x11, sizeof read.accuracy);
     ASSERT_EQ(readWideHeader(read, stream.get()), 1);
-    EXPECT_EQ(std::ftell(stream.get()), 1320);
-    EXPECT_EQ(std::fgetc(stream.get()), 0x42);
+    EXPECT_EQ(stream.nextByte(), 0x42); // at byte 1320
     EXPECT_EQ(read.gpsWeek, 2048);
     EXPECT_EQ(read.weekSeconds, 86400.0);
     EXPECT_EQ(read.epochInterval, 900.0);

@@ -125,6 +125,37 @@ TEST_F(SlotLoad, WideFileLoadsMetresUnchanged)
     EXPECT_EQ(slot.rows[0][1].clockOffset, file.sample(0, 1).clockOffset);
 }
 
+TEST_F(SlotLoad, FilesOfManyReadBlocksLoadEverySampleInPlace)
+{
+    // Records cross the ends of the loader's 64 KiB reads in both encodings.
+    for (const bool wide : {false, true}) {
+        SCOPED_TRACE(wide ? "wide" : "compact");
+        Ef18Fixture file = wide ? wideFile(301) : compactFile(401);
+        file.header.satCount = 32;
+        for (int i = 0; i < 32; ++i)
+            file.header.prnList[i] = static_cast<std::uint8_t>(i + 1);
+        file.sample = [](unsigned row, std::uint32_t epoch) {
+            TestSample s = patternSample(row, epoch);
+            s.posFlag = static_cast<std::uint8_t>((row + epoch) % 3);
+            s.clockFlag = static_cast<std::uint8_t>(row * epoch % 5);
+            return s;
+        };
+        ASSERT_EQ(load(wide ? 4 : 0, file.bytes()), 1);
+        expectLoaded();
+        for (unsigned i = 0; i < 32; ++i)
+            for (std::uint32_t j = 0; j < file.header.epochCount; ++j) {
+                const TestSample want = file.sample(i, j);
+                const Ef18Sample& got = slot.rows[i][j];
+                ASSERT_EQ(got.posFlag, want.posFlag) << i << " " << j;
+                ASSERT_EQ(got.clockFlag, want.clockFlag) << i << " " << j;
+                for (int k = 0; k < 3; ++k)
+                    ASSERT_EQ(got.pos[k], wide ? want.metres[k] : want.units[k] * 0.05) << i << " " << j;
+                ASSERT_EQ(got.clockOffset, want.clockOffset) << i << " " << j;
+            }
+        slot.freeRows();
+    }
+}
+
 TEST_F(SlotLoad, BytesAfterTheLastSampleAreIgnored)
 {
     Ef18Bytes bytes = compactFile().bytes();

@@ -94,13 +94,13 @@ struct SampleCount {
     std::map<int, Flags> byPrn;
 };
 
-SampleCount countSamples(std::FILE* file, const Ef18Header& h, int orbitType)
+SampleCount countSamples(Ef18Stream& stream, const Ef18Header& h, int orbitType)
 {
     SampleCount c;
     Ef18Sample s{};
     for (std::uint32_t j = 0; j < h.epochCount; ++j)
         for (unsigned i = 0; i < h.satCount; ++i) {
-            if (readSample(s, file, orbitType) == 0)
+            if (readSample(s, stream, orbitType) == 0)
                 return c;
             ++c.read;
             const int prn = i < ef18PrnListSize ? h.prnList[i] : 0;
@@ -220,8 +220,9 @@ int reportEf18File(std::ostream& out, const std::string& path, int orbitType)
     }
     std::error_code ec;
     const std::uintmax_t size = std::filesystem::file_size(path, ec);
+    Ef18Stream stream(file);
     Ef18Header h{};
-    const bool headerRead = (wide ? readWideHeader(h, file) : readHeader(h, file)) == 1;
+    const bool headerRead = (wide ? readWideHeader(h, stream) : readHeader(h, stream)) == 1;
     if (!headerRead) {
         out << "size:         " << size << " bytes, too short for the header\n";
     } else {
@@ -243,7 +244,7 @@ int reportEf18File(std::ostream& out, const std::string& path, int orbitType)
                 << "last epoch:   " << epochText(h.gpsWeek, last) << "\n";
         }
 
-        const SampleCount c = countSamples(file, h, orbitType);
+        const SampleCount c = countSamples(stream, h, orbitType);
         const std::uintmax_t announced = std::uintmax_t{h.satCount} * h.epochCount;
         out << "flagged:      " << c.total.position << " position, " << c.total.clock << " clock, of "
             << c.read << " samples";
