@@ -1,10 +1,12 @@
 // Costs on the ten bundled days converted to weekly compact and daily wide
-// files: one file load beside one read of the same bytes, requests at random
-// times over the ten days (window builds and file loads included), and the
-// C interface's batch call.
+// files: one file load beside one read of the same bytes (and, for the
+// weekly file, beside storing its decoded samples alone), requests at
+// random times over the ten days (window builds and file loads included),
+// and the C interface's batch call.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <random>
 #include <stdlib.h>
@@ -12,7 +14,6 @@
 #include <vector>
 
 #include "convert.h"
-#include "ef18_stream.h"
 #include "ef18_slot.h"
 #include "sarvane.h"
 #include "sarvane_c.h"
@@ -97,51 +98,48 @@ void readFile(benchmark::State& state, const FileCase& c)
     state.SetBytesProcessed(state.iterations() * size);
 }
 
-// What reading one field per call costs by itself: the reads a load makes
-// (the header in one, then flags, coordinates and clock of each sample)
-// through the loader's stream, into scratch bytes, with nothing decoded or
-// kept.
-void readFields(benchmark::State& state, const FileCase& c)
+// What storing a file's decoded samples costs by itself: a fresh block of
+// satCount x epochCount samples per load, written in file order (epoch by
+// epoch, row after row), as a load writes them.
+void storeSamples(benchmark::State& state, const FileCase& c)
 {
-    const std::string path = TenDays::get().dir(c.orbitType) + "/" + c.name;
-    const bool wide = c.orbitType == 4;
-    const std::size_t headerBytes = wide ? 1320 : 792;
-    const std::size_t coordinate = wide ? 8 : 4;
-    const auto samples = (std::filesystem::file_size(path) - headerBytes) / (wide ? 30 : 18);
-    unsigned char bytes[1320];
+    const std::string dir = TenDays::get().dir(c.orbitType);
+    Ef18Slot slot;
+    slot.slotType = c.orbitType;
+    slot.pathBuffer.setDirectory(dir.c_str());
+    ErrorStatus status;
+    if (slot.openAndLoad(week, c.day, 0, status) != 1)
+        state.SkipWithError("load failed");
+    const std::uint32_t epochs = slot.header.epochCount;
+    const unsigned satellites = slot.header.satCount;
+    slot.freeRows();
     for (auto _ : state) {
-        std::FILE* f = std::fopen(path.c_str(), "rb");
-        if (f == nullptr)
-            state.SkipWithError("open failed");
-        std::size_t got = 0;
-        {
-            Ef18Stream stream(f);
-            got += stream.read(bytes, 1, headerBytes);
-            for (std::uintmax_t i = 0; i < samples; ++i) {
-                got += stream.read(bytes, 1, 1);
-                got += stream.read(bytes, 1, 1);
-                got += stream.read(bytes, coordinate, 3);
-                got += stream.read(bytes, 4, 1);
+        auto* block = static_cast<Ef18Sample*>(std::malloc(sizeof(Ef18Sample) * satellites * epochs));
+        for (std::uint32_t j = 0; j < epochs; ++j)
+            for (unsigned i = 0; i < satellites; ++i) {
+                Ef18Sample& sample = block[i * epochs + j];
+                sample.posFlag = 0;
+                sample.clockFlag = 0;
+                sample.pos[0] = j;
+                sample.pos[1] = i;
+                sample.pos[2] = 1.0;
+                sample.clockOffset = 0;
             }
-        }
-        std::fclose(f);
-        benchmark::DoNotOptimize(got);
+        benchmark::DoNotOptimize(block);
+        std::free(block);
     }
-    state.SetBytesProcessed(state.iterations() * std::filesystem::file_size(path));
 }
 
 void FileLoadWeekly(benchmark::State& state) { loadFile(state, weekly); }
-void FieldReadsWeekly(benchmark::State& state) { readFields(state, weekly); }
-void FieldReadsDaily(benchmark::State& state) { readFields(state, daily); }
+void StoreSamplesWeekly(benchmark::State& state) { storeSamples(state, weekly); }
 void RawReadWeekly(benchmark::State& state) { readFile(state, weekly); }
 void FileLoadDaily(benchmark::State& state) { loadFile(state, daily); }
 void RawReadDaily(benchmark::State& state) { readFile(state, daily); }
 BENCHMARK(FileLoadWeekly);
 BENCHMARK(RawReadWeekly);
-BENCHMARK(FieldReadsWeekly);
+BENCHMARK(StoreSamplesWeekly);
 BENCHMARK(FileLoadDaily);
 BENCHMARK(RawReadDaily);
-BENCHMARK(FieldReadsDaily);
 
 // Position requests for random satellites at random times over the ten days
 // of daily wide files, in no order: nearly every request builds a window,

@@ -55,6 +55,19 @@ std::size_t Ef18Stream::readAcrossBlocks(void* out, std::size_t size, std::size_
 
 int Ef18Stream::seek(long offset)
 {
+    // To a byte already in the buffer only the position in the buffer
+    // moves. ftell gives the file position at the buffer's end, and fails,
+    // as fseek would, where the stream cannot seek; the end-of-file mark is
+    // cleared as fseek clears it.
+    if (buffer != nullptr && offset >= 0) {
+        const long bufferEnd = std::ftell(file);
+        const long bufferStart = bufferEnd - static_cast<long>(end - buffer);
+        if (bufferEnd >= 0 && offset >= bufferStart && offset <= bufferEnd) {
+            std::clearerr(file);
+            next = buffer + (offset - bufferStart);
+            return 0;
+        }
+    }
     next = end = buffer;
     return std::fseek(file, offset, SEEK_SET);
 }

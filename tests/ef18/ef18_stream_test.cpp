@@ -1,8 +1,10 @@
 #include "ef18_stream.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 #include <vector>
+#ifndef _WIN32
+#include <unistd.h>
+#endif
 
 #include "ef18_fixture.h"
 #include "temp_dir.h"
@@ -83,6 +85,21 @@ TEST_F(PatternFile, SeekMovesTheReadsInEitherDirection)
     EXPECT_EQ(stream.read(field, 1, 1), 0u);
 }
 
+TEST_F(PatternFile, SeekAfterTheEndOfTheFileReadsAgain)
+{
+    Ef18Stream stream(open(2000));
+    std::vector<unsigned char> all(3000);
+    ASSERT_EQ(stream.read(all.data(), 1, all.size()), 2000u);
+    ASSERT_EQ(stream.read(all.data(), 1, 1), 0u);
+    for (long offset : {100L, 1999L, 0L}) {
+        ASSERT_EQ(stream.seek(offset), 0);
+        unsigned char byte = 0;
+        ASSERT_EQ(stream.read(&byte, 1, 1), 1u) << offset;
+        EXPECT_EQ(byte, patternByte(offset)) << offset;
+    }
+}
+
+#ifndef _WIN32
 TEST(Ef18Stream, APipeGivesItsBytesInPiecesAndCannotSeek)
 {
     int ends[2];
@@ -104,3 +121,4 @@ TEST(Ef18Stream, APipeGivesItsBytesInPiecesAndCannotSeek)
     }
     std::fclose(file);
 }
+#endif

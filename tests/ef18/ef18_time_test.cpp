@@ -21,8 +21,9 @@ void expectSameEpoch(double offset, double interval, std::uint32_t count)
     const bool inRange = dividedEpoch(offset, interval, count, expected);
     ASSERT_EQ(nearestEpoch(offset, interval, count, got), inRange)
         << std::hexfloat << "offset " << offset << " interval " << interval << " count " << count;
-    if (inRange)
+    if (inRange) {
         ASSERT_EQ(got, expected) << std::hexfloat << "offset " << offset << " interval " << interval;
+    }
 }
 
 constexpr double inf = std::numeric_limits<double>::infinity();
