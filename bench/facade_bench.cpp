@@ -120,8 +120,9 @@ void ReceiverHour(benchmark::State& state)
 }
 BENCHMARK(ReceiverHour);
 
-// One satellite every 30 s through a whole day and over to the next, files
-// loaded on the way.
+// A window build per query, through a whole day and over to the next, files
+// loaded on the way: one query every 30 s, the 32 satellites in turn, so
+// that each satellite's next query lies 960 s on, beyond its window.
 void AdvanceThroughADay(benchmark::State& state)
 {
     auto s = orbits();
