@@ -21,6 +21,12 @@ template <class T> bool readValues(Ef18Stream& stream, T* out, std::size_t count
     return got > 0;
 }
 
+// Each field straight from the stream, one read per field.
+auto fieldsOf(Ef18Stream& stream)
+{
+    return [&stream](auto* out, std::size_t count) { return readValues(stream, out, count); };
+}
+
 // Reads the compact header layout from a wide file: each 18-byte record is
 // followed by 12 discarded bytes, a run that crosses a record end is read in
 // pieces, and nothing after record 9 is read.
@@ -59,9 +65,7 @@ private:
 
 int readHeader(Ef18Header& header, Ef18Stream& stream)
 {
-    return visitHeaderFields(header, [&stream](auto* out, std::size_t count) {
-        return readValues(stream, out, count);
-    }) ? 1 : 0;
+    return visitHeaderFields(header, fieldsOf(stream)) ? 1 : 0;
 }
 
 int readWideHeader(Ef18Header& header, Ef18Stream& stream)
@@ -73,7 +77,5 @@ int readWideHeader(Ef18Header& header, Ef18Stream& stream)
 
 bool ef18_read_detail::readSampleByFields(Ef18Sample& sample, Ef18Stream& stream, bool wide)
 {
-    return readSampleFields(sample, wide, [&stream](auto* out, std::size_t count) {
-        return readValues(stream, out, count);
-    });
+    return readSampleFields(sample, wide, fieldsOf(stream));
 }
