@@ -1,8 +1,11 @@
 // The flat C interface over the exported class.
 #include "sarvane_c.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <new>
 
 #include "sarvane.h"
@@ -69,6 +72,78 @@ int guarded(Call call) noexcept
 
 // Index i of a batch as an array offset, where 3 i and 7 i cannot overflow.
 std::size_t at(int i) { return static_cast<std::size_t>(i); }
+
+// The instant of a batch query in seconds from week 0, the key of a batch's
+// time order, formed in double so that no week overflows.
+double requestTime(const int* week, const double* seconds, int i) { return week[i] * 604800.0 + seconds[i]; }
+
+// Whether time a comes before time b, with a time that is not a number
+// after every other.
+bool earlier(double a, double b) { return std::isnan(b) ? !std::isnan(a) : a < b; }
+
+// A batch query's place in time order: by time, then PRN, then position in
+// the batch, which makes the order the same as a stable sort's.
+struct TimeOrdered {
+    double time;
+    std::int32_t prn;
+    std::int32_t index;
+};
+
+bool before(const TimeOrdered& a, const TimeOrdered& b)
+{
+    if (earlier(a.time, b.time))
+        return true;
+    if (earlier(b.time, a.time))
+        return false;
+    return a.prn != b.prn ? a.prn < b.prn : a.index < b.index;
+}
+
+bool timesNeverDecrease(int n, const int* week, const double* seconds)
+{
+    double previous = requestTime(week, seconds, 0);
+    for (int i = 1; i < n; ++i) {
+        const double t = requestTime(week, seconds, i);
+        if (earlier(t, previous))
+            return false;
+        previous = t;
+    }
+    return true;
+}
+
+struct ReleaseOrder {
+    void operator()(TimeOrdered* order) const { ::operator delete(order); }
+};
+using OrderBlock = std::unique_ptr<TimeOrdered[], ReleaseOrder>;
+
+// The batch's time order in one block of n entries, or null when the block
+// cannot be had.
+OrderBlock timeOrder(int n, const int* prn, const int* week, const double* seconds)
+{
+    if (static_cast<std::size_t>(n) > static_cast<std::size_t>(PTRDIFF_MAX) / sizeof(TimeOrdered))
+        return nullptr;
+    OrderBlock order(static_cast<TimeOrdered*>(::operator new(sizeof(TimeOrdered) * at(n), std::nothrow)));
+    if (order == nullptr)
+        return nullptr;
+    for (int i = 0; i < n; ++i)
+        order[i] = TimeOrdered{requestTime(week, seconds, i), prn[i], i};
+    std::sort(order.get(), order.get() + n, before);
+    return order;
+}
+
+// Answers the n queries of a batch through answer(i), which writes the
+// results and status of query i and returns that status, in time order,
+// so that the windows and file slots meet the times in the order they
+// serve best; a batch already in that order, or whose order cannot be
+// allocated, is answered as given. Returns the sum of the statuses.
+template <typename Answer>
+int answerInTimeOrder(int n, const int* prn, const int* week, const double* seconds, Answer answer)
+{
+    int answered = 0;
+    const OrderBlock order = timesNeverDecrease(n, week, seconds) ? nullptr : timeOrder(n, prn, week, seconds);
+    for (int k = 0; k < n; ++k)
+        answered += answer(order != nullptr ? order[k].index : k);
+    return answered;
+}
 
 bool allGiven() { return true; }
 template <typename P, typename... Rest>
@@ -158,10 +233,9 @@ int SARVANE_CDECL sarvane_xsat3_batch(SarvaneHandle* handle, int n, const int* p
     if (n <= 0 || !allGiven(handle, prn, week, seconds, pos, status))
         return 0;
     return guarded([&] {
-        int answered = 0;
-        for (int i = 0; i < n; ++i)
-            answered += status[i] = xsat3(handle->orbits, prn[i], week[i], seconds[i], pos + 3 * at(i));
-        return answered;
+        return answerInTimeOrder(n, prn, week, seconds, [&](int i) {
+            return status[i] = xsat3(handle->orbits, prn[i], week[i], seconds[i], pos + 3 * at(i));
+        });
     });
 }
 
@@ -171,10 +245,9 @@ int SARVANE_CDECL sarvane_xsat7_batch(SarvaneHandle* handle, int n, const int* p
     if (n <= 0 || !allGiven(handle, prn, week, seconds, state, status))
         return 0;
     return guarded([&] {
-        int answered = 0;
-        for (int i = 0; i < n; ++i)
-            answered += status[i] = xsat7(handle->orbits, prn[i], week[i], seconds[i], state + 7 * at(i));
-        return answered;
+        return answerInTimeOrder(n, prn, week, seconds, [&](int i) {
+            return status[i] = xsat7(handle->orbits, prn[i], week[i], seconds[i], state + 7 * at(i));
+        });
     });
 }
 
@@ -185,11 +258,10 @@ int SARVANE_CDECL sarvane_xecf3_batch(SarvaneHandle* handle, int n, const int* p
     if (n <= 0 || !allGiven(handle, prn, week, seconds, pseudorange, receiver, range, sinElevation, pos, status))
         return 0;
     return guarded([&] {
-        int answered = 0;
-        for (int i = 0; i < n; ++i)
-            answered += status[i] = xecf3(handle->orbits, prn[i], week[i], seconds[i], pseudorange[i],
-                                          receiver + 3 * at(i), range + i, sinElevation + i, pos + 3 * at(i));
-        return answered;
+        return answerInTimeOrder(n, prn, week, seconds, [&](int i) {
+            return status[i] = xecf3(handle->orbits, prn[i], week[i], seconds[i], pseudorange[i],
+                                     receiver + 3 * at(i), range + i, sinElevation + i, pos + 3 * at(i));
+        });
     });
 }
 
@@ -200,11 +272,10 @@ int SARVANE_CDECL sarvane_xecf7_batch(SarvaneHandle* handle, int n, const int* p
     if (n <= 0 || !allGiven(handle, prn, week, seconds, pseudorange, receiver, range, sinElevation, state, status))
         return 0;
     return guarded([&] {
-        int answered = 0;
-        for (int i = 0; i < n; ++i)
-            answered += status[i] = xecf7(handle->orbits, prn[i], week[i], seconds[i], pseudorange[i],
-                                          receiver + 3 * at(i), range + i, sinElevation + i, state + 7 * at(i));
-        return answered;
+        return answerInTimeOrder(n, prn, week, seconds, [&](int i) {
+            return status[i] = xecf7(handle->orbits, prn[i], week[i], seconds[i], pseudorange[i],
+                                     receiver + 3 * at(i), range + i, sinElevation + i, state + 7 * at(i));
+        });
     });
 }
 

@@ -140,9 +140,7 @@ int EphRawInterpol::position(int prn, const Gps_Time& t, double* xyz)
 {
     return serve(prn, t, [&] { return rawPosition(prn, t, t, t, xyz); },
                  [&](int i) {
-                     const double x = abscissa(i, t);
-                     for (int k = 0; k < 3; ++k)
-                         xyz[k] = poly[i][k].value(x);
+                     EphPoly16::valueThree(poly[i], abscissa(i, t), xyz);
                  });
 }
 
@@ -151,8 +149,7 @@ int EphRawInterpol::posVelClock(int prn, const Gps_Time& t, double* state7)
     return serve(prn, t, [&] { return rawPosVelClock(prn, t, t, t, state7); },
                  [&](int i) {
                      const double x = abscissa(i, t);
-                     for (int k = 0; k < 3; ++k)
-                         state7[k] = poly[i][k].valueDeriv(x, &state7[3 + k]);
+                     EphPoly16::valueDerivThree(poly[i], x, state7, state7 + 3);
                      state7[6] = clockUsable[i] ? clockLine[i].value(x - 8) : 0.0;
                      for (int k = 3; k < 6; ++k)
                          state7[k] *= winInvStep[i];
