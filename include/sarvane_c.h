@@ -83,12 +83,12 @@ SARVANE_C_API int SARVANE_CDECL sarvane_xecf7(SarvaneHandle* handle, int prn, in
  * interpolation windows of the handle in use: by the instant
  * week * 604800 + seconds, then by PRN, equal queries in the order given,
  * and a time that is not a number after all others. A batch whose times
- * never decrease is answered in the order given, with no extra memory; any
- * other takes 16 bytes a query for the length of the call, and is answered
- * in the order given when those cannot be allocated. With every file
- * present, the answers of orbit types 0, 1, 2 and 4 do not depend on the
- * order; for orbit type 3 the order can decide which of two half-day files
- * that both hold a time answers for it. */
+ * never decrease is answered exactly in the order given, equal times too,
+ * with no extra memory; any other takes 32 bytes a query for the length of
+ * the call, and is answered in the order given when those cannot be
+ * allocated. With every file present, the answers of orbit types 0, 1, 2
+ * and 4 do not depend on the order; for orbit type 3 the order can decide
+ * which of two half-day files that both hold a time answers for it. */
 SARVANE_C_API int SARVANE_CDECL sarvane_xsat3_batch(SarvaneHandle* handle, int n, const int* prn,
                                                     const int* week, const double* seconds, double* pos,
                                                     int* status);

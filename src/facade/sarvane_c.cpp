@@ -1,12 +1,13 @@
 // The flat C interface over the exported class.
 #include "sarvane_c.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <new>
+#include <utility>
 
 #include "sarvane.h"
 
@@ -81,23 +82,6 @@ double requestTime(const int* week, const double* seconds, int i) { return week[
 // after every other.
 bool earlier(double a, double b) { return std::isnan(b) ? !std::isnan(a) : a < b; }
 
-// A batch query's place in time order: by time, then PRN, then position in
-// the batch, which makes the order the same as a stable sort's.
-struct TimeOrdered {
-    double time;
-    std::int32_t prn;
-    std::int32_t index;
-};
-
-bool before(const TimeOrdered& a, const TimeOrdered& b)
-{
-    if (earlier(a.time, b.time))
-        return true;
-    if (earlier(b.time, a.time))
-        return false;
-    return a.prn != b.prn ? a.prn < b.prn : a.index < b.index;
-}
-
 bool timesNeverDecrease(int n, const int* week, const double* seconds)
 {
     double previous = requestTime(week, seconds, 0);
@@ -110,23 +94,78 @@ bool timesNeverDecrease(int n, const int* week, const double* seconds)
     return true;
 }
 
+// The bits of a time turned into an unsigned integer that orders as
+// `earlier` does: the two zeros alike, and every NaN after all else.
+std::uint64_t timeKey(double t)
+{
+    if (std::isnan(t))
+        return ~std::uint64_t{0};
+    if (t == 0)
+        t = 0.0;
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &t, sizeof bits);
+    return (bits >> 63) != 0 ? ~bits : bits | std::uint64_t{1} << 63;
+}
+
+// A batch query's place in time order: by time, then PRN (biased so that
+// it orders as unsigned), then position in the batch.
+struct TimeOrdered {
+    std::uint64_t time;
+    std::uint32_t prn;
+    std::int32_t index;
+};
+
+// Digit d (8 bits) of the sort key: the PRN's four, then the time's eight,
+// least significant first.
+constexpr int keyDigits = 12;
+unsigned digit(const TimeOrdered& q, int d)
+{
+    return static_cast<unsigned>(d < 4 ? q.prn >> (8 * d) : q.time >> (8 * (d - 4))) & 0xFF;
+}
+
+// Sorts the n entries of `a` (in batch order) into time order by a stable
+// radix sort, one pass a digit, passing over digits that all entries share;
+// `spare` holds n entries more. Returns whichever of the two holds the order.
+TimeOrdered* sortByTime(TimeOrdered* a, TimeOrdered* spare, int n)
+{
+    std::uint32_t count[keyDigits][256] = {};
+    for (int i = 0; i < n; ++i)
+        for (int d = 0; d < keyDigits; ++d)
+            ++count[d][digit(a[i], d)];
+    for (int d = 0; d < keyDigits; ++d) {
+        if (count[d][digit(a[0], d)] == static_cast<std::uint32_t>(n))
+            continue;
+        std::uint32_t next[256];
+        std::uint32_t sum = 0;
+        for (int v = 0; v < 256; ++v) {
+            next[v] = sum;
+            sum += count[d][v];
+        }
+        for (int i = 0; i < n; ++i)
+            spare[next[digit(a[i], d)]++] = a[i];
+        std::swap(a, spare);
+    }
+    return a;
+}
+
 struct ReleaseOrder {
     void operator()(TimeOrdered* order) const { ::operator delete(order); }
 };
 using OrderBlock = std::unique_ptr<TimeOrdered[], ReleaseOrder>;
 
-// The batch's time order in one block of n entries, or null when the block
-// cannot be had.
-OrderBlock timeOrder(int n, const int* prn, const int* week, const double* seconds)
+// The batch's time order, in a block of 2 n entries whose first or second
+// half holds it (set in `sorted`); null when the block cannot be had.
+OrderBlock timeOrder(int n, const int* prn, const int* week, const double* seconds, const TimeOrdered*& sorted)
 {
-    if (static_cast<std::size_t>(n) > static_cast<std::size_t>(PTRDIFF_MAX) / sizeof(TimeOrdered))
+    if (static_cast<std::size_t>(n) > static_cast<std::size_t>(PTRDIFF_MAX) / (2 * sizeof(TimeOrdered)))
         return nullptr;
-    OrderBlock order(static_cast<TimeOrdered*>(::operator new(sizeof(TimeOrdered) * at(n), std::nothrow)));
+    OrderBlock order(static_cast<TimeOrdered*>(::operator new(2 * sizeof(TimeOrdered) * at(n), std::nothrow)));
     if (order == nullptr)
         return nullptr;
     for (int i = 0; i < n; ++i)
-        order[i] = TimeOrdered{requestTime(week, seconds, i), prn[i], i};
-    std::sort(order.get(), order.get() + n, before);
+        order[i] = TimeOrdered{timeKey(requestTime(week, seconds, i)),
+                               static_cast<std::uint32_t>(prn[i]) ^ 0x80000000u, i};
+    sorted = sortByTime(order.get(), order.get() + n, n);
     return order;
 }
 
@@ -139,9 +178,11 @@ template <typename Answer>
 int answerInTimeOrder(int n, const int* prn, const int* week, const double* seconds, Answer answer)
 {
     int answered = 0;
-    const OrderBlock order = timesNeverDecrease(n, week, seconds) ? nullptr : timeOrder(n, prn, week, seconds);
+    const TimeOrdered* sorted = nullptr;
+    const OrderBlock order =
+        timesNeverDecrease(n, week, seconds) ? nullptr : timeOrder(n, prn, week, seconds, sorted);
     for (int k = 0; k < n; ++k)
-        answered += answer(order != nullptr ? order[k].index : k);
+        answered += answer(order != nullptr ? sorted[k].index : k);
     return answered;
 }
 

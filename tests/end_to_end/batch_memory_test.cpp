@@ -1,5 +1,5 @@
 // The memory the C batch calls ask for: none for a batch whose times never
-// decrease, one block of 16 bytes a query for any other, and a batch whose
+// decrease, one block of 32 bytes a query for any other, and a batch whose
 // block is refused is answered in the order given. The test replaces the
 // non-throwing operator new of the whole process, so it has an executable
 // of its own; on the half-day files of the ten bundled days, where the
@@ -182,13 +182,13 @@ TEST(BatchMemory, ABatchWhoseTimesNeverDecreaseAsksForNoneAndIsAnsweredAsGiven)
         }
 }
 
-TEST(BatchMemory, AnyOtherBatchAsksOnceForSixteenBytesAQuery)
+TEST(BatchMemory, AnyOtherBatchAsksOnceForThirtyTwoBytesAQuery)
 {
     const Batch b = randomBatch(3000, false);
     for (int f = 0; f < forms; ++f) {
         asked.clear();
         askBatch(f, b);
-        EXPECT_EQ(asked, std::vector<std::size_t>{16 * 3000}) << "form " << f;
+        EXPECT_EQ(asked, std::vector<std::size_t>{32 * 3000}) << "form " << f;
     }
 }
 
