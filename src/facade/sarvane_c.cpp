@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "sarvane.h"
+#include "week_seconds.h"
 
 struct SarvaneHandle {
     explicit SarvaneHandle(int orbitType) : orbits(orbitType) {}
@@ -76,7 +77,10 @@ std::size_t at(int i) { return static_cast<std::size_t>(i); }
 
 // The instant of a batch query in seconds from week 0, the key of a batch's
 // time order, formed in double so that no week overflows.
-double requestTime(const int* week, const double* seconds, int i) { return week[i] * 604800.0 + seconds[i]; }
+double requestTime(const int* week, const double* seconds, int i)
+{
+    return week[i] * secondsPerWeek + seconds[i];
+}
 
 // Whether time a comes before time b, with a time that is not a number
 // after every other.
