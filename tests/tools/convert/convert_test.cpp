@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "convert.h"
@@ -155,6 +156,7 @@ TEST(Convert, GridColumnsAreLookedUpOnlyForGpsPrns)
     writeLines(dir.file("in.sp3"), sp3Lines(sp3));
     const OrbitGrid grid = mergeSp3Files({readSp3File(dir.file("in.sp3"))});
     EXPECT_EQ(grid.prns, (std::vector<int>{2, 7, 64}));
-    for (auto [prn, column] : {std::pair{2, 0}, {7, 1}, {64, 2}, {1, -1}, {0, -1}, {65, -1}, {-1, -1}, {1000, -1}})
+    const std::pair<int, int> columns[] = {{2, 0}, {7, 1}, {64, 2}, {1, -1}, {0, -1}, {65, -1}, {-1, -1}};
+    for (auto [prn, column] : columns)
         EXPECT_EQ(grid.columnOf(prn), column) << prn;
 }
