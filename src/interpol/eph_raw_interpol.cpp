@@ -8,6 +8,9 @@
 
 namespace {
 
+// Window steps, s. The shortest is also the shortest epoch interval served
+// (5-minute products); a source without an interval gets an eighth of its
+// half-span, at most 2400 s, so a window of 16 steps spans at most 10.7 h.
 constexpr double minStep = 300.0;
 constexpr double maxStep = 2400.0;
 // -2 / c^2, s^2/m^2: one division by the rounded square. Multiplying by 1/c
