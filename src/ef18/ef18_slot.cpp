@@ -94,7 +94,7 @@ int Ef18Slot::load(std::FILE* file, const char* path, int week, ErrorStatus& sta
     }
 
     if (sizeKnown && !holdsSamples(fileBytes, header, slotType == ef18WideOrbitType)) {
-        status = setStatus(outcome, 4, ef18Prefix, path);
+        status = setStatus(outcome, statusFileInconsistent, ef18Prefix, path);
         return 0;
     }
 
