@@ -159,7 +159,8 @@ TEST_P(EveryAnswer, IsFiniteAndEveryRefusalLeavesTheOutputsAlone)
     TempDir absurd;
     std::string dir = tenDaysOf(type);
     if (type == 4) {
-        std::filesystem::copy(dir, absurd.path());
+        for (const auto& file : std::filesystem::directory_iterator(dir))
+            std::filesystem::copy_file(file.path(), std::filesystem::path(absurd.path()) / file.path().filename());
         std::vector<std::uint8_t> prns;
         for (std::uint8_t p = 1; p <= 32; ++p)
             prns.push_back(p);
