@@ -155,9 +155,10 @@ inline void fillSentinel(double* p, std::size_t n)
 }
 
 // The outputs of a query that returned `result`: 1 leaves them all finite,
-// whatever the receiver and pseudorange; 0 leaves them untouched (a sine of elevation of exactly -0.5 excepted,
-// when the query has one: it says that the satellite could not be evaluated
-// at transmission time). Any other result is a fault.
+// whatever the receiver and pseudorange; 0 leaves them untouched (a sine of
+// elevation of exactly -0.5 excepted, when the query has one: it says that
+// the satellite could not be evaluated at transmission time). Any other
+// result is a fault.
 inline void checkOutputs(int result, const double* out, std::size_t n, const double* range,
                          const double* sinElevation)
 {
