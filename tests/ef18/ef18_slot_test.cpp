@@ -327,22 +327,24 @@ void noteRelease(const volatile void*) {}
 TEST_P(OversizedHeader, IsRefusedAsACutFileWithoutAskingForTheBlock)
 {
     const OversizedCase& c = GetParam();
-    Ef18Fixture f = c.wide ? wideFile(4, {3, 7}) : compactFile(4, {3, 7});
-    const Ef18Bytes full = f.bytes(); // 8 records
+    // 2 x 4000 records: a block of 320 000 bytes, more than the read buffer.
+    constexpr std::uint64_t records = 8000;
+    Ef18Fixture f = c.wide ? wideFile(4000, {3, 7}) : compactFile(4000, {3, 7});
+    const Ef18Bytes full = f.bytes();
     const std::uint64_t recordBytes = c.wide ? 30 : 18;
     Ef18Bytes file = cut(full, static_cast<long>(recordBytes));
     if (c.shortfall != Shortfall::oneRecord) {
-        // 255 rows over the 8 records of the file.
+        // 255 rows over the records of the file.
         f.header.satCount = 255;
         f.header.epochCount = 0xFFFFFFFFu;
         if (c.shortfall == Shortfall::twoToThe40Bytes) {
-            const std::uint64_t records = (std::uint64_t{1} << 40) / recordBytes + 1 + 8;
-            f.header.epochCount = static_cast<std::uint32_t>((records + 254) / 255);
+            const std::uint64_t announced = (std::uint64_t{1} << 40) / recordBytes + 1 + records;
+            f.header.epochCount = static_cast<std::uint32_t>((announced + 254) / 255);
         }
         file = f.headerBytes();
         file.insert(file.end(), full.begin() + static_cast<long>(file.size()), full.end());
-        const std::uint64_t announced = std::uint64_t{255} * f.header.epochCount * recordBytes;
-        ASSERT_GE(announced - 8 * recordBytes, std::uint64_t{1} << 40);
+        const std::uint64_t announcedBytes = std::uint64_t{255} * f.header.epochCount * recordBytes;
+        ASSERT_GE(announcedBytes - records * recordBytes, std::uint64_t{1} << 40);
     }
 
 #ifdef SARVANE_WATCH_ALLOCATIONS
