@@ -65,3 +65,19 @@ std::vector<Ef18Plan> planEf18Files(const OrbitGrid& grid, int orbitType)
     }
     return plans;
 }
+
+void ef18KeySpan(int orbitType, int week, int day, int hour, GpsTicks& from, GpsTicks& to)
+{
+    const GpsTicks weekStart = static_cast<GpsTicks>(week) * ticksPerWeek;
+    if (orbitType == 3) {
+        const GpsTicks start = weekStart + day * ticksPerDay + hour * 3600 * ticksPerSecond;
+        from = start - halfDayArcBefore;
+        to = start + halfDayArcAfter + 1;
+    } else if (orbitType == 2 || orbitType == 4) {
+        from = weekStart + day * ticksPerDay;
+        to = from + ticksPerDay;
+    } else {
+        from = weekStart;
+        to = weekStart + ticksPerWeek;
+    }
+}

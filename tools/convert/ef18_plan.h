@@ -42,4 +42,8 @@ constexpr GpsTicks halfDayArcAfter = 27 * 3600 * ticksPerSecond;
 // any epoch that an input supplies are left out. In time order.
 std::vector<Ef18Plan> planEf18Files(const OrbitGrid& grid, int orbitType);
 
+// The times that the file of a key may hold, from `from` to before `to`:
+// its week, its day, or its half-day arc (above).
+void ef18KeySpan(int orbitType, int week, int day, int hour, GpsTicks& from, GpsTicks& to);
+
 #endif

@@ -129,7 +129,7 @@ TEST_P(RoundTrip, EverySampleOfEveryFileIsTheSp3ValueWithinItsRounding)
     std::vector<std::string> names;
     for (const ExpectedFile& e : expected)
         names.push_back(e.name);
-    std::vector<std::string> written = directoryNames(request.outDir);
+    std::vector<std::string> written = outputNames(request.outDir);
     std::sort(names.begin(), names.end());
     ASSERT_EQ(written, names);
     ASSERT_EQ(summary.files.size(), expected.size());

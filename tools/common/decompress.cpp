@@ -1,0 +1,186 @@
+#include "decompress.h"
+
+#include <algorithm>
+#include <archive.h>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <zlib.h>
+
+#include "tool_error.h"
+
+namespace {
+
+constexpr std::size_t signatureBytes = 6;
+constexpr std::size_t blockSize = 1 << 17;
+
+bool startsWith(const unsigned char* bytes, std::size_t size, std::initializer_list<unsigned char> magic)
+{
+    return size >= magic.size() && std::equal(magic.begin(), magic.end(), bytes);
+}
+
+// The line that decompressed text has reached: one after its last newline.
+long lineReached(const std::string& text)
+{
+    return static_cast<long>(std::count(text.begin(), text.end(), '\n')) + 1;
+}
+
+ToolError corrupt(const std::string& path, const std::string& text, Compression c, const std::string& why)
+{
+    return errorAt(path, lineReached(text), std::string("corrupt ") + compressionName(c) + " data (" + why + ")");
+}
+
+ToolError truncated(const std::string& path, const std::string& text)
+{
+    return errorAt(path, lineReached(text), "compressed data end unexpectedly (truncated file)");
+}
+
+// Plain files and gzip, through zlib (which passes plain bytes through).
+std::string readWithZlib(const std::string& path, Compression c)
+{
+    gzFile file = gzopen(path.c_str(), "rb");
+    if (file == nullptr)
+        throw errorIn(path, std::string("cannot open: ") + std::strerror(errno));
+    gzbuffer(file, blockSize);
+    std::string text;
+    char buffer[blockSize];
+    int n = 0;
+    while ((n = gzread(file, buffer, sizeof buffer)) > 0)
+        text.append(buffer, static_cast<std::size_t>(n));
+    int code = Z_OK;
+    const std::string message = gzerror(file, &code);
+    const int savedErrno = errno;
+    gzclose(file);
+    if (n < 0 || (code != Z_OK && code != Z_STREAM_END)) {
+        if (code == Z_BUF_ERROR)
+            throw truncated(path, text);
+        if (code == Z_DATA_ERROR)
+            throw corrupt(path, text, c, message);
+        throw errorAt(path, lineReached(text),
+            "read error: " + (code == Z_ERRNO ? std::string(std::strerror(savedErrno)) : message));
+    }
+    return text;
+}
+
+class ArchiveReader {
+public:
+    ArchiveReader() : a(archive_read_new()) {}
+    ~ArchiveReader() { archive_read_free(a); }
+    ArchiveReader(const ArchiveReader&) = delete;
+    ArchiveReader& operator=(const ArchiveReader&) = delete;
+    archive* a;
+};
+
+// compress, bzip2, xz and zstd, through libarchive's raw format: the file
+// is one stream of data. Only the one filter is enabled; ARCHIVE_WARNING
+// from enabling it means that libarchive would run an external program.
+std::string readWithLibarchive(const std::string& path, Compression c)
+{
+    ArchiveReader reader;
+    archive* a = reader.a;
+    if (a == nullptr)
+        throw errorIn(path, "cannot decompress: out of memory");
+    int enabled = ARCHIVE_FATAL;
+    switch (c) {
+    case Compression::compress:
+        enabled = archive_read_support_filter_compress(a);
+        break;
+    case Compression::bzip2:
+        enabled = archive_read_support_filter_bzip2(a);
+        break;
+    case Compression::xz:
+        enabled = archive_read_support_filter_xz(a);
+        break;
+    case Compression::zstd:
+        enabled = archive_read_support_filter_zstd(a);
+        break;
+    default:
+        break;
+    }
+    if (enabled != ARCHIVE_OK)
+        throw errorIn(path, std::string(compressionName(c)) + " data cannot be read: this build has no " +
+            compressionName(c) + " decompression library");
+    if (archive_read_support_format_raw(a) != ARCHIVE_OK)
+        throw errorIn(path, "cannot decompress: " + std::string(archive_error_string(a)));
+
+    std::string text;
+    const auto failure = [&]() {
+        const char* why = archive_error_string(a);
+        const std::string reason = why != nullptr ? why : "unknown error";
+        if (archive_errno(a) == ENOENT || archive_errno(a) == EACCES)
+            return errorIn(path, "cannot open: " + reason);
+        if (reason.find("runcated") != std::string::npos || reason.find("premature end") != std::string::npos ||
+            reason.find("Premature end") != std::string::npos)
+            return truncated(path, text);
+        return corrupt(path, text, c, reason);
+    };
+    if (archive_read_open_filename(a, path.c_str(), blockSize) != ARCHIVE_OK)
+        throw failure();
+    archive_entry* entry = nullptr;
+    const int header = archive_read_next_header(a, &entry);
+    if (header == ARCHIVE_EOF)
+        return text;
+    if (header != ARCHIVE_OK)
+        throw failure();
+    char buffer[blockSize];
+    for (;;) {
+        const la_ssize_t n = archive_read_data(a, buffer, sizeof buffer);
+        if (n == 0)
+            break;
+        if (n < 0)
+            throw failure();
+        text.append(buffer, static_cast<std::size_t>(n));
+    }
+    return text;
+}
+
+} // namespace
+
+Compression detectCompression(const unsigned char* bytes, std::size_t size)
+{
+    if (startsWith(bytes, size, {0x1f, 0x8b}))
+        return Compression::gzip;
+    if (startsWith(bytes, size, {0x1f, 0x9d}))
+        return Compression::compress;
+    if (startsWith(bytes, size, {'B', 'Z', 'h'}))
+        return Compression::bzip2;
+    if (startsWith(bytes, size, {0xfd, '7', 'z', 'X', 'Z', 0x00}))
+        return Compression::xz;
+    if (startsWith(bytes, size, {0x28, 0xb5, 0x2f, 0xfd}))
+        return Compression::zstd;
+    return Compression::none;
+}
+
+const char* compressionName(Compression c)
+{
+    switch (c) {
+    case Compression::gzip:
+        return "gzip";
+    case Compression::compress:
+        return "compress (.Z)";
+    case Compression::bzip2:
+        return "bzip2";
+    case Compression::xz:
+        return "xz";
+    case Compression::zstd:
+        return "zstd";
+    default:
+        return "uncompressed";
+    }
+}
+
+std::string readDecompressed(const std::string& path)
+{
+    unsigned char signature[signatureBytes] = {};
+    std::size_t got = 0;
+    if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
+        got = std::fread(signature, 1, sizeof signature, f);
+        std::fclose(f);
+    } else {
+        throw errorIn(path, std::string("cannot open: ") + std::strerror(errno));
+    }
+    const Compression c = detectCompression(signature, got);
+    if (c == Compression::none || c == Compression::gzip)
+        return readWithZlib(path, c);
+    return readWithLibarchive(path, c);
+}
