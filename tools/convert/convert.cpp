@@ -7,6 +7,7 @@
 #include <ostream>
 #include <set>
 
+#include "ef18_file_name.h"
 #include "ef18_output.h"
 #include "ef18_plan.h"
 #include "existing_files.h"
@@ -123,28 +124,43 @@ ConvertSummary convertSp3ToEf18(const ConvertRequest& request)
             last = std::max(last, inputLast + margin);
     }
 
-    std::vector<MergeSource> sources;
+    // The files are planned from all that the inputs and the files there
+    // hold; each file to write is merged from the inputs and its own
+    // earlier version only (files of overlapping half-day arcs hold the
+    // same samples, and their accuracy codes are their own).
+    std::vector<MergeSource> all;
     std::map<std::string, const Sp3File*> existingByName;
     for (const ExistingFile& f : existing.files) {
-        sources.push_back({&f.data, true});
+        all.push_back({&f.data, true});
         existingByName[f.name] = &f.data;
     }
     for (const Sp3File& f : inputs)
-        sources.push_back({&f, false});
+        all.push_back({&f, false});
+    const OrbitGrid planned = gridOfEpochs(all, first, last, interval);
+
     MergeRules rules;
     rules.force = request.force;
     rules.wide = request.orbitType == ef18WideOrbitType;
     OverlapReport overlaps;
-    const OrbitGrid grid = mergeSources(sources, first, last, interval, rules, overlaps);
-
     std::vector<Ef18Output> outputs;
     std::vector<FileAction> actions;
-    for (const Ef18Plan& plan : planEf18Files(grid, request.orbitType)) {
-        if (!reachedByInputs(grid, plan))
-            continue; // as it is
-        outputs.push_back(encodeEf18File(grid, sources, plan, request.orbitType));
+    for (const Ef18Plan& plan : planEf18Files(planned, request.orbitType)) {
+        if (!reachedByInputs(planned, plan))
+            continue; // stays as it is
+        char name[ef18FileNameCapacity];
+        formatEf18FileName(name, request.orbitType, plan.week, plan.day, plan.hour);
+        const auto old = existingByName.find(name);
+        std::vector<MergeSource> sources;
+        if (old != existingByName.end())
+            sources.push_back({old->second, true});
+        for (const Sp3File& f : inputs)
+            sources.push_back({&f, false});
+        const OrbitGrid grid = mergeSources(sources, planned.time(plan.firstEpoch),
+            planned.time(plan.firstEpoch + plan.epochCount - 1), interval, rules, overlaps);
+        Ef18Plan own = plan;
+        own.firstEpoch = 0;
+        outputs.push_back(encodeEf18File(grid, sources, own, request.orbitType));
         const Ef18Output& o = outputs.back();
-        const auto old = existingByName.find(o.name);
         if (old != existingByName.end()) {
             checkKeepsUsableSamples(grid, o, *old->second);
             actions.push_back(FileAction::extended);
@@ -172,9 +188,9 @@ ConvertSummary convertSp3ToEf18(const ConvertRequest& request)
     s.last = inputLast;
     s.interval = interval;
     s.epochs = static_cast<std::size_t>((inputLast - inputFirst) / interval) + 1;
-    const auto k0 = static_cast<std::size_t>((inputFirst - grid.first) / interval);
+    const auto k0 = static_cast<std::size_t>((inputFirst - planned.first) / interval);
     for (std::size_t k = k0; k < k0 + s.epochs; ++k)
-        s.suppliedEpochs += grid.heldByInput(k);
+        s.suppliedEpochs += planned.heldByInput(k);
     std::set<std::string> skipped;
     for (const Sp3File& f : inputs) {
         skipped.insert(f.skippedSatellites.begin(), f.skippedSatellites.end());

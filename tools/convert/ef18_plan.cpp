@@ -5,7 +5,6 @@
 namespace {
 
 constexpr GpsTicks halfDay = 12 * 3600 * ticksPerSecond;
-constexpr GpsTicks halfDayKeyShift = 3 * 3600 * ticksPerSecond;
 
 std::int64_t ceilDiv(std::int64_t a, std::int64_t b)
 {
@@ -40,8 +39,11 @@ std::vector<Ef18Plan> planEf18Files(const OrbitGrid& grid, int orbitType)
     const GpsTicks last = grid.time(grid.epochCount - 1);
     Ef18Plan plan;
     if (orbitType == 3) {
-        for (std::int64_t n = floorDiv(first - halfDayKeyShift, halfDay);
-             n <= floorDiv(last - halfDayKeyShift, halfDay); ++n) {
+        // Every key whose arc the data reach, not only those that times in
+        // the data are looked up in: then each file that a later conversion
+        // of adjacent data extends already holds all it was given.
+        for (std::int64_t n = -floorDiv(-(first - halfDayArcAfter), halfDay);
+             n <= floorDiv(last + halfDayArcBefore, halfDay); ++n) {
             const GpsTicks start = n * halfDay;
             plan.week = static_cast<int>(floorDiv(start, ticksPerWeek));
             plan.day = static_cast<int>(floorMod(start, ticksPerWeek) / ticksPerDay);

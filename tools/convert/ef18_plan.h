@@ -37,9 +37,10 @@ constexpr GpsTicks halfDayArcAfter = 27 * 3600 * ticksPerSecond;
 
 // The files of an orbit type that the grid fills: weekly (0, 1) and daily
 // (2, 4) files cut at the week and day boundaries; half-day files (3) for
-// every key that some time from the first to the last epoch is looked up
-// in, each with its arc (above). Cut at the ends of the data; files without
-// any epoch that an input supplies are left out. In time order.
+// every key whose arc (above) the data from the first to the last epoch
+// reach, which includes every key that a time of the data is looked up in.
+// Cut at the ends of the data; files without any epoch that an input
+// supplies are left out. In time order.
 std::vector<Ef18Plan> planEf18Files(const OrbitGrid& grid, int orbitType);
 
 // The times that the file of a key may hold, from `from` to before `to`:

@@ -158,16 +158,18 @@ private:
     OverlapReport& report;
 };
 
-// The candidates of one source, with their runs: a backward pass over its
-// epochs, carrying for each PRN the run that starts at the next epoch.
+// The candidates of one source within the grid, with their runs: a
+// backward pass over all its epochs (runs go on beyond the grid), carrying
+// for each PRN the run that starts at the next epoch.
 void addCandidates(const Sp3File& f, int source, const OrbitGrid& grid, std::vector<Candidate>& out)
 {
     long positionRun[sp3MaxPrn + 1] = {}; // at the next epoch: its run, plus one when usable there
     long clockRun[sp3MaxPrn + 1] = {};
-    std::size_t nextEpoch = 0;
+    std::int64_t nextEpoch = 0;
     bool haveNext = false;
+    const auto n = static_cast<std::int64_t>(grid.epochCount);
     for (auto e = f.epochs.rbegin(); e != f.epochs.rend(); ++e) {
-        const auto k = static_cast<std::size_t>((e->time - grid.first) / grid.interval);
+        const std::int64_t k = floorDiv(e->time - grid.first, grid.interval);
         if (!haveNext || nextEpoch != k + 1) {
             std::fill(std::begin(positionRun), std::end(positionRun), 0);
             std::fill(std::begin(clockRun), std::end(clockRun), 0);
@@ -175,7 +177,8 @@ void addCandidates(const Sp3File& f, int source, const OrbitGrid& grid, std::vec
         long newPosition[sp3MaxPrn + 1] = {};
         long newClock[sp3MaxPrn + 1] = {};
         for (const Sp3Record& r : e->records) {
-            out.push_back({k, r.prn, source, positionRun[r.prn], clockRun[r.prn], &r});
+            if (k >= 0 && k < n)
+                out.push_back({static_cast<std::size_t>(k), r.prn, source, positionRun[r.prn], clockRun[r.prn], &r});
             newPosition[r.prn] = r.posBad ? 0 : positionRun[r.prn] + 1;
             newClock[r.prn] = r.clockBad ? 0 : clockRun[r.prn] + 1;
         }
@@ -184,6 +187,48 @@ void addCandidates(const Sp3File& f, int source, const OrbitGrid& grid, std::vec
         nextEpoch = k;
         haveNext = true;
     }
+}
+
+// The grid from `first` to `last` with its satellites and, for each epoch
+// that a source holds, a block, the listed satellites and who holds it.
+OrbitGrid epochsOf(const std::vector<MergeSource>& sources, GpsTicks first, GpsTicks last, GpsTicks interval,
+    int& blocks)
+{
+    OrbitGrid grid;
+    grid.first = first;
+    grid.interval = interval;
+    grid.epochCount = static_cast<std::size_t>((last - first) / interval) + 1;
+    std::uint64_t allPrns = 0;
+    for (const MergeSource& s : sources)
+        allPrns |= prnMask(*s.file);
+    for (int p = 1; p <= sp3MaxPrn; ++p) {
+        grid.column[p] = -1;
+        if (allPrns & (std::uint64_t{1} << (p - 1))) {
+            grid.column[p] = static_cast<int>(grid.prns.size());
+            grid.prns.push_back(p);
+        }
+    }
+    grid.block.assign(grid.epochCount, -1);
+    grid.listed.assign(grid.epochCount, 0);
+    grid.source.assign(grid.epochCount, -1);
+    grid.heldBy.assign(grid.epochCount, 0);
+    blocks = 0;
+    for (std::size_t i = 0; i < sources.size(); ++i) {
+        const Sp3File& f = *sources[i].file;
+        const std::uint64_t mask = prnMask(f);
+        const std::uint8_t bit = sources[i].existing ? OrbitGrid::heldByExistingBit : OrbitGrid::heldByInputBit;
+        for (const Sp3Epoch& e : f.epochs) {
+            if (e.time < first || e.time > last)
+                continue;
+            const auto k = static_cast<std::size_t>((e.time - first) / interval);
+            if (grid.block[k] < 0)
+                grid.block[k] = blocks++;
+            grid.listed[k] |= mask;
+            grid.heldBy[k] |= bit;
+            grid.source[k] = static_cast<int>(i); // the last source holding it, unless one wins samples
+        }
+    }
+    return grid;
 }
 
 } // namespace
@@ -219,44 +264,20 @@ void checkCommonGrid(const std::vector<Sp3File>& inputs)
     }
 }
 
+OrbitGrid gridOfEpochs(const std::vector<MergeSource>& sources, GpsTicks first, GpsTicks last, GpsTicks interval)
+{
+    int blocks = 0;
+    return epochsOf(sources, first, last, interval, blocks);
+}
+
 OrbitGrid mergeSources(const std::vector<MergeSource>& sources, GpsTicks first, GpsTicks last,
     GpsTicks interval, const MergeRules& rules, OverlapReport& report)
 {
-    OrbitGrid grid;
-    grid.first = first;
-    grid.interval = interval;
-    grid.epochCount = static_cast<std::size_t>((last - first) / interval) + 1;
-    std::uint64_t allPrns = 0;
-    for (const MergeSource& s : sources)
-        allPrns |= prnMask(*s.file);
-    for (int p = 1; p <= sp3MaxPrn; ++p) {
-        grid.column[p] = -1;
-        if (allPrns & (std::uint64_t{1} << (p - 1))) {
-            grid.column[p] = static_cast<int>(grid.prns.size());
-            grid.prns.push_back(p);
-        }
-    }
-    grid.block.assign(grid.epochCount, -1);
-    grid.listed.assign(grid.epochCount, 0);
-    grid.source.assign(grid.epochCount, -1);
-    grid.heldBy.assign(grid.epochCount, 0);
-
     int blocks = 0;
+    OrbitGrid grid = epochsOf(sources, first, last, interval, blocks);
     std::vector<Candidate> candidates;
-    for (std::size_t i = 0; i < sources.size(); ++i) {
-        const Sp3File& f = *sources[i].file;
-        const std::uint64_t mask = prnMask(f);
-        const std::uint8_t bit = sources[i].existing ? OrbitGrid::heldByExistingBit : OrbitGrid::heldByInputBit;
-        for (const Sp3Epoch& e : f.epochs) {
-            const auto k = static_cast<std::size_t>((e.time - first) / interval);
-            if (grid.block[k] < 0)
-                grid.block[k] = blocks++;
-            grid.listed[k] |= mask;
-            grid.heldBy[k] |= bit;
-            grid.source[k] = static_cast<int>(i); // the last source holding it, unless one wins samples
-        }
-        addCandidates(f, static_cast<int>(i), grid, candidates);
-    }
+    for (std::size_t i = 0; i < sources.size(); ++i)
+        addCandidates(*sources[i].file, static_cast<int>(i), grid, candidates);
     const std::size_t width = grid.prns.size();
     grid.samples.resize(static_cast<std::size_t>(blocks) * width);
     grid.accuracy.assign(grid.samples.size(), 0);

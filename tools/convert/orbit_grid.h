@@ -81,13 +81,18 @@ struct OrbitGrid {
 // that of the first; throws a ToolError naming the input that does not.
 void checkCommonGrid(const std::vector<Sp3File>& inputs);
 
-// Merges the sources, all on the grid from `first` to `last` (both on it)
-// with `interval`, epoch by epoch. Where several hold a satellite at an
+// The grid from `first` to `last` (both on it) with `interval`: which
+// epochs the sources hold, and their satellites; no samples. What the
+// files to write are planned from.
+OrbitGrid gridOfEpochs(const std::vector<MergeSource>& sources, GpsTicks first, GpsTicks last, GpsTicks interval);
+
+// Merges the epochs of the sources from `first` to `last` (both on the
+// grid of `interval` that the sources lie on) epoch by epoch. Where several hold a satellite at an
 // epoch, position and clock are judged apart, each by its own flag:
 // - a usable value wins over a flagged one;
 // - of usable values, the one followed by the most consecutive usable
-//   epochs of that satellite in its own source wins: a product's first
-//   epoch beats another product's last one;
+//   epochs of that satellite in its own source (counted beyond `last`
+//   too) wins: a product's first epoch beats another product's last one;
 // - equal values are no conflict; a tie between different values is one
 //   (two products cover the same span) and throws a ToolError, unless
 //   rules.force, when the later source wins;
