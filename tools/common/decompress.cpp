@@ -25,9 +25,9 @@ long lineReached(const std::string& text)
     return static_cast<long>(std::count(text.begin(), text.end(), '\n')) + 1;
 }
 
-ToolError corrupt(const std::string& path, const std::string& text, Compression c, const std::string& why)
+ToolError corrupt(const std::string& path, Compression c, const std::string& why)
 {
-    return errorAt(path, lineReached(text), std::string("corrupt ") + compressionName(c) + " data (" + why + ")");
+    return errorIn(path, std::string("corrupt ") + compressionName(c) + " data (" + why + ")");
 }
 
 ToolError truncated(const std::string& path, const std::string& text)
@@ -48,14 +48,16 @@ std::string readWithZlib(const std::string& path, Compression c)
     while ((n = gzread(file, buffer, sizeof buffer)) > 0)
         text.append(buffer, static_cast<std::size_t>(n));
     int code = Z_OK;
-    const std::string message = gzerror(file, &code);
+    std::string message = gzerror(file, &code);
+    if (message.compare(0, path.size() + 2, path + ": ") == 0) // zlib names the file itself
+        message.erase(0, path.size() + 2);
     const int savedErrno = errno;
     gzclose(file);
     if (n < 0 || (code != Z_OK && code != Z_STREAM_END)) {
         if (code == Z_BUF_ERROR)
             throw truncated(path, text);
         if (code == Z_DATA_ERROR)
-            throw corrupt(path, text, c, message);
+            throw corrupt(path, c, message);
         throw errorAt(path, lineReached(text),
             "read error: " + (code == Z_ERRNO ? std::string(std::strerror(savedErrno)) : message));
     }
@@ -100,7 +102,8 @@ std::string readWithLibarchive(const std::string& path, Compression c)
     if (enabled != ARCHIVE_OK)
         throw errorIn(path, std::string(compressionName(c)) + " data cannot be read: this build has no " +
             compressionName(c) + " decompression library");
-    if (archive_read_support_format_raw(a) != ARCHIVE_OK)
+    // The empty format for compressed nothing, which raw does not take.
+    if (archive_read_support_format_raw(a) != ARCHIVE_OK || archive_read_support_format_empty(a) != ARCHIVE_OK)
         throw errorIn(path, "cannot decompress: " + std::string(archive_error_string(a)));
 
     std::string text;
@@ -109,10 +112,11 @@ std::string readWithLibarchive(const std::string& path, Compression c)
         const std::string reason = why != nullptr ? why : "unknown error";
         if (archive_errno(a) == ENOENT || archive_errno(a) == EACCES)
             return errorIn(path, "cannot open: " + reason);
-        if (reason.find("runcated") != std::string::npos || reason.find("premature end") != std::string::npos ||
-            reason.find("Premature end") != std::string::npos)
+        // libarchive tells data that end early only by its messages.
+        if (reason.find("runcated") != std::string::npos || reason.find("remature end") != std::string::npos ||
+            reason.find("No progress is possible") != std::string::npos)
             return truncated(path, text);
-        return corrupt(path, text, c, reason);
+        return corrupt(path, c, reason);
     };
     if (archive_read_open_filename(a, path.c_str(), blockSize) != ARCHIVE_OK)
         throw failure();

@@ -19,10 +19,11 @@ const char* compressionName(Compression c);
 // checks the CRC and length of every member; compress, bzip2, xz and zstd
 // through libarchive's raw reader with only that one filter enabled, and
 // never one that would run an external program. Data that end early throw
-// "file:line: compressed data end unexpectedly (truncated file)", corrupt
-// data "file:line: corrupt <format> data (...)", where line is the line that
-// the decompressed text had reached; a file that cannot be opened or read
-// throws "file: cannot open: ...".
+// "file:line: compressed data end unexpectedly (truncated file)", line being
+// the one the decompressed text had reached; data that fail a check (gzip,
+// bzip2, xz, zstd; compress has none) or cannot be decoded throw
+// "file: corrupt <format> data (...)"; a file that cannot be opened throws
+// "file: cannot open: ...".
 std::string readDecompressed(const std::string& path);
 
 #endif

@@ -248,8 +248,12 @@ void printSummary(std::ostream& out, const ConvertSummary& s)
     if (skipped > 0)
         out << " satellite" << (skipped == 1 ? "" : "s") << " (" << s.skippedRecords << " records)";
     out << '\n';
+    if (s.staleTemporariesRemoved > 0)
+        out << "removed " << s.staleTemporariesRemoved << " temporary file"
+            << (s.staleTemporariesRemoved == 1 ? "" : "s") << " that an interrupted converter left in "
+            << s.outDir << '\n';
     if (s.existingFilesRead > 0)
-        out << "merged with " << s.existingFilesRead << " file" << (s.existingFilesRead == 1 ? "" : "s")
+        out << "read back " << s.existingFilesRead << " file" << (s.existingFilesRead == 1 ? "" : "s")
             << " already in " << s.outDir << '\n';
     if (s.sharedSamples > 0) {
         out << "overlaps: " << s.sharedSamples << " samples held more than once, " << s.resolvedSamples
