@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 #include <zlib.h>
 
 #include "tool_error.h"
@@ -13,6 +14,17 @@ namespace {
 
 constexpr std::size_t signatureBytes = 6;
 constexpr std::size_t blockSize = 1 << 17;
+// Text is held whole, so a few bytes that decompress to gigabytes must
+// stop early: ten times the largest daily multi-GNSS SP3 file at 30 s.
+constexpr std::size_t largestText = std::size_t{256} << 20; // 256 MiB
+
+// Appends a block of text, or throws when the text grows beyond its bound.
+void append(std::string& text, const char* block, std::size_t n, const std::string& path)
+{
+    if (n > largestText - text.size())
+        throw errorIn(path, "more than 256 MiB of text: too large for an SP3 file");
+    text.append(block, n);
+}
 
 bool startsWith(const unsigned char* bytes, std::size_t size, std::initializer_list<unsigned char> magic)
 {
@@ -35,24 +47,37 @@ ToolError truncated(const std::string& path, const std::string& text)
     return errorAt(path, lineReached(text), "compressed data end unexpectedly (truncated file)");
 }
 
+class GzipReader {
+public:
+    explicit GzipReader(const std::string& path) : file(gzopen(path.c_str(), "rb")) {}
+    ~GzipReader()
+    {
+        if (file != nullptr)
+            gzclose(file);
+    }
+    GzipReader(const GzipReader&) = delete;
+    GzipReader& operator=(const GzipReader&) = delete;
+    gzFile file;
+};
+
 // Plain files and gzip, through zlib (which passes plain bytes through).
 std::string readWithZlib(const std::string& path, Compression c)
 {
-    gzFile file = gzopen(path.c_str(), "rb");
+    const GzipReader reader(path);
+    gzFile file = reader.file;
     if (file == nullptr)
         throw errorIn(path, std::string("cannot open: ") + std::strerror(errno));
     gzbuffer(file, blockSize);
     std::string text;
-    char buffer[blockSize];
+    std::vector<char> buffer(blockSize);
     int n = 0;
-    while ((n = gzread(file, buffer, sizeof buffer)) > 0)
-        text.append(buffer, static_cast<std::size_t>(n));
+    while ((n = gzread(file, buffer.data(), static_cast<unsigned>(buffer.size()))) > 0)
+        append(text, buffer.data(), static_cast<std::size_t>(n), path);
     int code = Z_OK;
     std::string message = gzerror(file, &code);
     if (message.compare(0, path.size() + 2, path + ": ") == 0) // zlib names the file itself
         message.erase(0, path.size() + 2);
     const int savedErrno = errno;
-    gzclose(file);
     if (n < 0 || (code != Z_OK && code != Z_STREAM_END)) {
         if (code == Z_BUF_ERROR)
             throw truncated(path, text);
@@ -126,14 +151,14 @@ std::string readWithLibarchive(const std::string& path, Compression c)
         return text;
     if (header != ARCHIVE_OK)
         throw failure();
-    char buffer[blockSize];
+    std::vector<char> buffer(blockSize);
     for (;;) {
-        const la_ssize_t n = archive_read_data(a, buffer, sizeof buffer);
+        const la_ssize_t n = archive_read_data(a, buffer.data(), buffer.size());
         if (n == 0)
             break;
         if (n < 0)
             throw failure();
-        text.append(buffer, static_cast<std::size_t>(n));
+        append(text, buffer.data(), static_cast<std::size_t>(n), path);
     }
     return text;
 }

@@ -23,7 +23,8 @@ const char* compressionName(Compression c);
 // the one the decompressed text had reached; data that fail a check (gzip,
 // bzip2, xz, zstd; compress has none) or cannot be decoded throw
 // "file: corrupt <format> data (...)"; a file that cannot be opened throws
-// "file: cannot open: ...".
+// "file: cannot open: ..."; text beyond 256 MiB (a decompression bomb, or
+// no SP3 file) throws "file: more than 256 MiB of text: ...".
 std::string readDecompressed(const std::string& path);
 
 #endif

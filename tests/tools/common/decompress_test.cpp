@@ -170,3 +170,12 @@ TEST(PlainInput, EmptyAndPlainFilesAreReadAsText)
     writeLines(dir.file("plain.sp3.gz"), day);
     EXPECT_TRUE(readDecompressed(dir.file("plain.sp3.gz")) == textOf(day));
 }
+
+TEST(DecompressionBomb, TextBeyond256MiBStopsEarly)
+{
+    TempDir dir;
+    const std::string bomb = dir.file("bomb.sp3");
+    ASSERT_EQ(runCommand("sh -c 'head -c 300M /dev/zero | zstd -q -c >" + bomb + "'").exitCode, 0);
+    EXPECT_LT(std::filesystem::file_size(bomb), 100000u);
+    EXPECT_EQ(sp3Error(bomb), bomb + ": more than 256 MiB of text: too large for an SP3 file");
+}
