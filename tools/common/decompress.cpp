@@ -1,7 +1,9 @@
 #include "decompress.h"
 
 #include <algorithm>
+#if SARVANE_HAVE_LIBARCHIVE
 #include <archive.h>
+#endif
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -89,6 +91,8 @@ std::string readWithZlib(const std::string& path, Compression c)
     return text;
 }
 
+#if SARVANE_HAVE_LIBARCHIVE
+
 class ArchiveReader {
 public:
     ArchiveReader() : a(archive_read_new()) {}
@@ -162,6 +166,17 @@ std::string readWithLibarchive(const std::string& path, Compression c)
     }
     return text;
 }
+
+#else
+
+// Builds without libarchive (the Windows cross build) read plain and gzip
+// inputs only.
+std::string readWithLibarchive(const std::string& path, Compression c)
+{
+    throw errorIn(path, std::string(compressionName(c)) + " data cannot be read: this build has no libarchive");
+}
+
+#endif
 
 } // namespace
 

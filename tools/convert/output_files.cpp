@@ -7,9 +7,15 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <random>
-#include <sys/file.h>
 #include <system_error>
+#if defined(_WIN32)
+#include <io.h>
+#include <process.h>
+#include <windows.h>
+#else
+#include <sys/file.h>
 #include <unistd.h>
+#endif
 
 #include "tool_error.h"
 
@@ -19,6 +25,26 @@ const char outputLockName[] = ".sarvane-convert.lock";
 const char temporaryMarker[] = ".sarvane-tmp-";
 
 namespace {
+
+#if defined(_WIN32)
+int processId()
+{
+    return _getpid();
+}
+int createNew(const char* path)
+{
+    return _open(path, _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, 0666);
+}
+#else
+int processId()
+{
+    return static_cast<int>(getpid());
+}
+int createNew(const char* path)
+{
+    return open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+}
+#endif
 
 // The paths of the temporary files being written, for a signal handler to
 // remove: a fixed table of pointers, claimed and released atomically, so
@@ -85,12 +111,17 @@ std::FILE* createTemporary(const fs::path& dir, const std::string& name, StagedF
 {
     thread_local std::mt19937_64 random{std::random_device{}()};
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const fs::path path = dir / ("." + name + temporaryMarker + std::to_string(getpid()) + "-" +
+        const fs::path path = dir / ("." + name + temporaryMarker + std::to_string(processId()) + "-" +
             std::to_string(random() % 1000000000));
         staged.add(path);
-        const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        const int fd = createNew(path.string().c_str());
+#if defined(_WIN32)
+        if (fd >= 0)
+            return _fdopen(fd, "wb");
+#else
         if (fd >= 0)
             return fdopen(fd, "wb");
+#endif
         const int error = errno;
         staged.dropLast();
         errno = error;
@@ -128,7 +159,9 @@ bool isTemporaryName(const std::string& name)
 
 } // namespace
 
-DirectoryLock::DirectoryLock(const std::string& dir, bool wait, const std::function<void()>& onWait)
+namespace {
+
+void prepareDirectory(const std::string& dir)
 {
     std::error_code ec;
     fs::create_directories(dir, ec);
@@ -136,6 +169,55 @@ DirectoryLock::DirectoryLock(const std::string& dir, bool wait, const std::funct
         throw errorIn(dir, "cannot create the output directory: " + ec.message());
     if (!fs::is_directory(dir))
         throw errorIn(dir, "not a directory");
+}
+
+ToolError noWait(const std::string& dir)
+{
+    return errorIn(dir, "another converter is writing into this directory (--no-wait)");
+}
+
+} // namespace
+
+#if defined(_WIN32)
+
+// LockFileEx on the lock file's first byte: held until the handle closes.
+DirectoryLock::DirectoryLock(const std::string& dir, bool wait, const std::function<void()>& onWait)
+{
+    prepareDirectory(dir);
+    const fs::path path = fs::path(dir) / outputLockName;
+    const HANDLE h = CreateFileW(path.wstring().c_str(), GENERIC_READ | GENERIC_WRITE,
+        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        throw errorIn(path.string(), "cannot open the lock file");
+    handle = h;
+    OVERLAPPED at{};
+    if (LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at))
+        return;
+    const bool held = GetLastError() == ERROR_LOCK_VIOLATION;
+    if (held && !wait) {
+        CloseHandle(h);
+        throw noWait(dir);
+    }
+    hadToWait = held;
+    if (held && onWait)
+        onWait();
+    OVERLAPPED again{};
+    if (!held || !LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &again)) {
+        CloseHandle(h);
+        throw errorIn(path.string(), "cannot lock");
+    }
+}
+
+DirectoryLock::~DirectoryLock()
+{
+    CloseHandle(static_cast<HANDLE>(handle));
+}
+
+#else
+
+DirectoryLock::DirectoryLock(const std::string& dir, bool wait, const std::function<void()>& onWait)
+{
+    prepareDirectory(dir);
     const std::string path = (fs::path(dir) / outputLockName).string();
     fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
     if (fd < 0)
@@ -146,7 +228,7 @@ DirectoryLock::DirectoryLock(const std::string& dir, bool wait, const std::funct
     if (locked != 0 && errno == EWOULDBLOCK) {
         if (!wait) {
             close(fd);
-            throw errorIn(dir, "another converter is writing into this directory (--no-wait)");
+            throw noWait(dir);
         }
         hadToWait = true;
         if (onWait)
@@ -166,6 +248,8 @@ DirectoryLock::~DirectoryLock()
     close(fd); // releases the lock
 }
 
+#endif
+
 std::size_t removeStaleTemporaries(const std::string& dir)
 {
     std::size_t removed = 0;
@@ -179,13 +263,8 @@ std::size_t removeStaleTemporaries(const std::string& dir)
 
 void writeFilesAtomically(const std::string& dir, const std::vector<NamedBytes>& files)
 {
+    prepareDirectory(dir);
     std::error_code ec;
-    fs::create_directories(dir, ec);
-    if (ec)
-        throw errorIn(dir, "cannot create the output directory: " + ec.message());
-    if (!fs::is_directory(dir))
-        throw errorIn(dir, "not a directory");
-
     StagedFiles staged;
     for (const NamedBytes& f : files)
         writeWhole(dir, f, staged);
@@ -202,5 +281,9 @@ void removeTemporariesOnSignal() noexcept
 {
     for (std::atomic<char*>& entry : registry)
         if (const char* path = entry.load())
+#if defined(_WIN32)
+            _unlink(path);
+#else
             unlink(path);
+#endif
 }

@@ -18,8 +18,8 @@ extern const char outputLockName[]; // ".sarvane-convert.lock"
 // What every temporary file's name holds: ".NAME.sarvane-tmp-PID-N".
 extern const char temporaryMarker[]; // ".sarvane-tmp-"
 
-// An advisory lock (flock) on the lock file of a directory, created with the
-// directory when missing; held until destroyed. When another converter
+// An advisory lock (flock; LockFileEx on Windows) on the lock file of a
+// directory, created with the directory when missing; held until destroyed. When another converter
 // holds it, `onWait` is called once and the lock is waited for, or, without
 // `wait`, a ToolError is thrown at once. Locks of one process conflict too:
 // each lock opens the file anew.
@@ -33,6 +33,7 @@ public:
 
 private:
     int fd = -1;
+    void* handle = nullptr; // Windows
     bool hadToWait = false;
 };
 
