@@ -7,6 +7,7 @@
 #include <ostream>
 #include <set>
 
+#include "ef18_family.h"
 #include "ef18_file_name.h"
 #include "ef18_output.h"
 #include "ef18_plan.h"
@@ -23,7 +24,7 @@ namespace {
 // weekly files; a day and the 27 hours of a half-day arc otherwise).
 GpsTicks readBackMargin(int orbitType)
 {
-    return orbitType <= 1 ? ticksPerWeek + ticksPerDay : 2 * ticksPerDay;
+    return ef18Family(orbitType).span == Ef18Span::week ? ticksPerWeek + ticksPerDay : 2 * ticksPerDay;
 }
 
 bool reachedByInputs(const OrbitGrid& grid, const Ef18Plan& plan)

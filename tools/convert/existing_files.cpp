@@ -8,6 +8,7 @@
 #include <system_error>
 #include <tuple>
 
+#include "ef18_family.h"
 #include "ef18_file_name.h"
 #include "ef18_header_fields.h"
 #include "ef18_plan.h"
@@ -55,15 +56,15 @@ GpsTicks ticksOf(double seconds)
 // forms for that key.
 bool parseKey(const std::string& name, int orbitType, int& week, int& day, int& hour)
 {
-    static const char* const extensions[] = {".eph", ".prc", ".orb", ".orb", ".ore"};
-    const std::string ext = extensions[orbitType];
+    const Ef18Family& family = ef18Family(orbitType);
+    const std::string ext = family.extension;
     if (name.size() < 3 + ext.size() + 4 || name.compare(0, 3, "ecf") != 0 ||
         name.compare(name.size() - ext.size(), ext.size(), ext) != 0)
         return false;
     std::string middle = name.substr(3, name.size() - 3 - ext.size());
     hour = 0;
     day = 0;
-    if (orbitType == 3) {
+    if (family.span == Ef18Span::halfDay) {
         const std::size_t bar = middle.find('_');
         if (bar == std::string::npos || middle.size() - bar != 3)
             return false;
@@ -72,7 +73,7 @@ bool parseKey(const std::string& name, int orbitType, int& week, int& day, int& 
     }
     if (middle.empty() || middle.size() > 6 || middle.find_first_not_of("0123456789") != std::string::npos)
         return false;
-    if (orbitType >= 2) {
+    if (family.span != Ef18Span::week) {
         day = middle.back() - '0';
         middle.pop_back();
         if (middle.empty())

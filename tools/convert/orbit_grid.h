@@ -64,8 +64,8 @@ struct OrbitGrid {
     // The worst (largest) accuracy code that a source holding prns[column]
     // at epoch k gives it; 0 where none does.
     std::int8_t accuracyAt(std::size_t k, std::size_t column) const;
-    // Column of PRN p in prns, or -1.
-    int columnOf(int prn) const { return column[prn]; }
+    // Column of PRN p in prns, or -1 (also for p outside 1 to sp3MaxPrn).
+    int columnOf(int prn) const { return prn >= 1 && prn <= sp3MaxPrn ? column[prn] : -1; }
 
     static constexpr std::uint8_t heldByInputBit = 1, heldByExistingBit = 2;
     std::vector<int> block; // per epoch: its block of samples, or -1
