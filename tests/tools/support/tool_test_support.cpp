@@ -191,3 +191,10 @@ std::vector<std::string> directoryNames(const std::string& dir)
     std::sort(names.begin(), names.end());
     return names;
 }
+
+std::vector<std::string> outputNames(const std::string& dir)
+{
+    std::vector<std::string> names = directoryNames(dir);
+    names.erase(std::remove(names.begin(), names.end(), ".sarvane-convert.lock"), names.end());
+    return names;
+}

@@ -56,5 +56,7 @@ CommandResult runCommand(const std::string& commandLine);
 
 // The names in a directory, sorted; empty when it does not exist.
 std::vector<std::string> directoryNames(const std::string& dir);
+// The same without the converter's lock file, which stays in the directory.
+std::vector<std::string> outputNames(const std::string& dir);
 
 #endif
