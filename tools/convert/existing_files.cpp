@@ -14,7 +14,6 @@
 #include "ef18_plan.h"
 #include "ef18_read.h"
 #include "ef18_slot.h"
-#include "little_endian.h"
 #include "tool_error.h"
 
 namespace fs = std::filesystem;
@@ -22,21 +21,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int weekNumbers = 65536; // file names and headers hold the week's low 16 bits
-
-// Decodes fields from the compact header layout held in memory.
-class MemoryFields {
-public:
-    explicit MemoryFields(const unsigned char* bytes) : at(bytes) {}
-    template <class T> bool operator()(T* out, std::size_t count)
-    {
-        for (std::size_t i = 0; i < count; ++i, at += sizeof(T))
-            out[i] = little_endian::decode<T>(at);
-        return true;
-    }
-
-private:
-    const unsigned char* at;
-};
 
 std::string trimmed(const char* field, std::size_t n)
 {
@@ -187,7 +171,7 @@ bool readWholeEf18Header(const std::string& path, bool wide, Ef18Header& header)
                 bytes.begin() + r * ef18WideRecordSize + ef18CompactRecordSize);
     else
         compact = std::move(bytes);
-    return visitHeaderFields(header, MemoryFields(compact.data()));
+    return visitHeaderFields(header, ef18_read_detail::RecordReader(compact.data()));
 }
 
 ExistingOutputs readExistingOutputs(
