@@ -24,6 +24,19 @@ private:
     std::FILE* file;
 };
 
+// Whether a file of fileBytes bytes can hold the sample records that the
+// header announces. A file that cannot is refused before their block is
+// asked for, as it would be once the reads reach the file's end: a small
+// file must not make the loader reserve memory for samples it lacks.
+bool holdsSamples(std::uint64_t fileBytes, const Ef18Header& header, bool wide)
+{
+    const std::uint64_t headerBytes = wide ? ef18WideHeaderSize : ef18CompactHeaderSize;
+    const std::uint64_t recordBytes = wide ? ef18WideRecordSize : ef18CompactRecordSize;
+    const std::uint64_t records = std::uint64_t{header.satCount} * header.epochCount;
+    const std::uint64_t sampleBytes = fileBytes > headerBytes ? fileBytes - headerBytes : 0;
+    return records <= sampleBytes / recordBytes;
+}
+
 } // namespace
 
 void Ef18Slot::freeRows()
@@ -46,7 +59,7 @@ int Ef18Slot::openAndLoad(int week, int day, int hour, ErrorStatus& status)
     std::FILE* file = openForReading(path);
     if (file == nullptr) {
         ErrorStatus outcome;
-        status = setStatus(outcome, 3, ef18Prefix, path);
+        status = setStatus(outcome, statusFileNotFound, ef18Prefix, path);
         return 0;
     }
     return load(file, path, week, status);
@@ -56,13 +69,15 @@ int Ef18Slot::load(std::FILE* file, const char* path, int week, ErrorStatus& sta
 {
     const FileCloser closer(file);
     Ef18Stream stream(file);
+    std::uint64_t fileBytes = 0;
+    const bool sizeKnown = streamSize(file, fileBytes);
     ErrorStatus outcome;
     if (slotType == ef18WideOrbitType) {
         if (readWideHeader(header, stream) == 0)
             return 0; // the caller's status keeps what it held
         rebuildPrnRow();
         if (header.satCount == 0) {
-            status = setStatus(outcome, 4, ef18Prefix, path);
+            status = setStatus(outcome, statusFileInconsistent, ef18Prefix, path);
             return 0;
         }
     } else {
@@ -73,23 +88,28 @@ int Ef18Slot::load(std::FILE* file, const char* path, int week, ErrorStatus& sta
         const bool weekMatches =
             slotType == ef18HalfDayOrbitType || week16 == anyWeek || header.gpsWeek == week16;
         if (!headerRead || !weekMatches || header.satCount < 1 || header.epochCount < 1) {
-            status = setStatus(outcome, 4, ef18Prefix, path);
+            status = setStatus(outcome, statusFileInconsistent, ef18Prefix, path);
             return 0;
         }
     }
 
+    if (sizeKnown && !holdsSamples(fileBytes, header, slotType == ef18WideOrbitType)) {
+        status = setStatus(outcome, statusFileInconsistent, ef18Prefix, path);
+        return 0;
+    }
+
     std::uint32_t blockBytes = 0;
     if (allocateRows(blockBytes) == 0) {
-        status = setStatus(outcome, 5, blockBytes);
+        status = setStatus(outcome, statusNoMemory, blockBytes);
         return 0;
     }
 
     if (!readSamples(stream)) {
         freeRows();
-        status = setStatus(outcome, 4, ef18Prefix, path);
+        status = setStatus(outcome, statusFileInconsistent, ef18Prefix, path);
         return 0;
     }
-    status = setStatus(outcome, 1);
+    status = setStatus(outcome, statusOk);
     return 1;
 }
 

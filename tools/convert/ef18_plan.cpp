@@ -2,10 +2,13 @@
 
 #include <algorithm>
 
+#include "ef18_family.h"
+#include "sarvane.h"
+
 namespace {
 
 constexpr GpsTicks halfDay = 12 * 3600 * ticksPerSecond;
-constexpr GpsTicks halfDayKeyShift = 3 * 3600 * ticksPerSecond;
+constexpr GpsTicks halfDayLead = static_cast<GpsTicks>(ef18HalfDayLead) * ticksPerSecond;
 
 std::int64_t ceilDiv(std::int64_t a, std::int64_t b)
 {
@@ -29,6 +32,35 @@ bool epochsIn(const OrbitGrid& grid, GpsTicks from, GpsTicks to, Ef18Plan& plan)
     return false;
 }
 
+// The key that the library derives for a request at t, the same function
+// that it uses.
+void setKey(int orbitType, GpsTicks t, Ef18Plan& plan)
+{
+    const Gps_Time request{ticksToSeconds(floorMod(t, ticksPerWeek)),
+                           static_cast<std::uint16_t>(floorDiv(t, ticksPerWeek))};
+    Ef18FileChoice choice;
+    ef18FileForRequest(orbitType, request, choice);
+    plan.week = choice.key.week;
+    plan.day = choice.key.day;
+    plan.hour = choice.key.hour;
+}
+
+// File n of a family nominally starts at n periods and is asked for from
+// `lead` after that; it holds the grid epochs from `before` its start to
+// before `after` it.
+struct FileSpans {
+    GpsTicks period, lead, before, after;
+};
+
+FileSpans spansOf(int orbitType)
+{
+    const Ef18Span span = ef18Family(orbitType).span;
+    const bool halfDays = span == Ef18Span::halfDay;
+    const GpsTicks period = halfDays ? halfDay : span == Ef18Span::day ? ticksPerDay : ticksPerWeek;
+    return {period, halfDays ? halfDayLead : 0, halfDays ? halfDayArcBefore : 0,
+        halfDays ? halfDayArcAfter + 1 : period};
+}
+
 } // namespace
 
 std::vector<Ef18Plan> planEf18Files(const OrbitGrid& grid, int orbitType)
@@ -36,32 +68,29 @@ std::vector<Ef18Plan> planEf18Files(const OrbitGrid& grid, int orbitType)
     std::vector<Ef18Plan> plans;
     if (grid.epochCount == 0)
         return plans;
+    const FileSpans f = spansOf(orbitType);
     const GpsTicks first = grid.first;
     const GpsTicks last = grid.time(grid.epochCount - 1);
     Ef18Plan plan;
-    if (orbitType == 3) {
-        for (std::int64_t n = floorDiv(first - halfDayKeyShift, halfDay);
-             n <= floorDiv(last - halfDayKeyShift, halfDay); ++n) {
-            const GpsTicks start = n * halfDay;
-            plan.week = static_cast<int>(floorDiv(start, ticksPerWeek));
-            plan.day = static_cast<int>(floorMod(start, ticksPerWeek) / ticksPerDay);
-            plan.hour = static_cast<int>(floorMod(n, 2) * 12);
-            if (epochsIn(grid, start - halfDayArcBefore, start + halfDayArcAfter + 1, plan))
-                plans.push_back(plan);
-        }
-    } else if (orbitType == 2 || orbitType == 4) {
-        for (std::int64_t d = floorDiv(first, ticksPerDay); d <= floorDiv(last, ticksPerDay); ++d) {
-            plan.week = static_cast<int>(floorDiv(d, 7));
-            plan.day = static_cast<int>(floorMod(d, 7));
-            if (epochsIn(grid, d * ticksPerDay, (d + 1) * ticksPerDay, plan))
-                plans.push_back(plan);
-        }
-    } else {
-        for (std::int64_t w = floorDiv(first, ticksPerWeek); w <= floorDiv(last, ticksPerWeek); ++w) {
-            plan.week = static_cast<int>(w);
-            if (epochsIn(grid, w * ticksPerWeek, (w + 1) * ticksPerWeek, plan))
-                plans.push_back(plan);
-        }
+    // Every file whose span the data reach: for weekly and daily files those
+    // that the data's times ask for; for half-day files one more at either
+    // end, whose arc holds only the first or last 3 hours, so that each file
+    // that a later conversion of adjacent data extends already holds all
+    // that was given for its arc.
+    for (std::int64_t n = floorDiv(first - f.after, f.period) + 1; n <= floorDiv(last + f.before, f.period); ++n) {
+        const GpsTicks start = n * f.period;
+        setKey(orbitType, start + f.lead, plan);
+        if (epochsIn(grid, start - f.before, start + f.after, plan))
+            plans.push_back(plan);
     }
     return plans;
+}
+
+void ef18KeySpan(int orbitType, int week, int day, int hour, GpsTicks& from, GpsTicks& to)
+{
+    const FileSpans f = spansOf(orbitType);
+    const GpsTicks start = static_cast<GpsTicks>(week) * ticksPerWeek +
+        (f.period == ticksPerWeek ? 0 : day * ticksPerDay + hour * 3600 * ticksPerSecond);
+    from = start - f.before;
+    to = start + f.after;
 }
