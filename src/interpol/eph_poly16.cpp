@@ -176,6 +176,9 @@ inline Pair operator*(Pair a, Pair b) { return {_mm_mul_pd(a.v, b.v)}; }
 inline Pair operator+(Pair a, Pair b) { return {_mm_add_pd(a.v, b.v)}; }
 inline double low(Pair a) { return _mm_cvtsd_f64(a.v); }
 inline double high(Pair a) { return _mm_cvtsd_f64(_mm_unpackhi_pd(a.v, a.v)); }
+// Writes both lanes to two[0], two[1] in one store, which a 16-byte load of
+// them can take straight from the store buffer.
+inline void store(Pair a, double* two) { _mm_storeu_pd(two, a.v); }
 #else
 struct Pair {
     double lo, hi;
@@ -186,6 +189,11 @@ inline Pair operator*(Pair a, Pair b) { return {a.lo * b.lo, a.hi * b.hi}; }
 inline Pair operator+(Pair a, Pair b) { return {a.lo + b.lo, a.hi + b.hi}; }
 inline double low(Pair a) { return a.lo; }
 inline double high(Pair a) { return a.hi; }
+inline void store(Pair a, double* two)
+{
+    two[0] = a.lo;
+    two[1] = a.hi;
+}
 #endif
 
 } // namespace
@@ -205,8 +213,7 @@ void EphPoly16::valueThree(const EphPoly16 (&p)[3], double x, double* v)
         a = a * uu + pairOf(c0[k], c1[k]);
         a2 = a2 * u + c2[k];
     }
-    v[0] = low(a);
-    v[1] = high(a);
+    store(a, v);
     v[2] = a2;
 }
 
@@ -228,10 +235,8 @@ void EphPoly16::valueDerivThree(EphPoly16 (&p)[3], double x, double* v, double* 
         z = z * uu + pairOf(c2[k], e2[k]);
     }
     a = a * uu + pairOf(c0[0], c1[0]);
-    v[0] = low(a);
-    v[1] = high(a);
+    store(a, v);
     v[2] = low(z) * u + c2[0];
-    d[0] = low(b);
-    d[1] = high(b);
+    store(b, d);
     d[2] = high(z);
 }
