@@ -8,14 +8,12 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <functional>
 #include <gtest/gtest.h>
 #include <new>
 #include <random>
 #include <vector>
 
 #include "convert.h"
-#include "sarvane.h"
 #include "sarvane_c.h"
 #include "temp_dir.h"
 #include "tool_test_support.h"
