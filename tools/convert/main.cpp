@@ -4,6 +4,7 @@
 
 #include "convert.h"
 #include "tool_error.h"
+#include "tool_version.h"
 
 int main(int argc, char** argv)
 {
@@ -18,7 +19,7 @@ int main(int argc, char** argv)
         ->capture_default_str();
     app.add_option("--out", request.outDir, "output directory, created when missing")->required();
     app.add_option("SP3FILE", request.inputs, "SP3 input files")->required();
-    app.set_version_flag("--version", SARVANE_VERSION);
+    addVersionFlag(app);
     app.footer("Exit status: 0 success, 1 failure, 2 bad usage.");
     try {
         app.parse(argc, argv);

@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "ef18_report.h"
+#include "tool_version.h"
 
 int main(int argc, char** argv)
 {
@@ -17,7 +18,7 @@ int main(int argc, char** argv)
            "orbit type 0 to 4 to read the file as; by default the type whose names\n"
            "the file name follows")
         ->check(CLI::Range(0, 4));
-    app.set_version_flag("--version", SARVANE_VERSION);
+    addVersionFlag(app);
     app.footer("Exit status: 0 when the loader accepts the file, 1 when it does not or the\n"
                "file cannot be read, 2 bad usage.");
     try {

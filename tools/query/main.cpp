@@ -10,6 +10,7 @@
 #include "query_output.h"
 #include "sarvane.h"
 #include "tool_error.h"
+#include "tool_version.h"
 
 namespace {
 
@@ -83,7 +84,7 @@ int main(int argc, char** argv)
         ->check(CLI::IsMember({"csv", "json", "table"}))
         ->capture_default_str();
     app.add_flag("--hex", o.output.hex, "print numbers as exact hexadecimal floats");
-    app.set_version_flag("--version", SARVANE_VERSION);
+    addVersionFlag(app);
     app.footer("Exit status: 0 success, 1 failure (or a single query not available), 2 bad usage.");
     receiver->needs(pseudorange);
     pseudorange->needs(receiver);
