@@ -8,14 +8,17 @@ file(REMOVE_RECURSE ${WORK_DIR})
 run(${CPACK} -G DEB --config ${BUILD_DIR}/CPackConfig.cmake -B ${WORK_DIR}/packages)
 
 set(runtime libsarvane${SOVERSION})
-# name | what its Depends must hold (regular expressions, ';'-separated
-# in the table as '|') | paths it must hold | paths it must not hold
+# One package per entry, its fields separated by '|': the name; a regular
+# expression that its Depends field must match; the paths it must hold;
+# the paths it must not hold (those of the other packages), with all below
+# them. LIBDIR is the install's library directory under the prefix.
+set(lib usr/${LIBDIR})
 set(packages
-  "${runtime}|libc6 .*libstdc\\+\\+6|usr/lib/libsarvane.so.${SOVERSION} usr/lib/libsarvane.so.${VERSION}|usr/include usr/bin usr/lib/libsarvane.so$"
-  "libsarvane-dev|^${runtime} \\(= ${VERSION}\\)$|usr/include/sarvane.h usr/include/sarvane_c.h usr/include/sarvane_version.h usr/lib/libsarvane.so usr/lib/cmake/Sarvane/SarvaneConfig.cmake usr/lib/cmake/Sarvane/SarvaneConfigVersion.cmake usr/lib/cmake/Sarvane/SarvaneTargets.cmake usr/lib/pkgconfig/sarvane.pc|usr/lib/libsarvane.so.${VERSION} usr/bin")
+  "${runtime}|libc6 .*libstdc\\+\\+6|${lib}/libsarvane.so.${SOVERSION} ${lib}/libsarvane.so.${VERSION}|usr/include usr/bin ${lib}/libsarvane.so$"
+  "libsarvane-dev|^${runtime} \\(= ${VERSION}\\)$|usr/include/sarvane.h usr/include/sarvane_c.h usr/include/sarvane_version.h ${lib}/libsarvane.so ${lib}/cmake/Sarvane/SarvaneConfig.cmake ${lib}/cmake/Sarvane/SarvaneConfigVersion.cmake ${lib}/cmake/Sarvane/SarvaneTargets.cmake ${lib}/pkgconfig/sarvane.pc|${lib}/libsarvane.so.${VERSION} usr/bin")
 if(TOOLS)
   list(APPEND packages
-    "sarvane-tools|^${runtime} \\(= ${VERSION}\\), .*libc6 .*zlib1g|usr/bin/sarvane-convert usr/bin/sarvane-info usr/bin/sarvane-query|usr/include usr/lib")
+    "sarvane-tools|^${runtime} \\(= ${VERSION}\\), .*libc6 .*libstdc\\+\\+6|usr/bin/sarvane-convert usr/bin/sarvane-info usr/bin/sarvane-query|usr/include ${lib}")
 endif()
 
 set(root ${WORK_DIR}/root)
