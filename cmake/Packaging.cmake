@@ -38,13 +38,13 @@ set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SHLIBDEPS OFF)
 get_target_property(sarvane_library_dir sarvane BINARY_DIR)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${sarvane_library_dir})
 
-# Each package's description: its summary line, then the longer text.
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_NAME libsarvane${PROJECT_VERSION_MAJOR})
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_SECTION libs)
 # A shlibs file, so that packages built against it depend on this soname
 # in this version or later.
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS_POLICY ">=")
+# Each package's description: its summary line, then the longer text.
 set(CPACK_DEBIAN_RUNTIME_DESCRIPTION "GPS orbit interpolation library: the shared library
 Positions, velocities and clock offsets of GPS satellites interpolated
 from precise orbits in EF18 files, and the reception geometry of a
