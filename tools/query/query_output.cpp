@@ -195,7 +195,7 @@ void ResultWriter::writeRow(const std::vector<std::string>& cells)
         const std::string& c = cells[i];
         if (c.empty())
             out << "null";
-        else if (!numeric[i] || options.hex)
+        else if (!numeric[i] || c.find('x') != std::string::npos) // text, or a hex float
             out << jsonString(c);
         else
             out << c;

@@ -1,31 +1,54 @@
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include "query_fixtures.h"
+#include "sarvane.h"
+#include "strict_json.h"
 #include "temp_dir.h"
 #include "tool_test_support.h"
+#include "topocentric.h"
+
+using namespace query_fixtures;
 
 namespace {
 
-// Daily wide files of two bundled days, converted once.
-const std::string& orbitDir()
+const std::string tool = SARVANE_QUERY_EXE;
+
+CommandResult query(const std::string& arguments, const std::string& dir = twoDays())
 {
-    static TempDir dir;
-    static const std::string out = [] {
-        const std::string o = dir.file("ore");
-        const CommandResult r =
-            runCommand(std::string(SARVANE_CONVERT_EXE) + " --out " + o + " " +
-                       testDataPath("WUM0MGXFIN_20191020000_01D_15M_ORB.SP3.gz") + " " +
-                       testDataPath("WUM0MGXFIN_20191030000_01D_15M_ORB.SP3.gz"));
-        EXPECT_EQ(r.exitCode, 0) << r.err;
-        return o;
-    }();
-    return out;
+    return runCommand(tool + " --dir " + dir + " " + arguments);
 }
 
-CommandResult query(const std::string& arguments)
+// The tool's answer to a batch given as text on its standard input.
+CommandResult batch(const std::string& lines, const std::string& arguments, const std::string& dir = twoDays())
 {
-    return runCommand(std::string(SARVANE_QUERY_EXE) + " --dir " + orbitDir() + " " + arguments);
+    static TempDir inputs;
+    static int count = 0;
+    const std::string file = inputs.file("batch" + std::to_string(++count) + ".csv");
+    std::ofstream(file) << lines;
+    return runCommand(tool + " --dir " + dir + " --batch - " + arguments + " <" + file);
 }
+
+JsonValue json(const CommandResult& r)
+{
+    try {
+        return parseStrictJson(r.out);
+    } catch (const JsonError& e) {
+        ADD_FAILURE() << e.what() << " in\n" << r.out;
+        return {};
+    }
+}
+
+
+const double wettzell[3] = {4075580.4, 931853.9, 4801568.2};
+const std::string wettzellText = "4075580.4,931853.9,4801568.2";
 
 } // namespace
 
@@ -37,30 +60,261 @@ TEST(QueryCli, OneQueryPrintsATableRow)
     EXPECT_NE(r.out.find(" ok "), std::string::npos) << r.out;
 }
 
-TEST(QueryCli, UnavailableQuerySaysWhichFileAnswers)
+TEST(QueryCli, UnavailableQuerySaysWhyAndWhichFileAnswers)
 {
     const CommandResult r = query("--prn 5 --week 2048 --sow 300000");
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_NE(r.err.find("PRN 5 at week 2048, 300000 s is not available"), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find(orbitDir() + "/ecf20483.ore"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("PRN 5 at week 2048, 300000 s is not available (no-file): ecf20483.ore is not in the "
+                         "orbit directory"),
+              std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find(twoDays() + "/ecf20483.ore"), std::string::npos) << r.err;
+    EXPECT_NE(r.out.find("no-file"), std::string::npos) << r.out;
+}
+
+// The reason of each kind of refusal as the tool gives it, in the CSV note
+// and the JSON fields, for queries that the library really refuses.
+TEST(QueryCli, RefusalsCarryTheirReason)
+{
+    struct Case {
+        std::string dir;
+        std::string arguments;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {root().file("none"), "--prn 5 --week 2048 --sow 480000", "no-directory"},
+        {twoDays(), "--prn 5 --week 2048 --sow 300000", "no-file"},
+        {twoDays(), "--type 2 --prn 5 --week 2048 --sow 480000", "no-file"},
+        {twoDays() + " --type 0", "--prn 5 --time 2019-04-12T12:00:00", "no-file"},
+        {twoDays(), "--prn 33 --week 2048 --sow 480000", "prn-not-in-file"},
+        {twoDays(), "--prn 5 --week 2048 --sow 597601", "near-data-edge"},
+        {twoDays(), "--prn 5 --time 2019-04-12T01:59:59 --clock", "near-data-edge"},
+        {flaggedDays(), "--prn 7 --week 2048 --sow " + std::to_string(flaggedEpoch + 6000.0), "position-flagged"},
+        {flaggedDays(),
+         "--prn 7 --week 2048 --sow " + std::to_string(flaggedEpoch) + " --receiver " + wettzellText +
+             " --pseudorange 2.2e7",
+         "position-flagged"},
+        {weekly() + " --type 0", "--prn 4 --week 2049 --sow 216000", "position-flagged"},
+    };
+    for (const Case& c : cases) {
+        const CommandResult r = query(c.arguments + " --format json", c.dir);
+        EXPECT_EQ(r.exitCode, 1) << c.arguments << "\n" << r.err;
+        const JsonValue rows = json(r);
+        ASSERT_EQ(rows.items.size(), 1u) << c.arguments;
+        EXPECT_EQ(rows.items[0]["status"].text, "unavailable") << c.arguments;
+        EXPECT_EQ(rows.items[0]["reason"].text, c.reason) << c.arguments;
+        EXPECT_FALSE(rows.items[0]["note"].text.empty());
+        EXPECT_NE(r.err.find(std::string("(") + c.reason + "): " + rows.items[0]["note"].text), std::string::npos)
+            << r.err;
+    }
+}
+
+TEST(QueryCli, BadUsageIsRefusedWithAMessage)
+{
+    struct Case {
+        const char* arguments;
+        const char* message;
+    };
+    for (const Case& c : {
+             Case{"--prn 5 --week 2048", "a query needs --prn and the time"},
+             Case{"--prn 5 --week 2048 --sow 1 --receiver 1,2,3", "go together"},
+             Case{"--prn 5 --week 2048 --sow 1 --format xml", "--format"},
+             Case{"--prn 5 --week 2048 --sow nan", "--sow: not a finite number: nan"},
+             Case{"--prn 5 --week 2048 --sow inf", "--sow: not a finite number: inf"},
+             Case{"--prn 5 --week 2048 --sow -1e400", "--sow: not a finite number: -1e400"},
+             Case{"--prn 5 --week 2048 --sow 1 --receiver 1,nan,3 --pseudorange 2e7", "not a finite number: nan"},
+             Case{"--prn 5 --week 2048 --sow 1 --receiver 1,2,3 --pseudorange -inf", "not a finite number: -inf"},
+             Case{"--prn 5 --week 2048 --sow 1 --lat nan --lon 1 --pseudorange 2e7", "not a finite number: nan"},
+             Case{"--prn 5 --week 65536 --sow 1", "--week: Value 65536 not in range 0 to 65535"},
+             Case{"--prn 0 --week 2048 --sow 1", "--prn: Value 0 not in range 1 to 64"},
+             Case{"--prn 65 --week 2048 --sow 1", "--prn: Value 65 not in range 1 to 64"},
+             Case{"--prn 257 --week 2048 --sow 1", "--prn: Value 257 not in range 1 to 64"},
+             Case{"--type 5 --prn 5 --week 2048 --sow 1", "--type: Value 5 not in range 0 to 4"},
+             Case{"--type -1 --prn 5 --week 2048 --sow 1", "--type: Value -1 not in range 0 to 4"},
+             Case{"--prn 5 --time 2019-04-11", "not a date and time"},
+             Case{"--prn 5 --time 1980-01-05T23:59:59", "is before the GPS epoch, 1980-01-06"},
+             Case{"--prn 5 --time 1980-01-06T00:00:10 --utc", ""},
+             Case{"--prn 5 --time 2019-04-11T00:00:00 --week 2048", "excludes"},
+             Case{"--prn 5 --week 2048 --sow 1 --utc", "--utc reads the dates"},
+             Case{"--visible --week 2048 --sow 1", "--visible needs the receiver"},
+             Case{"--visible --receiver 1,2,3", "--visible needs the time"},
+             Case{"--visible --receiver 1,2,3 --week 2048 --sow 1 --every 0 --until 2", "--every"},
+             Case{"--visible --receiver 1,2,3 --week 2048 --sow 1 --every 60", "--until"},
+             Case{"--visible --receiver 1,2,3 --week 2048 --sow 1 --every 60 --until x", "--until"},
+             Case{"--visible --receiver 1,2,3 --week 2048 --sow 1 --mask 91", "--mask"},
+         }) {
+        const CommandResult r = query(c.arguments);
+        if (*c.message == '\0') { // accepted: 10 s UTC after the epoch is GPS 1980-01-06 00:00:10
+            EXPECT_EQ(r.exitCode, 1) << c.arguments << r.err;
+            continue;
+        }
+        EXPECT_EQ(r.exitCode, 2) << c.arguments;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << c.arguments << "\n" << r.err;
+        EXPECT_EQ(r.out, "") << c.arguments;
+    }
+    // The orbit type is checked as the converter checks it, in the same words.
+    const CommandResult convert =
+        runCommand(std::string(SARVANE_CONVERT_EXE) + " --type 5 --out " + root().file("x") + " none.sp3");
+    EXPECT_EQ(convert.exitCode, 2);
+    EXPECT_EQ(convert.err.substr(0, convert.err.find('\n')),
+              query("--type 5 --prn 5 --week 2048 --sow 1").err.substr(0, convert.err.find('\n')));
+
+    const CommandResult missing = query("--batch /nonexistent/queries.csv");
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_NE(missing.err.find("/nonexistent/queries.csv: cannot open"), std::string::npos);
+}
+
+// A date in GPS time or UTC is the same query as its week and seconds.
+TEST(QueryCli, DatesAreTheSameQueriesAsWeekAndSeconds)
+{
+    const std::string byWeek = query("--prn 5 --week 2048 --sow 561600 --hex --format csv --clock").out;
+    EXPECT_NE(byWeek.find(",ok,"), std::string::npos) << byWeek;
+    EXPECT_EQ(query("--prn 5 --time 2019-04-13T12:00:00 --hex --format csv --clock").out, byWeek);
+    EXPECT_EQ(query("--prn 5 --time 2019-04-13T11:59:42 --utc --hex --format csv --clock").out, byWeek);
+    EXPECT_EQ(batch("prn,time\n5,2019-04-13T11:59:42\n", "--utc --hex --format csv --clock").out, byWeek);
+
+    const CommandResult shown = query("--prn 5 --time 2019-04-13T11:59:42.5 --utc --show-time --format json");
+    ASSERT_EQ(shown.exitCode, 0) << shown.err;
+    const JsonValue row = json(shown).items.at(0);
+    EXPECT_EQ(row["utc_time"].text, "2019-04-13T11:59:42.5");
+    EXPECT_EQ(row["sow"].text, "561600.500");
+    EXPECT_EQ(json(query("--prn 5 --week 2048 --sow 561600 --show-time --format json")).items.at(0)["gps_time"].text,
+              "2019-04-13T12:00:00");
 }
 
 TEST(QueryCli, BatchFromStandardInputWithGeometry)
 {
-    const CommandResult r =
-        runCommand("printf '5,2048,480000\\n12,2048,480000\\n' | " + std::string(SARVANE_QUERY_EXE) + " --dir " +
-                   orbitDir() + " --batch - --format csv --receiver 4075580.4,931853.9,4801568.2 --pseudorange 2.2e7");
+    const CommandResult r = batch("5,2048,480000\n12,2048,480000\n",
+                                  "--format csv --receiver " + wettzellText + " --pseudorange 2.2e7");
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_EQ(r.out.substr(0, r.out.find('\n')), "prn,week,sow,status,x,y,z,range,sin_elevation,elevation_deg,note");
+    EXPECT_EQ(r.out.substr(0, r.out.find('\n')),
+              "prn,week,sow,status,x,y,z,range,sin_elevation,elevation_deg,reason,note");
     EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 3);
 }
 
-TEST(QueryCli, BadUsageAndBadInputHaveTheirExitCodes)
+// Bad lines become error rows in their place; the others are answered;
+// the exit status is 1. The JSON stays valid throughout.
+TEST(QueryCli, BatchErrorRowsKeepTheirPlaceAndTheJsonValid)
 {
-    EXPECT_EQ(query("--prn 5 --week 2048").exitCode, 2);
-    EXPECT_EQ(query("--prn 5 --week 2048 --sow 1 --receiver 1,2,3").exitCode, 2);
-    EXPECT_EQ(query("--prn 5 --week 2048 --sow 1 --format xml").exitCode, 2);
-    const CommandResult missing = query("--batch /nonexistent/queries.csv");
-    EXPECT_EQ(missing.exitCode, 1);
-    EXPECT_NE(missing.err.find("/nonexistent/queries.csv: cannot open"), std::string::npos);
+    const std::string lines = "prn,week,sow\n5,2048,480000\n5,2048,nan\n33,2048,480000\nprn,2048,1\n"
+                              "5,2048,-inf\n5,2019-04-12T12:00:00\n";
+    for (const char* block : {"1", "2", "4096"}) {
+        const CommandResult r = batch(lines, std::string("--format json --block ") + block);
+        EXPECT_EQ(r.exitCode, 1) << block;
+        const JsonValue rows = json(r);
+        ASSERT_EQ(rows.items.size(), 6u) << r.out;
+        const char* status[] = {"ok", "error", "unavailable", "error", "error", "ok"};
+        for (std::size_t i = 0; i < 6; ++i)
+            EXPECT_EQ(rows.items[i]["status"].text, status[i]) << i;
+        EXPECT_EQ(rows.items[1]["note"].text, "standard input:3: bad seconds of week 'nan'");
+        EXPECT_TRUE(rows.items[1]["sow"].isNull());
+        EXPECT_EQ(rows.items[2]["reason"].text, "prn-not-in-file");
+        EXPECT_EQ(rows.items[3]["note"].text, "standard input:5: bad PRN 'prn' (1 to 64)");
+        EXPECT_EQ(rows.items[4]["note"].text, "standard input:6: bad seconds of week '-inf'");
+        EXPECT_EQ(rows.items[5]["sow"].text, "475200.000");
+    }
+    EXPECT_EQ(batch("5,2048,480000\n33,2048,1\n", "--format csv").exitCode, 0);
+    // No query lines at all: a valid, empty answer.
+    const CommandResult none = batch("prn,week,sow\n", "--format json");
+    EXPECT_EQ(none.exitCode, 0);
+    EXPECT_EQ(json(none).items.size(), 0u);
+}
+
+// The answers do not depend on how the lines are cut into blocks.
+TEST(QueryCli, BlocksOfAnySizeGiveTheSameAnswers)
+{
+    std::string lines;
+    for (int i = 0; i < 300; ++i)
+        lines += std::to_string(1 + i % 34) + ",2048," + std::to_string(430000 + 997 * i) + ".25\n";
+    const std::string arguments = "--format csv --hex --clock --receiver " + wettzellText + " --pseudorange 2.1e7";
+    const CommandResult whole = batch(lines, arguments);
+    ASSERT_EQ(whole.exitCode, 0) << whole.err;
+    EXPECT_EQ(std::count(whole.out.begin(), whole.out.end(), '\n'), 301);
+    for (const char* block : {"1", "7", "299"})
+        EXPECT_EQ(batch(lines, arguments + " --block " + block).out, whole.out) << block;
+    // A table aligned per block has the same rows, only spaced otherwise.
+    EXPECT_EQ(batch(lines, "--block 1").exitCode, 0);
+}
+
+namespace {
+
+// Runs the tool with standard input from `input` and output to /dev/null;
+// returns its peak resident memory in kilobytes.
+long peakMemoryOf(const std::string& input, const std::string& arguments)
+{
+    const std::string command =
+        "exec " + tool + " --dir " + twoDays() + " --batch - " + arguments + " <" + input + " >/dev/null";
+    const pid_t pid = fork();
+    if (pid == 0) {
+        execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return -1;
+    return usage.ru_maxrss;
+}
+
+} // namespace
+
+// A million lines stream through in blocks: the tool's memory does not
+// grow with the input.
+TEST(QueryCli, AMillionLinesDoNotGrowTheMemory)
+{
+    TempDir dir;
+    const auto write = [&](const std::string& name, int count) {
+        std::ofstream out(dir.file(name));
+        for (int i = 0; i < count; ++i)
+            out << 1 + i % 32 << ",2048," << 432000 + 7200 + (i % 150000) << '\n';
+        return dir.file(name);
+    };
+    const std::string small = write("small.csv", 10000), large = write("large.csv", 1000000);
+    for (const char* format : {"csv", "json", "table"}) {
+        const long a = peakMemoryOf(small, std::string("--format ") + format);
+        const long b = peakMemoryOf(large, std::string("--format ") + format);
+        ASSERT_GT(a, 0) << format;
+        ASSERT_GT(b, 0) << format;
+        EXPECT_LT(b - a, 4096) << format << ": " << a << " kB for 10000 lines, " << b << " kB for 1000000";
+    }
+}
+
+// With --block 1 each line is answered before the next is read: a caller
+// can talk to the tool through a pipe, line by line.
+TEST(QueryCli, BlockOfOneAnswersEachLineAsItComes)
+{
+    int toTool[2], fromTool[2];
+    ASSERT_EQ(pipe(toTool), 0);
+    ASSERT_EQ(pipe(fromTool), 0);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(toTool[0], 0);
+        dup2(fromTool[1], 1);
+        close(toTool[1]);
+        close(fromTool[0]);
+        execl(tool.c_str(), tool.c_str(), "--dir", twoDays().c_str(), "--batch", "-", "--block", "1", "--format",
+              "csv", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(toTool[0]);
+    close(fromTool[1]);
+    FILE* in = fdopen(fromTool[0], "r");
+    const auto readLine = [&] {
+        char answer[512];
+        return std::string(fgets(answer, sizeof answer, in) != nullptr ? answer : "");
+    };
+    const auto ask = [&](const std::string& line) {
+        EXPECT_EQ(write(toTool[1], line.data(), line.size()), static_cast<ssize_t>(line.size()));
+        return readLine();
+    };
+    EXPECT_EQ(ask("5,2048,480000\n").substr(0, 4), "prn,"); // the header, written with the first block
+    EXPECT_EQ(readLine().substr(0, 20), "5,2048,480000.000,ok");
+    EXPECT_EQ(ask("6,2048,480000\n").substr(0, 20), "6,2048,480000.000,ok");
+    EXPECT_EQ(ask("x\n").substr(0, 9), ",,,error,");
+    close(toTool[1]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    fclose(in);
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
 }
