@@ -4,11 +4,10 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "ef18_report.h"
+#include "ef18_family.h"
 #include "ef18_slot.h"
 #include "eph_ef18_file.h"
 #include "gps_time.h"
-#include "orbit_query.h"
 #include "status_text.h"
 
 namespace {
@@ -138,9 +137,10 @@ bool RefusalFinder::explainAt(const RefusedQuery& q, const Gps_Time& t, RefusalR
 // loadable, or without the satellite.
 RefusalReason RefusalFinder::fileReason(int prn, const Gps_Time& t)
 {
-    const std::string name = fileForRequest(orbitType, t);
-    if (name.empty())
+    Ef18FileChoice choice;
+    if (!ef18FileForRequest(orbitType, t, choice))
         return {Refusal::unknown, "no file answers " + timeText(t)};
+    const std::string name = choice.name;
     std::error_code ec;
     const std::filesystem::path path = std::filesystem::path(directory) / name;
     if (!std::filesystem::exists(path, ec))
@@ -148,8 +148,6 @@ RefusalReason RefusalFinder::fileReason(int prn, const Gps_Time& t)
     if (!std::filesystem::is_regular_file(path, ec))
         return {Refusal::fileRejected, name + " is not a regular file"};
 
-    Ef18NameKey key;
-    parseEf18FileName(name, orbitType, key);
     std::FILE* file = std::fopen(path.string().c_str(), "rb");
     if (file == nullptr)
         return {Refusal::fileRejected, name + " cannot be opened"};
@@ -158,8 +156,9 @@ RefusalReason RefusalFinder::fileReason(int prn, const Gps_Time& t)
     ErrorStatus status;
     status.clear();
     // The loader's message names the file as it is given here: by name.
-    if (slot.load(file, name.c_str(), key.week, status) == 0) {
-        const std::string message = status.code == 0 ? "the header cannot be read" : formatStatusMessage(status);
+    if (slot.load(file, name.c_str(), choice.key.week, status) == 0) {
+        const std::string message =
+            status.code == statusNoError ? "the header cannot be read" : formatStatusMessage(status);
         return {Refusal::fileRejected, name + " is rejected by the loader (status " + std::to_string(status.code) +
                                            ": " + message + ")"};
     }

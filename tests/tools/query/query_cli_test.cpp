@@ -4,6 +4,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <string>
+#include <utility>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -70,6 +71,20 @@ TEST(QueryCli, UnavailableQuerySaysWhyAndWhichFileAnswers)
         << r.err;
     EXPECT_NE(r.err.find(twoDays() + "/ecf20483.ore"), std::string::npos) << r.err;
     EXPECT_NE(r.out.find("no-file"), std::string::npos) << r.out;
+}
+
+TEST(QueryCli, NoteOfAnUnavailableRowNamesTheFileOfTheOrbitType)
+{
+    // None of these files is in the directory (it holds days 5 and 6).
+    const std::pair<int, const char*> cases[] = {{0, "ecf2048.eph"}, {1, "ecf2048.prc"}, {2, "ecf20483.orb"},
+                                                 {3, "ecf20483_00.orb"}, {4, "ecf20483.ore"}};
+    for (const auto& [type, name] : cases) {
+        const CommandResult r = batch("5,2048,300000\n", "--type " + std::to_string(type) + " --format csv");
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_NE(r.out.find(",unavailable,,,,no-file," + std::string(name) + " is not in the orbit directory\n"),
+                  std::string::npos)
+            << type << ": " << r.out;
+    }
 }
 
 // The reason of each kind of refusal as the tool gives it, in the CSV note
