@@ -333,3 +333,152 @@ TEST(QueryCli, BlockOfOneAnswersEachLineAsItComes)
     EXPECT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 1);
 }
+
+namespace {
+
+struct Station {
+    const char* name;
+    double xyz[3];
+};
+
+// Real stations: Wettzell (Germany), Hobart (Tasmania), Kokee Park (Hawaii).
+const Station stations[] = {
+    {"Wettzell", {4075580.4, 931853.9, 4801568.2}},
+    {"Hobart", {-3950071.7, 2522415.3, -4311638.3}},
+    {"Kokee Park", {-5543838.1, -2054586.5, 2387810.0}},
+};
+
+std::string coordinates(const double xyz[3])
+{
+    char text[96];
+    std::snprintf(text, sizeof text, "%.17g,%.17g,%.17g", xyz[0], xyz[1], xyz[2]);
+    return text;
+}
+
+// Elevation and azimuth (degrees) of pos from the receiver in a local frame
+// built independently of the tool: up along the gradient of the ellipsoid
+// at the point below the receiver, east across the Earth's axis.
+void independentLook(const double receiver[3], const double pos[3], double& azimuth, double& elevation)
+{
+    const double a = 6378137.0, b = a * (1.0 - 1.0 / 298.257223563);
+    const Geodetic g = geodeticFromEcef(receiver);
+    double foot[3];
+    ecefFromGeodetic(Geodetic{g.latitude, g.longitude, 0.0}, foot);
+    double up[3] = {foot[0] / (a * a), foot[1] / (a * a), foot[2] / (b * b)};
+    const double upNorm = std::sqrt(up[0] * up[0] + up[1] * up[1] + up[2] * up[2]);
+    for (double& u : up)
+        u /= upNorm;
+    double east[3] = {-up[1], up[0], 0.0}; // z x up
+    const double eastNorm = std::hypot(east[0], east[1]);
+    east[0] /= eastNorm;
+    east[1] /= eastNorm;
+    const double north[3] = {up[1] * east[2] - up[2] * east[1], up[2] * east[0] - up[0] * east[2],
+                             up[0] * east[1] - up[1] * east[0]};
+    double d[3], e = 0.0, n = 0.0, u = 0.0;
+    for (int k = 0; k < 3; ++k) {
+        d[k] = pos[k] - receiver[k];
+        e += d[k] * east[k];
+        n += d[k] * north[k];
+        u += d[k] * up[k];
+    }
+    elevation = std::asin(u / std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2])) * 180.0 / M_PI;
+    azimuth = std::atan2(e, n) * 180.0 / M_PI;
+    if (azimuth < 0.0)
+        azimuth += 360.0;
+}
+
+double hexNumber(const JsonValue& v) { return std::strtod(v.text.c_str(), nullptr); }
+
+} // namespace
+
+// Every row of --visible carries the position xecf3 gives for the
+// geometric range (bit for bit, as the class answers), and azimuth,
+// elevation and range of that position as an independent frame gives them;
+// the rows are sorted by elevation, and every satellite left out is below
+// the mask.
+TEST(QueryVisible, RealStationsSeeWhatTheClassAndAnIndependentFrameSay)
+{
+    Sarvane orbits(4);
+    orbits.setOrbitPath(twoDays().c_str());
+    const Gps_Time t{561600.0, 2048}; // 2019-04-13 12:00:00
+    const double mask = 5.0;
+    for (const Station& s : stations) {
+        const CommandResult r = query("--visible --receiver " + coordinates(s.xyz) +
+                                      " --time 2019-04-13T12:00:00 --mask 5 --format json --hex");
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        const JsonValue rows = json(r);
+        ASSERT_GE(rows.items.size(), 6u) << s.name;
+        std::vector<int> listed;
+        double previous = 90.0;
+        for (const JsonValue& row : rows.items) {
+            const int prn = static_cast<int>(row["prn"].number());
+            listed.push_back(prn);
+            double pos[3];
+            ASSERT_EQ(orbits.xsat3(prn, t, pos), 1);
+            const double dx = pos[0] - s.xyz[0], dy = pos[1] - s.xyz[1], dz = pos[2] - s.xyz[2];
+            const double geometric = std::sqrt(dx * dx + dy * dy + dz * dz);
+            double range = 0.0, sinElevation = 0.0, ecf[3];
+            ASSERT_EQ(orbits.xecf3(geometric, s.xyz, prn, t, range, sinElevation, ecf), 1);
+            EXPECT_EQ(hexNumber(row["x"]), ecf[0]) << s.name << " G" << prn;
+            EXPECT_EQ(hexNumber(row["y"]), ecf[1]) << s.name << " G" << prn;
+            EXPECT_EQ(hexNumber(row["z"]), ecf[2]) << s.name << " G" << prn;
+            double azimuth = 0.0, elevation = 0.0;
+            independentLook(s.xyz, ecf, azimuth, elevation);
+            EXPECT_NEAR(hexNumber(row["elevation"]), elevation, 1e-9) << s.name << " G" << prn;
+            EXPECT_NEAR(std::remainder(hexNumber(row["azimuth"]) - azimuth, 360.0), 0.0, 1e-9) << s.name;
+            // The library's own sine of elevation agrees to its model's accuracy.
+            EXPECT_NEAR(std::asin(sinElevation) * 180.0 / M_PI, elevation, 0.01) << s.name << " G" << prn;
+            const double ex = ecf[0] - s.xyz[0], ey = ecf[1] - s.xyz[1], ez = ecf[2] - s.xyz[2];
+            EXPECT_EQ(hexNumber(row["range"]), std::sqrt(ex * ex + ey * ey + ez * ez));
+            EXPECT_GE(hexNumber(row["elevation"]), mask);
+            EXPECT_LE(hexNumber(row["elevation"]), previous);
+            previous = hexNumber(row["elevation"]);
+            EXPECT_TRUE(row["reason"].isNull());
+        }
+        for (int prn = 1; prn <= 64; ++prn) {
+            double pos[3];
+            if (std::find(listed.begin(), listed.end(), prn) != listed.end() || orbits.xsat3(prn, t, pos) == 0)
+                continue;
+            double azimuth = 0.0, elevation = 0.0;
+            independentLook(s.xyz, pos, azimuth, elevation);
+            EXPECT_LT(elevation, mask + 0.01) << s.name << " G" << prn << " is left out";
+        }
+    }
+}
+
+TEST(QueryVisible, GeodeticReceiverAndPassTables)
+{
+    // Wettzell by its geodetic coordinates is the same receiver as by X, Y, Z.
+    double xyz[3];
+    ecefFromGeodetic(Geodetic{49.144197, 12.878908, 666.0}, xyz);
+    const std::string at = " --time 2019-04-13T12:00:00 --format csv --hex";
+    const CommandResult byGeodetic = query("--visible --lat 49.144197 --lon 12.878908 --height 666" + at);
+    ASSERT_EQ(byGeodetic.exitCode, 0) << byGeodetic.err;
+    EXPECT_EQ(byGeodetic.out, query("--visible --receiver " + coordinates(xyz) + at).out);
+
+    // A pass table: each epoch as asked on its own, one after the other.
+    const CommandResult pass = query("--visible --receiver " + wettzellText +
+                                     " --time 2019-04-13T12:00:00 --every 900 --until 2019-04-13T13:00:00 --mask 10"
+                                     " --format json --show-time");
+    ASSERT_EQ(pass.exitCode, 0) << pass.err;
+    std::vector<JsonValue> expected;
+    for (const char* time : {"12:00:00", "12:15:00", "12:30:00", "12:45:00", "13:00:00"}) {
+        const JsonValue one = json(query("--visible --receiver " + wettzellText + " --time 2019-04-13T" + time +
+                                         " --mask 10 --format json --show-time"));
+        ASSERT_FALSE(one.items.empty()) << time;
+        for (const JsonValue& row : one.items) {
+            EXPECT_EQ(row["gps_time"].text, std::string("2019-04-13T") + time);
+            expected.push_back(row);
+        }
+    }
+    const JsonValue rows = json(pass);
+    ASSERT_EQ(rows.items.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        for (const char* field : {"prn", "sow", "azimuth", "elevation", "range", "x", "y", "z"})
+            EXPECT_EQ(rows.items[i][field].text, expected[i][field].text) << i << " " << field;
+    // --until as seconds of the start's week.
+    EXPECT_EQ(query("--visible --receiver " + wettzellText +
+                    " --week 2048 --sow 561600 --every 900 --until 565200 --mask 10 --format json --show-time")
+                  .out,
+              pass.out);
+}
