@@ -60,6 +60,12 @@ const CLI::Validator isoTime(
     },
     "TIME");
 
+// The week difference in double: times 604800 it may not fit an int.
+double secondsFromTo(const Gps_Time& from, const Gps_Time& to)
+{
+    return static_cast<double>(to.week - from.week) * 604800.0 + (to.seconds - from.seconds);
+}
+
 std::unique_ptr<SarvaneHandle, void (*)(SarvaneHandle*)> openOrbits(const Options& o)
 {
     std::unique_ptr<SarvaneHandle, void (*)(SarvaneHandle*)> h(sarvane_new(o.orbitType), sarvane_free);
@@ -172,8 +178,7 @@ int runVisible(Options& o, const Gps_Time& start, const Gps_Time& end)
     const auto orbits = openOrbits(o);
     RefusalFinder finder(o.dir, o.orbitType);
     ResultWriter writer(std::cout, o.output);
-    // The week difference in double: times 604800 it may not fit an int.
-    const double span = static_cast<double>(end.week - start.week) * 604800.0 + (end.seconds - start.seconds);
+    const double span = secondsFromTo(start, end);
     const double every = o.every.value_or(1.0);
     for (long k = 0; k * every <= span; ++k) {
         const Gps_Time t{start.seconds + k * every, start.week};
@@ -307,6 +312,8 @@ int main(int argc, char** argv)
                     end = Gps_Time{seconds, start.week};
                 else if (!parseTimeText(o.until, o.utc, end, fault))
                     throw CLI::ValidationError("--until", fault);
+                if (secondsFromTo(start, end) < 0.0)
+                    throw CLI::ValidationError("--until", "the end lies before the start");
             }
         } catch (const CLI::ParseError& e) {
             return app.exit(e) == 0 ? 0 : 2;
