@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
 #include <gtest/gtest.h>
 #include <string>
 #include <utility>
@@ -206,6 +207,54 @@ TEST(QueryCli, BatchFromStandardInputWithGeometry)
     EXPECT_EQ(r.out.substr(0, r.out.find('\n')),
               "prn,week,sow,status,x,y,z,range,sin_elevation,elevation_deg,reason,note");
     EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 3);
+}
+
+// The same two days with G18's clock flagged at 2019-04-12 18:00 (week
+// 2048, 496800 s): no window from 495900 s to 497700 s has its clock.
+TEST(QueryCli, QueriesThatNeedAFlaggedClockAreUnavailable)
+{
+    TempDir dir;
+    Lines day = readTextLines(testDataPath("WUM0MGXFIN_20191020000_01D_15M_ORB.SP3.gz"));
+    flagSp3Record(day, "*  2019  4 12 18  0", "G18", false, true);
+    writeLines(dir.file("flagged.sp3"), day);
+    const std::string out = dir.file("ore");
+    const CommandResult converted = runCommand(std::string(SARVANE_CONVERT_EXE) + " --out " + out + " " +
+                                               dir.file("flagged.sp3") + " " +
+                                               testDataPath("WUM0MGXFIN_20191030000_01D_15M_ORB.SP3.gz"));
+    ASSERT_EQ(converted.exitCode, 0) << converted.err;
+    const std::string tool = std::string(SARVANE_QUERY_EXE) + " --dir " + out + " --format csv ";
+
+    const CommandResult clock = runCommand(tool + "--prn 18 --week 2048 --sow 496900 --clock");
+    EXPECT_EQ(clock.exitCode, 1);
+    EXPECT_NE(clock.out.find("\n18,2048,496900.000,unavailable,"), std::string::npos) << clock.out;
+    const CommandResult geometry =
+        runCommand(tool + "--prn 18 --week 2048 --sow 496900 --receiver 4075580.4,931853.9,4801568.2 --pseudorange 2.2e7");
+    EXPECT_EQ(geometry.exitCode, 1);
+    EXPECT_NE(geometry.out.find(",unavailable,"), std::string::npos) << geometry.out;
+    // The position alone is there.
+    const CommandResult position = runCommand(tool + "--prn 18 --week 2048 --sow 496900");
+    EXPECT_EQ(position.exitCode, 0) << position.err;
+    EXPECT_NE(position.out.find("\n18,2048,496900.000,ok,"), std::string::npos) << position.out;
+
+    const CommandResult batch =
+        runCommand("printf '18,2048,495899\\n18,2048,495900\\n18,2048,497699\\n18,2048,497700\\n' | " + tool +
+                   "--batch - --clock");
+    ASSERT_EQ(batch.exitCode, 0) << batch.err;
+    std::istringstream rows(batch.out);
+    std::string row;
+    std::getline(rows, row); // the header
+    for (const char* status : {"ok", "unavailable", "unavailable", "ok"}) {
+        ASSERT_TRUE(std::getline(rows, row));
+        std::istringstream cells(row);
+        std::string cell;
+        for (int k = 0; k < 4; ++k)
+            std::getline(cells, cell, ',');
+        EXPECT_EQ(cell, status) << row;
+        if (std::string(status) == "unavailable") {
+            EXPECT_NE(row.find(",clock-flagged,the clock of G18 at 2019-04-12T18:00:00 is flagged"), std::string::npos)
+                << row;
+        }
+    }
 }
 
 // Bad lines become error rows in their place; the others are answered;
@@ -485,4 +534,53 @@ TEST(QueryVisible, GeodeticReceiverAndPassTables)
                     " --week 2048 --sow 561600 --every 900 --until 565200 --mask 10 --format json --show-time")
                   .out,
               pass.out);
+}
+
+// A flagged clock: the library refuses every query that needs it (xsat7,
+// and xecf3 whose transmission time needs it), the tool says why, and
+// xsat3 still answers.
+TEST(QueryCli, FlaggedClocksAreRefusedWithTheirReason)
+{
+    const std::string near = std::to_string(flaggedEpoch + 100.0);
+    const std::string geometry = " --receiver " + wettzellText + " --pseudorange 2.2e7";
+    for (const std::string& asked : {std::string(" --clock"), std::string(" --velocity"), geometry, geometry + " --clock"}) {
+        const CommandResult r = query("--prn 5 --week 2048 --sow " + near + asked + " --format json", flaggedDays());
+        EXPECT_EQ(r.exitCode, 1) << asked;
+        const JsonValue rows = json(r);
+        ASSERT_EQ(rows.items.size(), 1u);
+        EXPECT_EQ(rows.items[0]["status"].text, "unavailable") << asked;
+        EXPECT_EQ(rows.items[0]["reason"].text, "clock-flagged") << asked;
+        EXPECT_EQ(rows.items[0]["note"].text, "the clock of G05 at 2019-04-12T12:00:00 is flagged");
+    }
+    EXPECT_EQ(query("--prn 5 --week 2048 --sow " + near, flaggedDays()).exitCode, 0);
+}
+
+// A satellite whose clock is flagged is still listed by --visible, from its
+// xsat3 position at the reception time, with the reason.
+TEST(QueryVisible, AFlaggedClockIsListedFromTheReceptionTimePosition)
+{
+    Sarvane orbits(4);
+    orbits.setOrbitPath(flaggedDays().c_str());
+    const Gps_Time t{flaggedEpoch + 100.0, 2048};
+    double pos[3];
+    ASSERT_EQ(orbits.xsat3(5, t, pos), 1);
+    // A receiver on the ground below G05.
+    const double scale = 6371000.0 / std::sqrt(pos[0] * pos[0] + pos[1] * pos[1] + pos[2] * pos[2]);
+    const double receiver[3] = {pos[0] * scale, pos[1] * scale, pos[2] * scale};
+    const CommandResult r = query("--visible --receiver " + coordinates(receiver) + " --week 2048 --sow " +
+                                      std::to_string(t.seconds) + " --format json --hex",
+                                  flaggedDays());
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const JsonValue rows = json(r);
+    ASSERT_FALSE(rows.items.empty());
+    const JsonValue& top = rows.items[0];
+    EXPECT_EQ(top["prn"].number(), 5);
+    EXPECT_EQ(top["reason"].text, "clock-flagged");
+    EXPECT_EQ(top["note"].text, "position at reception time: the clock of G05 at 2019-04-12T12:00:00 is flagged");
+    EXPECT_EQ(hexNumber(top["x"]), pos[0]);
+    EXPECT_EQ(hexNumber(top["y"]), pos[1]);
+    EXPECT_EQ(hexNumber(top["z"]), pos[2]);
+    EXPECT_GT(hexNumber(top["elevation"]), 89.0);
+    for (std::size_t i = 1; i < rows.items.size(); ++i)
+        EXPECT_TRUE(rows.items[i]["reason"].isNull()) << i;
 }
