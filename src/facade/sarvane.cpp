@@ -87,11 +87,11 @@ void Sarvane::setOrbitPath(const char* directory)
 
 int Sarvane::xsat3(int prn, const Gps_Time& t, double pos[3])
 {
-    double answer[3];
-    if (geometry == nullptr || geometry->position(prn, t, answer) == 0 || !allFinite(answer))
+    // The interpolator refuses an answer that is not finite itself, testing
+    // it only where the window's fit does not already rule that out.
+    if (engine == nullptr)
         return 0;
-    std::copy(std::begin(answer), std::end(answer), pos);
-    return 1;
+    return engine->finitePosition(prn, t, pos);
 }
 
 int Sarvane::xsat7(int prn, const Gps_Time& t, double state[7])

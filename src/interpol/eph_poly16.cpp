@@ -1,5 +1,7 @@
 #include "eph_poly16.h"
 
+#include <cmath>
+
 #if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
 #include <emmintrin.h>
 #endif
@@ -179,6 +181,17 @@ inline double high(Pair a) { return _mm_cvtsd_f64(_mm_unpackhi_pd(a.v, a.v)); }
 // Writes both lanes to two[0], two[1] in one store, which a 16-byte load of
 // them can take straight from the store buffer.
 inline void store(Pair a, double* two) { _mm_storeu_pd(two, a.v); }
+// Lane masks of magnitude tests.
+struct Within {
+    __m128d v;
+};
+inline Within atMost(Pair a, Pair limit)
+{
+    const __m128d magnitude = _mm_and_pd(a.v, _mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffff)));
+    return {_mm_cmple_pd(magnitude, limit.v)};
+}
+inline Within operator&(Within a, Within b) { return {_mm_and_pd(a.v, b.v)}; }
+inline bool both(Within a) { return _mm_movemask_pd(a.v) == 3; }
 #else
 struct Pair {
     double lo, hi;
@@ -194,6 +207,12 @@ inline void store(Pair a, double* two)
     two[0] = a.lo;
     two[1] = a.hi;
 }
+struct Within {
+    bool lo, hi;
+};
+inline Within atMost(Pair a, Pair limit) { return {std::fabs(a.lo) <= limit.lo, std::fabs(a.hi) <= limit.hi}; }
+inline Within operator&(Within a, Within b) { return {a.lo && b.lo, a.hi && b.hi}; }
+inline bool both(Within a) { return a.lo && a.hi; }
 #endif
 
 } // namespace
@@ -239,4 +258,22 @@ void EphPoly16::valueDerivThree(EphPoly16 (&p)[3], double x, double* v, double* 
     v[2] = low(z) * u + c2[0];
     store(b, d);
     d[2] = high(z);
+}
+
+// NaN fails every test. The tests are ANDed pairwise in short
+// independent chains, so that the result comes soon after the fit.
+bool EphPoly16::boundedThree(const EphPoly16 (&p)[3])
+{
+    constexpr double largest = 0x1p1000;
+    const Pair limit = pairOf(largest);
+    Within within[3];
+    for (int q = 0; q < 3; ++q) {
+        const double* c = p[q].c;
+        within[q] = atMost(pairOf(c[0], c[1]), limit);
+        for (int j = 2; j < 16; j += 2)
+            within[q] = within[q] & atMost(pairOf(c[j], c[j + 1]), limit);
+    }
+    const Within last = atMost(pairOf(p[0].c[16], p[1].c[16]), limit) &
+                        atMost(pairOf(p[2].c[16], p[2].c[16]), limit);
+    return both((within[0] & within[1]) & (within[2] & last));
 }

@@ -23,6 +23,16 @@ public:
     // v[0..2] (and d[0..2]), their evaluations advanced side by side so that
     // their operations overlap; each comes out as value (valueDeriv) gives it.
     static void valueThree(const EphPoly16 (&p)[3], double x, double* v);
+
+    // Whether the three polynomials' values are finite, every step of their
+    // evaluation too, for every x with |x - 8| <= boundedReach: true when
+    // each coefficient's magnitude is at most 2^1000 (false for NaN).
+    // Horner's partials are a16 = c16 and ak = a(k+1) u + ck; with |u| <= 2
+    // and |cj| <= L they stay below L (2^17 - 1) before rounding and below
+    // 2^18 L with the growth of 32 roundings, far from overflow, and finite
+    // operands that do not overflow give finite results.
+    static bool boundedThree(const EphPoly16 (&p)[3]);
+    static constexpr double boundedReach = 2.0;
     static void valueDerivThree(EphPoly16 (&p)[3], double x, double* v, double* d);
 
     double c[sampleCount];  // c[j]: coefficient of u^j

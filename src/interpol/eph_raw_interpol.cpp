@@ -108,6 +108,7 @@ int EphRawInterpol::buildWindow(int prn, const Gps_Time& t)
     }
 
     EphPoly16::fitThree(poly[i], sampleX, sampleY, sampleZ);
+    fitBounded[i] = EphPoly16::boundedThree(poly[i]);
     clockLine[i].set(&sampleClock[8]);
 
     winWeek[i] = t.week;
@@ -151,6 +152,32 @@ int EphRawInterpol::position(int prn, const Gps_Time& t, double* xyz)
                  [&](int i) {
                      EphPoly16::valueThree(poly[i], abscissa(i, t), xyz);
                  });
+}
+
+int EphRawInterpol::finitePosition(int prn, const Gps_Time& t, double* xyz)
+{
+    const int p = prn & 0xFF;
+    if (interpolated(p)) {
+        const int i = prnIndex(p);
+        if (!windowServes(prn, i, t))
+            return 0;
+        // Served times give |x - 8| <= 1 up to rounding; the reach is tested
+        // all the same, as it costs nothing that the answer waits for.
+        const double x = abscissa(i, t);
+        if (fitBounded[i] && std::fabs(x - 8) <= EphPoly16::boundedReach) {
+            EphPoly16::valueThree(poly[i], x, xyz);
+            return 1;
+        }
+    }
+    double answer[3];
+    if (position(prn, t, answer) == 0)
+        return 0;
+    for (double v : answer)
+        if (!std::isfinite(v))
+            return 0;
+    for (int k = 0; k < 3; ++k)
+        xyz[k] = answer[k];
+    return 1;
 }
 
 // Two forms of the clock at t, each kept as the answers were fixed with:

@@ -53,6 +53,12 @@ public:
     int relativity(int prn, const Gps_Time& t, double* correction) override;
     int available(int prn, const Gps_Time& t) override;
 
+    // position, refused as well (0, xyz untouched) when the answer is not
+    // finite, as a fit through huge samples can overflow. A window whose
+    // fit is bounded (EphPoly16::boundedThree) writes its answer straight to
+    // xyz without testing it; others answer into a local that is tested.
+    int finitePosition(int prn, const Gps_Time& t, double* xyz);
+
     void reset(int prn) override;
 
     // Makes the PRN's window the one for t; 1 when a window for t's week is
@@ -83,8 +89,9 @@ private:
 
     // Per PRN 1 to 64: the window's week (with winStep 0: no window), centre
     // epoch in seconds of that week, step and its inverse, the polynomials of
-    // X, Y and Z, and the clock line.
+    // X, Y and Z, whether all three are bounded, and the clock line.
     bool clockUsable[maxPrn];
+    bool fitBounded[maxPrn];
     std::uint16_t winWeek[maxPrn];
     double winCentre[maxPrn];
     double winStep[maxPrn];

@@ -1,8 +1,10 @@
 #include "eph_poly16.h"
 
 #include <cmath>
+#include <limits>
 #include <gtest/gtest.h>
 #include <random>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -242,4 +244,48 @@ TEST(EphClockPair, LineThroughTheTwoSamples)
         EXPECT_EQ(line.valueSlope(u, &slope), line.value(u));
         EXPECT_EQ(slope, 1.2625e-4 - 1.25e-4);
     }
+}
+
+// The bound must see every coefficient of the three polynomials: one that
+// is beyond 2^1000, infinite or NaN at any place makes the three unbounded.
+TEST(EphPoly16, BoundTestSeesEveryCoefficientOfTheThree)
+{
+    const double largest = std::ldexp(1.0, 1000);
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    for (int q = 0; q < 3; ++q) {
+        for (int j = 0; j < n; ++j) {
+            for (const auto& [value, bounded] : {std::pair{largest, true}, std::pair{-largest, true},
+                                                 std::pair{std::nextafter(largest, inf), false},
+                                                 std::pair{-inf, false}, std::pair{inf, false},
+                                                 std::pair{nan, false}}) {
+                EphPoly16 p[3] = {};
+                p[q].c[j] = value;
+                EXPECT_EQ(EphPoly16::boundedThree(p), bounded) << q << " " << j << " " << value;
+            }
+        }
+    }
+}
+
+// At the edge of the bound, every coefficient 2^1000 of either sign and x at
+// the reach, the values stay finite (the largest is (2^17 - 1) 2^1000).
+TEST(EphPoly16, BoundedPolynomialsGiveFiniteValuesWithinTheReach)
+{
+    const double largest = std::ldexp(1.0, 1000);
+    EphPoly16 p[3];
+    for (int j = 0; j < n; ++j) {
+        p[0].c[j] = largest;
+        p[1].c[j] = j % 2 == 0 ? largest : -largest;
+        p[2].c[j] = -largest;
+    }
+    ASSERT_TRUE(EphPoly16::boundedThree(p));
+    for (double x : {8 + EphPoly16::boundedReach, 8 - EphPoly16::boundedReach}) {
+        double v[3];
+        EphPoly16::valueThree(p, x, v);
+        for (double a : v)
+            EXPECT_TRUE(std::isfinite(a)) << x;
+    }
+    double v[3];
+    EphPoly16::valueThree(p, 8 + EphPoly16::boundedReach, v);
+    EXPECT_EQ(v[0], std::ldexp(131071.0, 1000));
 }

@@ -1,4 +1,5 @@
 #include <cmath>
+#include <functional>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <limits>
@@ -161,6 +162,7 @@ TEST_F(InterpolatedState, FailureLeavesEveryOutputUntouched)
         double before[7];
         std::memcpy(before, out, sizeof out);
         EXPECT_EQ(source.position(5, t, out), 0);
+        EXPECT_EQ(source.finitePosition(5, t, out), 0);
         EXPECT_EQ(source.posVelClock(5, t, out), 0);
         EXPECT_EQ(source.velocity(5, t, out), 0);
         EXPECT_EQ(source.clock(5, t, out), 0);
@@ -168,6 +170,51 @@ TEST_F(InterpolatedState, FailureLeavesEveryOutputUntouched)
         EXPECT_EQ(source.relativity(5, t, out), 0);
         EXPECT_EQ(source.available(5, t), 0);
         EXPECT_EQ(std::memcmp(out, before, sizeof out), 0);
+    }
+}
+
+// finitePosition answers as position does, bit for bit, wherever that
+// answer is finite, through bounded windows, windows beyond the bound and
+// the raw source alike; it refuses the others and writes nothing then.
+TEST_F(InterpolatedState, FinitePositionIsPositionWhereThatIsFinite)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        const char* name;
+        std::function<double(double, int)> trajectory;
+        bool finite;
+    };
+    const Case cases[] = {
+        {"orbit", circular, true},
+        // Coefficient 0 beyond 2^1000, all others 0: no proof, a finite answer.
+        {"constant 1.5e301", [](double, int axis) { return 1.5e301 * (axis + 1) / 3; }, true},
+        // Samples alternating in sign: the fit overflows.
+        {"alternating 1e308",
+         [](double s, int) { return std::fmod(s / 900.0, 2.0) == 0.0 ? 1e308 : -1e308; }, false},
+        {"NaN", [nan](double, int axis) { return axis == 1 ? nan : 1.0; }, false},
+    };
+    for (const Case& c : cases) {
+        source.trajectory = c.trajectory;
+        for (int prn : {5, 261, 65}) {
+            source.reset(prn);
+            for (double s = 45000.0; s < 47000.0; s += 97.25) {
+                const Gps_Time t = at(prn == 65 ? 45900.0 : s); // the raw source serves epochs only
+                double expected[3];
+                ASSERT_EQ(source.position(prn, t, expected), 1) << c.name;
+                const bool finite = std::isfinite(expected[0]) && std::isfinite(expected[1]) &&
+                                    std::isfinite(expected[2]);
+                if (prn != 65) // a raw sample is the trajectory's own value
+                    EXPECT_EQ(finite, c.finite) << c.name << " " << prn << " " << s;
+                double got[3] = {-7.0, -7.0, -7.0};
+                EXPECT_EQ(source.finitePosition(prn, t, got), finite ? 1 : 0) << c.name << " " << s;
+                for (int k = 0; k < 3; ++k) {
+                    if (finite)
+                        EXPECT_EQ(std::memcmp(&got[k], &expected[k], sizeof(double)), 0) << c.name << " " << s;
+                    else
+                        EXPECT_EQ(got[k], -7.0) << c.name << " " << s;
+                }
+            }
+        }
     }
 }
 
