@@ -154,24 +154,28 @@ int EphRawInterpol::position(int prn, const Gps_Time& t, double* xyz)
                  });
 }
 
+// As position, with the answer of a window that is not bounded and of the
+// raw source formed in a local and tested before it is written.
 int EphRawInterpol::finitePosition(int prn, const Gps_Time& t, double* xyz)
 {
+    double answer[3];
     const int p = prn & 0xFF;
-    if (interpolated(p)) {
+    if (!interpolated(p)) {
+        if (rawPosition(prn, t, t, t, answer) == 0)
+            return 0;
+    } else {
         const int i = prnIndex(p);
         if (!windowServes(prn, i, t))
             return 0;
         // Served times give |x - 8| <= 1 up to rounding; the reach is tested
-        // all the same, as it costs nothing that the answer waits for.
+        // all the same, as nothing in the answer waits for that test.
         const double x = abscissa(i, t);
         if (fitBounded[i] && std::fabs(x - 8) <= EphPoly16::boundedReach) {
             EphPoly16::valueThree(poly[i], x, xyz);
             return 1;
         }
+        EphPoly16::valueThree(poly[i], x, answer);
     }
-    double answer[3];
-    if (position(prn, t, answer) == 0)
-        return 0;
     for (double v : answer)
         if (!std::isfinite(v))
             return 0;
