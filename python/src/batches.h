@@ -1,0 +1,56 @@
+#ifndef SARVANE_PY_BATCHES_H
+#define SARVANE_PY_BATCHES_H
+
+#include <pybind11/numpy.h>
+#include <pybind11/pybind11.h>
+
+#include <mutex>
+#include <string>
+
+#include "sarvane_c.h"
+
+namespace py = pybind11;
+
+using IntArray = py::array_t<std::int64_t, py::array::c_style>;
+using DoubleArray = py::array_t<double, py::array::c_style>;
+
+// One orbit source (a handle of the C interface) behind a lock: a call
+// holds the lock for its whole batch, so that threads sharing the object
+// take turns, while the batch itself runs with the interpreter lock
+// released, so that other objects answer on other threads meanwhile.
+//
+// The query arrays come flat and of one length (the Python layer has
+// broadcast them); every output has that length first. Values that are not
+// available are NaN, with ok False.
+class OrbitSource {
+public:
+    OrbitSource(const std::string& directory, int orbitType);
+    ~OrbitSource();
+    OrbitSource(const OrbitSource&) = delete;
+    OrbitSource& operator=(const OrbitSource&) = delete;
+
+    const std::string& directory() const { return dir; }
+    int orbitType() const { return type; }
+
+    // (xyz (n, 3), ok (n,)) from sarvane_xsat3_batch.
+    py::tuple position(const IntArray& prn, const IntArray& week, const DoubleArray& seconds);
+    // (xyz (n, 3), velocity (n, 3), clock (n,), ok (n,)) from sarvane_xsat7_batch.
+    py::tuple state(const IntArray& prn, const IntArray& week, const DoubleArray& seconds);
+    // (range (n,), sinElevation (n,), xyz (n, 3), ok (n,)) from
+    // sarvane_xecf3_batch, receiver (n, 3), pseudorange (n,).
+    py::tuple geometry(const IntArray& prn, const IntArray& week, const DoubleArray& seconds,
+                       const DoubleArray& receiver, const DoubleArray& pseudorange);
+
+    // The reason code of each query whose ok is False ("" where ok is
+    // True); `query` is "position", "state" or "geometry".
+    py::array reasons(const std::string& query, const IntArray& prn, const IntArray& week,
+                      const DoubleArray& seconds, const py::array_t<bool, py::array::c_style>& ok);
+
+private:
+    std::mutex lock;
+    SarvaneHandle* handle;
+    std::string dir;
+    int type;
+};
+
+#endif
