@@ -67,14 +67,15 @@ def test_two_objects_answer_in_parallel_and_one_object_in_turn(orbit_dirs):
 def test_two_threads_on_two_objects_take_less_than_twice_one(orbit_dirs):
     prn, week, sow = day_of_queries(200_000)
     objects = [sarvane.Orbits(orbit_dirs[4]) for _ in range(2)]
-    one = min(timed(lambda: objects[0].position(prn, week, sow)) for _ in range(2))
-    threads = [threading.Thread(target=o.position, args=(prn, week, sow)) for o in objects]
 
     def both():
+        threads = [threading.Thread(target=o.position, args=(prn, week, sow)) for o in objects]
         for t in threads:
             t.start()
         for t in threads:
             t.join()
 
-    # Serialised, two would take twice one; in parallel about one.
-    assert timed(both) < 1.6 * one
+    # Serialised, two would take twice one; in parallel about one. The best
+    # of three runs each, on a machine that may be busy with other work.
+    one = min(timed(lambda: objects[0].position(prn, week, sow)) for _ in range(3))
+    assert min(timed(both) for _ in range(3)) < 1.6 * one
