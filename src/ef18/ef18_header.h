@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "ef18_family.h" // the orbit types, which choose the encoding
+
 // Sizes of the EF18 encodings: fixed-length records, 44 of them in the
 // header, samples from record 45 on.
 constexpr int ef18HeaderRecords = 44;
@@ -11,11 +13,6 @@ constexpr int ef18WideRecordSize = 30;
 constexpr long ef18CompactHeaderSize = ef18HeaderRecords * ef18CompactRecordSize; // 792
 constexpr long ef18WideHeaderSize = ef18HeaderRecords * ef18WideRecordSize;       // 1320
 constexpr int ef18PrnListSize = 85;
-
-// Orbit type whose files use the wide encoding (float64 metres).
-constexpr int ef18WideOrbitType = 4;
-// Half-day files, keyed by week, day and hour.
-constexpr int ef18HalfDayOrbitType = 3;
 
 struct Ef18FloatGroup {
     double values[2];

@@ -46,7 +46,7 @@ int Ef18Slot::openAndLoad(int week, int day, int hour, ErrorStatus& status)
     std::FILE* file = openForReading(path);
     if (file == nullptr) {
         ErrorStatus outcome;
-        status = setStatus(outcome, 3, ef18Prefix, path);
+        status = setStatus(outcome, statusFileNotFound, ef18Prefix, path);
         return 0;
     }
     return load(file, path, week, status);
@@ -62,7 +62,7 @@ int Ef18Slot::load(std::FILE* file, const char* path, int week, ErrorStatus& sta
             return 0; // the caller's status keeps what it held
         rebuildPrnRow();
         if (header.satCount == 0) {
-            status = setStatus(outcome, 4, ef18Prefix, path);
+            status = setStatus(outcome, statusFileInconsistent, ef18Prefix, path);
             return 0;
         }
     } else {
@@ -73,23 +73,23 @@ int Ef18Slot::load(std::FILE* file, const char* path, int week, ErrorStatus& sta
         const bool weekMatches =
             slotType == ef18HalfDayOrbitType || week16 == anyWeek || header.gpsWeek == week16;
         if (!headerRead || !weekMatches || header.satCount < 1 || header.epochCount < 1) {
-            status = setStatus(outcome, 4, ef18Prefix, path);
+            status = setStatus(outcome, statusFileInconsistent, ef18Prefix, path);
             return 0;
         }
     }
 
     std::uint32_t blockBytes = 0;
     if (allocateRows(blockBytes) == 0) {
-        status = setStatus(outcome, 5, blockBytes);
+        status = setStatus(outcome, statusNoMemory, blockBytes);
         return 0;
     }
 
     if (!readSamples(stream)) {
         freeRows();
-        status = setStatus(outcome, 4, ef18Prefix, path);
+        status = setStatus(outcome, statusFileInconsistent, ef18Prefix, path);
         return 0;
     }
-    status = setStatus(outcome, 1);
+    status = setStatus(outcome, statusOk);
     return 1;
 }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "ef18_header.h"
+#include "sarvane.h"
 #include "week_seconds.h"
 
 // Time arithmetic of the EF18 source. Reciprocals are stored and multiplied.
@@ -31,6 +32,29 @@ inline int mod7(double whole)
     if (m < 0)
         m += 7.0;
     return static_cast<int>(m);
+}
+
+// The same instant with its seconds folded into one week, and the day of
+// the week (0 to 6). False, with nothing written, when the seconds are not
+// finite. Every sample read and the file choice of a request start here.
+inline bool normalizeWeekTime(const Gps_Time& t, Gps_Time& out, int& day)
+{
+    if (!std::isfinite(t.seconds))
+        return false;
+    // Field by field: a whole-struct copy would read back, in one wide load,
+    // the two separate stores the caller just made, and stall on them.
+    const double s = t.seconds;
+    out.seconds = s;
+    out.week = t.week;
+    if (s < 0 || s >= secondsPerWeek) {
+        const double r = s < 0 ? std::fmod(s, secondsPerWeek) + secondsPerWeek : std::fmod(s, secondsPerWeek);
+        out.seconds = r;
+        out.week = static_cast<std::uint16_t>(out.week + low16(std::floor((s - r) * perWeek + 0.5)));
+    }
+    // The seconds now lie in [0, 604800], so the truncation is the floor, 0 to 7.
+    const int d = static_cast<int>(out.seconds * perDay);
+    day = d > 6 ? 6 : d;
+    return true;
 }
 
 // epochCount - 1 as an unsigned 32-bit number, and the last epoch of a file

@@ -9,11 +9,13 @@
 
 namespace {
 
-constexpr double halfDayLead = 10800.0; // a half-day file is chosen by the time 3 h before t
-// A held half-day file answers on its own only when it reaches this far
-// beyond the request: the eight samples after a window's centre plus the
-// step it serves.
+// A held half-day file answers a request on its own only when it reaches
+// more than this beyond it. The rule forms it as 9 h less eight epochs of
+// 5 min, the eight samples that a window takes after its centre:
+// 32400 - 8 * 300 = 30000 s. The converter's half-day files reach 27 h past
+// their nominal start, so a held file answers until 18 h 40 min after it.
 constexpr double halfDayReach = 32400.0 - 8 * 300.0;
+static_assert(halfDayReach == 30000.0, "30000 s");
 
 } // namespace
 
@@ -42,22 +44,49 @@ void EphEf18File::releaseSlot(int i)
 }
 
 // The rest of selectSlot, once no held daily or weekly file covers the key:
-// the half-day choice, then loading the file into a free or released slot.
+// a held half-day file that reaches far enough, else the file of the key
+// loaded into a free or released slot, unless it failed recently.
 int EphEf18File::selectSlotOnMiss(const Gps_Time& t, int week, int day)
 {
-    if (orbitType == ef18HalfDayOrbitType) {
-        const double before = t.seconds - halfDayLead;
-        week = t.week + low16(std::floor(before * perWeek));
-        day = mod7(std::floor(before * perDay));
-    }
-    const auto week16 = static_cast<std::uint16_t>(week);
+    const Ef18Key key = keyOfRequest(t, week, day);
+    const HeldFiles held = scanHeldFiles(t);
+    if (orbitType == ef18HalfDayOrbitType && held.best != -1 && held.bestLeft > halfDayReach)
+        return held.best;
 
-    int free = -1;
-    int best = -1; // half-day files: the held file that reaches furthest beyond t
-    double bestLeft = 0.0;
+    // A partly covering half-day file is never the one replaced: it is
+    // still the answer when the new file cannot be had.
+    const int target = held.free != -1 ? held.free : pickTarget(held.best);
+    prepareSlot(target);
+
+    int entry = 0;
+    if (rememberedAsFailed(t, key, entry))
+        return held.best;
+    if (loadWithHalfDayFallback(target, key, held.best))
+        return target;
+    rememberFailure(entry, key, t);
+    return held.best;
+}
+
+// The key of the file asked for: for half-day files that of t (the week and
+// day passed in are replaced), otherwise the week (low 16 bits) and day given.
+Ef18Key EphEf18File::keyOfRequest(const Gps_Time& t, int week, int day) const
+{
+    if (orbitType == ef18HalfDayOrbitType)
+        return ef18HalfDayKey(t);
+    Ef18Key key;
+    key.week = static_cast<std::uint16_t>(week);
+    key.day = day;
+    return key;
+}
+
+// The free slot, and for half-day files the held file that covers t and
+// reaches furthest beyond it (of equal ones the lowest-numbered).
+EphEf18File::HeldFiles EphEf18File::scanHeldFiles(const Gps_Time& t) const
+{
+    HeldFiles held;
     for (int i = 0; i < slotCount; ++i) {
         if (slotInUse[i] == 0) {
-            free = i;
+            held.free = i;
             continue;
         }
         if (orbitType != ef18HalfDayOrbitType)
@@ -66,56 +95,47 @@ int EphEf18File::selectSlotOnMiss(const Gps_Time& t, int week, int day)
         const double start = h.gpsWeek * secondsPerWeek + h.weekSeconds;
         const double end = start + epochsAfterFirst(h) * h.epochInterval;
         const double request = t.week * secondsPerWeek + t.seconds;
-        if (start <= request && request <= end && end - request > bestLeft) {
-            best = i;
-            bestLeft = end - request;
+        if (start <= request && request <= end && end - request > held.bestLeft) {
+            held.best = i;
+            held.bestLeft = end - request;
         }
     }
+    return held;
+}
 
-    int hour = 0;
-    if (orbitType == ef18HalfDayOrbitType) {
-        if (best != -1 && bestLeft > halfDayReach)
-            return best;
-        hour = std::fmod(std::floor((t.seconds + 75600.0) * perHalfDay), 2.0) != 0.0 ? 12 : 0;
-    }
-
-    // A partly covering half-day file is never the one replaced: it is
-    // still the answer when the new file cannot be had.
-    const int target = free != -1 ? free : pickTarget(best);
-    ErrorStatus status;
-    status.clear();
+// The slot reads the files of the current orbit type from the orbit
+// directory; without one it keeps the directory it was last given.
+void EphEf18File::prepareSlot(int target)
+{
     Ef18Slot& slot = slots[target];
     slot.slotType = orbitType;
     if (orbitPath != nullptr)
         slot.pathBuffer.setDirectory(orbitPath);
+}
 
-    int entry = 0;
-    if (rememberedAsFailed(t, week16, day, hour, entry))
-        return best;
-    if (loadInto(target, week, day, hour, status))
-        return target;
-
-    if (orbitType == ef18HalfDayOrbitType && best == -1) {
-        // The half-day before may still reach beyond t.
-        int prevWeek = week16, prevDay = day, prevHour = 12;
-        if (hour == 12)
-            prevHour = 0;
-        else if (day != 0)
-            prevDay = day - 1;
-        else {
-            prevWeek = static_cast<std::uint16_t>(week16 - 1);
-            prevDay = 6;
-        }
-        const bool sameAsLastLoad = prevWeek == lastWeek && prevDay == lastDay && prevHour == lastHour;
-        if (!sameAsLastLoad && loadInto(target, prevWeek, prevDay, prevHour, status))
-            return target;
+// Loads the key's file into the target; failing that, for half-day files
+// with no held file covering t, the half-day before, which may still reach
+// beyond t, unless it is the file loaded last.
+bool EphEf18File::loadWithHalfDayFallback(int target, const Ef18Key& key, int best)
+{
+    ErrorStatus status;
+    status.clear();
+    if (loadInto(target, key, status))
+        return true;
+    if (orbitType != ef18HalfDayOrbitType || best != -1)
+        return false;
+    Ef18Key before = key;
+    before.hour = 12;
+    if (key.hour == 12) {
+        before.hour = 0;
+    } else if (key.day != 0) {
+        before.day = key.day - 1;
+    } else {
+        before.week = static_cast<std::uint16_t>(key.week - 1);
+        before.day = 6;
     }
-
-    failWeek[entry] = week16;
-    failDay[entry] = day;
-    failHour[entry] = hour;
-    failTime[entry] = t;
-    return best;
+    const bool sameAsLastLoad = before.week == lastWeek && before.day == lastDay && before.hour == lastHour;
+    return !sameAsLastLoad && loadInto(target, before, status);
 }
 
 // Releases the slot next in turn (passing over `spared`) and moves the turn on.
@@ -133,8 +153,9 @@ int EphEf18File::pickTarget(int spared)
 // Whether the key was remembered as failed recently enough not to be tried
 // again. Otherwise entry is where a new failure goes: the first empty entry,
 // or else the oldest.
-bool EphEf18File::rememberedAsFailed(const Gps_Time& t, std::uint16_t week, int day, int hour, int& entry)
+bool EphEf18File::rememberedAsFailed(const Gps_Time& t, const Ef18Key& key, int& entry)
 {
+    const Ef18Span span = ef18Family(orbitType).span;
     int firstEmpty = -1;
     int oldest = -1;
     double oldestAge = 0.0;
@@ -149,9 +170,8 @@ bool EphEf18File::rememberedAsFailed(const Gps_Time& t, std::uint16_t week, int 
             oldest = i;
             oldestAge = age;
         }
-        const bool matches = failWeek[i] == week &&
-                             (!(isDailyType() || orbitType == ef18HalfDayOrbitType) || failDay[i] == day) &&
-                             (orbitType != ef18HalfDayOrbitType || failHour[i] == hour);
+        const bool matches = failWeek[i] == key.week && (span == Ef18Span::week || failDay[i] == key.day) &&
+                             (span != Ef18Span::halfDay || failHour[i] == key.hour);
         if (matches && (retryInterval == 0.0 || age < retryInterval))
             return true;
     }
@@ -159,13 +179,22 @@ bool EphEf18File::rememberedAsFailed(const Gps_Time& t, std::uint16_t week, int 
     return false;
 }
 
-bool EphEf18File::loadInto(int target, int week, int day, int hour, ErrorStatus& status)
+// The key asked for is remembered, also when the half-day before was tried.
+void EphEf18File::rememberFailure(int entry, const Ef18Key& key, const Gps_Time& t)
 {
-    if (slots[target].openAndLoad(week, day, hour, status) == 0)
+    failWeek[entry] = key.week;
+    failDay[entry] = key.day;
+    failHour[entry] = key.hour;
+    failTime[entry] = t;
+}
+
+bool EphEf18File::loadInto(int target, const Ef18Key& key, ErrorStatus& status)
+{
+    if (slots[target].openAndLoad(key.week, key.day, key.hour, status) == 0)
         return false;
     slotInUse[target] = 1;
-    lastWeek = static_cast<std::uint16_t>(week);
-    lastDay = day;
-    lastHour = hour;
+    lastWeek = key.week;
+    lastDay = key.day;
+    lastHour = key.hour;
     return true;
 }

@@ -14,9 +14,9 @@
 // or a neighbour, on demand) and remembers the last ten requests whose file
 // could not be loaded, so that they are not tried again meanwhile.
 //
-// The orbit type chooses the file family: 2 and 4 daily files keyed by week
-// and day, 3 half-day files keyed by week, day and hour, any other value
-// weekly files keyed by week.
+// The orbit type chooses the file family (ef18_family.h): 2 and 4 daily
+// files keyed by week and day, 3 half-day files keyed by week, day and hour,
+// any other value weekly files keyed by week.
 class EphEf18File : public virtual EphRawDirect, public virtual EphRawInterpol {
 public:
     static constexpr int slotCount = 4;
@@ -74,12 +74,24 @@ private:
                      Gps_Time& last);
     void extendWeekly(int p, const Gps_Time& t, const Gps_Time& T, double i, int week, Gps_Time& first,
                       Gps_Time& last);
-    bool isDailyType() const { return orbitType == 2 || orbitType == ef18WideOrbitType; }
+    bool isDailyType() const { return ef18Family(orbitType).span == Ef18Span::day; }
     bool coversKey(const Ef18Header& h, std::uint16_t week, int day) const;
+
+    // The steps of a request that no held daily or weekly file answers.
+    struct HeldFiles {
+        int free = -1;         // the highest-numbered free slot
+        int best = -1;         // half-day files: the held file reaching furthest beyond t
+        double bestLeft = 0.0; // how far it reaches, in seconds
+    };
     int selectSlotOnMiss(const Gps_Time& t, int week, int day);
+    Ef18Key keyOfRequest(const Gps_Time& t, int week, int day) const;
+    HeldFiles scanHeldFiles(const Gps_Time& t) const;
     int pickTarget(int spared);
-    bool rememberedAsFailed(const Gps_Time& t, std::uint16_t week, int day, int hour, int& entry);
-    bool loadInto(int target, int week, int day, int hour, ErrorStatus& status);
+    void prepareSlot(int target);
+    bool rememberedAsFailed(const Gps_Time& t, const Ef18Key& key, int& entry);
+    bool loadWithHalfDayFallback(int target, const Ef18Key& key, int best);
+    bool loadInto(int target, const Ef18Key& key, ErrorStatus& status);
+    void rememberFailure(int entry, const Ef18Key& key, const Gps_Time& t);
 
     std::uint16_t failWeek[failMemorySize];
     std::int32_t failDay[failMemorySize];
@@ -103,22 +115,7 @@ private:
 
 inline bool EphEf18File::normalizeTime(const Gps_Time& t, Gps_Time& out, int& day)
 {
-    if (!std::isfinite(t.seconds))
-        return false;
-    // Field by field: a whole-struct copy would read back, in one wide load,
-    // the two separate stores the caller just made, and stall on them.
-    const double s = t.seconds;
-    out.seconds = s;
-    out.week = t.week;
-    if (s < 0 || s >= secondsPerWeek) {
-        const double r = s < 0 ? std::fmod(s, secondsPerWeek) + secondsPerWeek : std::fmod(s, secondsPerWeek);
-        out.seconds = r;
-        out.week = static_cast<std::uint16_t>(out.week + low16(std::floor((s - r) * perWeek + 0.5)));
-    }
-    // The seconds now lie in [0, 604800], so the truncation is the floor, 0 to 7.
-    const int d = static_cast<int>(out.seconds * perDay);
-    day = d > 6 ? 6 : d;
-    return true;
+    return normalizeWeekTime(t, out, day);
 }
 
 // Whether a held daily or weekly file answers the key: the same week, and

@@ -12,7 +12,7 @@ void zeroArgs(StatusArg (&args)[3]) { std::memset(args, 0, sizeof args); }
 
 ErrorStatus& ErrorStatus::clear()
 {
-    code = 0;
+    code = statusNoError;
     zeroArgs(args);
     return *this;
 }
@@ -20,7 +20,7 @@ ErrorStatus& ErrorStatus::clear()
 void ErrorStatus::capture(int newCode, std::va_list list)
 {
     if (newCode < 0 || newCode >= statusMessageCount) {
-        code = 2;
+        code = statusUnknownCode;
         args[0].integer = newCode;
         return;
     }
@@ -55,8 +55,8 @@ void ErrorStatus::capture(int newCode, std::va_list list)
 ErrorStatus& setStatus(ErrorStatus& status, int code, ...)
 {
     zeroArgs(status.args);
-    if (code == 1) {
-        status.code = 1;
+    if (code == statusOk) {
+        status.code = statusOk;
         return status;
     }
     std::va_list list;

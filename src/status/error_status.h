@@ -4,6 +4,8 @@
 #include <cstdarg>
 #include <cstdint>
 
+#include "status_messages.h"
+
 // One value for a message placeholder: a 32-bit integer in the first four
 // bytes (the rest zero), the address of a text, or a 64-bit float.
 union StatusArg {
@@ -14,8 +16,8 @@ union StatusArg {
 };
 static_assert(sizeof(StatusArg) == 8, "a status argument is 8 bytes wide");
 
-// A status code (an index into statusMessages) and the captured arguments of
-// its message. Texts are held by address only and must outlive the record.
+// A status code (StatusCode, an index into statusMessages) and the captured
+// arguments of its message. Texts are held by address only and must outlive the record.
 struct ErrorStatus {
     std::int32_t code;
     StatusArg args[3];

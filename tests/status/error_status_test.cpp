@@ -43,6 +43,27 @@ TEST(StatusMessages, TableIsVerbatim)
     EXPECT_STREQ(statusMessages[20], "Should'n occur");
 }
 
+TEST(StatusMessages, NamedCodesKeepTheirNumbersAndMessages)
+{
+    const struct {
+        int code, number;
+        const char* message;
+    } cases[] = {{statusNoError, 0, "No error"},
+                 {statusOk, 1, "OK"},
+                 {statusUnknownCode, 2, "Unknown error code nr %d"},
+                 {statusFileNotFound, 3, "%.64sFile \"%.64s\" not found"},
+                 {statusFileInconsistent, 4, "%.64sFile \"%.64s\" inconsistent"},
+                 {statusNoMemory, 5, "Can't allocate %lu more bytes of memory"},
+                 {statusEpochNotAvailable, 8, "Epoch (week %d secs %.1lf) not available in \"%.64s\""},
+                 {statusBadHeader, 19, "%.64sFile \"%.64s\" bad header"},
+                 {statusShouldNotOccur, 20, "Should'n occur"}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.code, c.number);
+        EXPECT_STREQ(statusMessages[c.code], c.message) << c.number;
+    }
+    EXPECT_EQ(statusMessageCount, 21);
+}
+
 TEST(ErrorStatus, ClearZeroesCodeAndSlots)
 {
     ErrorStatus s = dirty();

@@ -2,10 +2,13 @@
 
 #include <algorithm>
 
+#include "ef18_family.h"
+#include "sarvane.h"
+
 namespace {
 
 constexpr GpsTicks halfDay = 12 * 3600 * ticksPerSecond;
-constexpr GpsTicks halfDayKeyShift = 3 * 3600 * ticksPerSecond;
+constexpr GpsTicks halfDayLead = static_cast<GpsTicks>(ef18HalfDayLead) * ticksPerSecond;
 
 std::int64_t ceilDiv(std::int64_t a, std::int64_t b)
 {
@@ -29,6 +32,19 @@ bool epochsIn(const OrbitGrid& grid, GpsTicks from, GpsTicks to, Ef18Plan& plan)
     return false;
 }
 
+// The key that the library derives for a request at t, the same function
+// that it uses.
+void setKey(int orbitType, GpsTicks t, Ef18Plan& plan)
+{
+    const Gps_Time request{ticksToSeconds(floorMod(t, ticksPerWeek)),
+                           static_cast<std::uint16_t>(floorDiv(t, ticksPerWeek))};
+    Ef18FileChoice choice;
+    ef18FileForRequest(orbitType, request, choice);
+    plan.week = choice.key.week;
+    plan.day = choice.key.day;
+    plan.hour = choice.key.hour;
+}
+
 } // namespace
 
 std::vector<Ef18Plan> planEf18Files(const OrbitGrid& grid, int orbitType)
@@ -36,32 +52,24 @@ std::vector<Ef18Plan> planEf18Files(const OrbitGrid& grid, int orbitType)
     std::vector<Ef18Plan> plans;
     if (grid.epochCount == 0)
         return plans;
+    // File n nominally starts at n periods and is asked for from `lead`
+    // after that; it holds the grid epochs from `before` its start to
+    // before `after` it.
+    const Ef18Span span = ef18Family(orbitType).span;
+    const bool halfDays = span == Ef18Span::halfDay;
+    const GpsTicks period = halfDays ? halfDay : span == Ef18Span::day ? ticksPerDay : ticksPerWeek;
+    const GpsTicks lead = halfDays ? halfDayLead : 0;
+    const GpsTicks before = halfDays ? halfDayArcBefore : 0;
+    const GpsTicks after = halfDays ? halfDayArcAfter + 1 : period;
+
     const GpsTicks first = grid.first;
     const GpsTicks last = grid.time(grid.epochCount - 1);
     Ef18Plan plan;
-    if (orbitType == 3) {
-        for (std::int64_t n = floorDiv(first - halfDayKeyShift, halfDay);
-             n <= floorDiv(last - halfDayKeyShift, halfDay); ++n) {
-            const GpsTicks start = n * halfDay;
-            plan.week = static_cast<int>(floorDiv(start, ticksPerWeek));
-            plan.day = static_cast<int>(floorMod(start, ticksPerWeek) / ticksPerDay);
-            plan.hour = static_cast<int>(floorMod(n, 2) * 12);
-            if (epochsIn(grid, start - halfDayArcBefore, start + halfDayArcAfter + 1, plan))
-                plans.push_back(plan);
-        }
-    } else if (orbitType == 2 || orbitType == 4) {
-        for (std::int64_t d = floorDiv(first, ticksPerDay); d <= floorDiv(last, ticksPerDay); ++d) {
-            plan.week = static_cast<int>(floorDiv(d, 7));
-            plan.day = static_cast<int>(floorMod(d, 7));
-            if (epochsIn(grid, d * ticksPerDay, (d + 1) * ticksPerDay, plan))
-                plans.push_back(plan);
-        }
-    } else {
-        for (std::int64_t w = floorDiv(first, ticksPerWeek); w <= floorDiv(last, ticksPerWeek); ++w) {
-            plan.week = static_cast<int>(w);
-            if (epochsIn(grid, w * ticksPerWeek, (w + 1) * ticksPerWeek, plan))
-                plans.push_back(plan);
-        }
+    for (std::int64_t n = floorDiv(first - lead, period); n <= floorDiv(last - lead, period); ++n) {
+        const GpsTicks start = n * period;
+        setKey(orbitType, start + lead, plan);
+        if (epochsIn(grid, start - before, start + after, plan))
+            plans.push_back(plan);
     }
     return plans;
 }

@@ -18,11 +18,11 @@ struct Ef18Plan {
 };
 
 // Half-day files (orbit type 3). The library looks a request time t up in
-// the half-day file whose key is that of t - 3 h, so the file of day d and
-// hour h (nominal start T0 = d 00:00 + h) is the one asked for from T0 + 3 h
-// to T0 + 15 h. A file it holds already answers t when it covers t and
-// reaches more than 30000 s beyond it; a window needs the 8 epochs either
-// side of the epoch at or before t. Each file therefore holds the arc from
+// the half-day file whose key is that of t - 3 h (ef18HalfDayKey), so the
+// file of day d and hour h (nominal start T0 = d 00:00 + h) is the one asked
+// for from T0 + 3 h to T0 + 15 h. A file it holds already answers t when it
+// covers t and reaches more than 30000 s beyond it; a window needs the 8
+// epochs either side of the epoch at or before t. Each file therefore holds the arc from
 // T0 - 3 h to T0 + 27 h (121 epochs of 900 s):
 // - it holds the whole window of every time it is asked for (8 epochs reach
 //   at most 2 h either side of its 12 hours);
@@ -35,11 +35,13 @@ struct Ef18Plan {
 constexpr GpsTicks halfDayArcBefore = 3 * 3600 * ticksPerSecond;
 constexpr GpsTicks halfDayArcAfter = 27 * 3600 * ticksPerSecond;
 
-// The files of an orbit type that the grid fills: weekly (0, 1) and daily
-// (2, 4) files cut at the week and day boundaries; half-day files (3) for
-// every key that some time from the first to the last epoch is looked up
-// in, each with its arc (above). Cut at the ends of the data; files without
-// any epoch that an input supplies are left out. In time order.
+// The files of an orbit type's family (ef18_family.h) that the grid fills:
+// weekly and daily files cut at the week and day boundaries; half-day files
+// for every key that some time from the first to the last epoch is looked
+// up in, each with its arc (above). Each key is the one the library derives
+// (ef18FileForRequest) for the first time that asks for the file. Cut at the
+// ends of the data; files without any epoch that an input supplies are left
+// out. In time order.
 std::vector<Ef18Plan> planEf18Files(const OrbitGrid& grid, int orbitType);
 
 #endif

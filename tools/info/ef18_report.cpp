@@ -7,7 +7,7 @@
 #include <map>
 #include <ostream>
 
-#include "ef18_file_name.h"
+#include "ef18_family.h"
 #include "ef18_read.h"
 #include "ef18_slot.h"
 #include "gps_time.h"
@@ -17,38 +17,6 @@
 namespace {
 
 constexpr int anyWeek = 65535;
-
-const char* typeDescription(int orbitType)
-{
-    switch (orbitType) {
-    case 1:
-        return "weekly .prc files, compact encoding";
-    case 2:
-        return "daily .orb files, compact encoding";
-    case 3:
-        return "half-day .orb files, compact encoding";
-    case 4:
-        return "daily .ore files, wide encoding";
-    default:
-        return "weekly .eph files, compact encoding";
-    }
-}
-
-const char* namePattern(int orbitType)
-{
-    switch (orbitType) {
-    case 1:
-        return "ecfWWWW.prc";
-    case 2:
-        return "ecfWWWWD.orb";
-    case 3:
-        return "ecfWWWWD_HH.orb";
-    case 4:
-        return "ecfWWWWD.ore";
-    default:
-        return "ecfWWWW.eph";
-    }
-}
 
 bool allDigits(const std::string& s)
 {
@@ -150,14 +118,14 @@ void printHeader(std::ostream& out, const Ef18Header& h)
 
 bool parseEf18FileName(const std::string& fileName, int orbitType, Ef18NameKey& key)
 {
-    const std::string pattern = namePattern(orbitType);
-    const std::string extension = pattern.substr(pattern.size() - 4);
+    const Ef18Family& family = ef18Family(orbitType);
+    const std::string extension = family.extension;
     if (fileName.size() < 3 + 4 + extension.size() || fileName.compare(0, 3, "ecf") != 0 ||
         fileName.compare(fileName.size() - 4, 4, extension) != 0)
         return false;
     std::string digits = fileName.substr(3, fileName.size() - 7);
     Ef18NameKey k;
-    if (orbitType == 3) {
+    if (family.span == Ef18Span::halfDay) {
         const std::size_t bar = digits.find('_');
         if (bar == std::string::npos || !allDigits(digits.substr(bar + 1)) || digits.size() - bar != 3)
             return false;
@@ -166,7 +134,7 @@ bool parseEf18FileName(const std::string& fileName, int orbitType, Ef18NameKey& 
     }
     if (!allDigits(digits) || digits.size() > 6)
         return false;
-    if (orbitType == 2 || orbitType == 3 || orbitType == 4) {
+    if (family.span != Ef18Span::week) {
         k.day = digits.back() - '0';
         digits.pop_back();
         if (digits.empty())
@@ -185,7 +153,9 @@ bool parseEf18FileName(const std::string& fileName, int orbitType, Ef18NameKey& 
 int orbitTypeOfName(const std::string& fileName)
 {
     Ef18NameKey key;
-    for (const int type : {3, 2, 4, 1, 0})
+    // The half-day names first: their ending ".orb" is also that of type 2.
+    for (const int type : {ef18HalfDayOrbitType, ef18DailyOrbitType, ef18WideOrbitType,
+                           ef18WeeklyPrcOrbitType, ef18WeeklyOrbitType})
         if (parseEf18FileName(fileName, type, key))
             return type;
     return -1;
@@ -193,9 +163,10 @@ int orbitTypeOfName(const std::string& fileName)
 
 int reportEf18File(std::ostream& out, const std::string& path, int orbitType)
 {
-    const bool wide = orbitType == ef18WideOrbitType;
+    const Ef18Family& family = ef18Family(orbitType);
+    const bool wide = family.encoding == Ef18Encoding::wide;
     out << "file:         " << path << "\n"
-        << "orbit type:   " << orbitType << " (" << typeDescription(orbitType) << ")\n";
+        << "orbit type:   " << orbitType << " (" << family.description << ")\n";
 
     Ef18NameKey key;
     const std::string fileName = std::filesystem::path(path).filename().string();
@@ -203,13 +174,13 @@ int reportEf18File(std::ostream& out, const std::string& path, int orbitType)
     out << "name:         ";
     if (named) {
         out << "the library's name of week " << key.week;
-        if (orbitType == 2 || orbitType == 3 || orbitType == 4)
+        if (family.span != Ef18Span::week)
             out << ", day " << key.day;
-        if (orbitType == 3)
+        if (family.span == Ef18Span::halfDay)
             out << ", hour " << key.hour;
         out << "\n";
     } else {
-        out << "not a name the library looks for (" << namePattern(orbitType)
+        out << "not a name the library looks for (" << family.namePattern
             << "); loaded below without the week test\n";
     }
 

@@ -42,8 +42,13 @@ std::string convert(const std::string& directive, char conversion, const StatusA
 
 std::string formatStatusMessage(const ErrorStatus& status)
 {
-    if (status.code < 0 || status.code >= statusMessageCount)
-        return "Unknown error code nr " + std::to_string(status.code);
+    if (status.code < 0 || status.code >= statusMessageCount) {
+        // As the library records a code outside the table.
+        ErrorStatus unknown{};
+        unknown.code = statusUnknownCode;
+        unknown.args[0].integer = status.code;
+        return formatStatusMessage(unknown);
+    }
     std::string out;
     int n = 0;
     for (const char* m = statusMessages[status.code]; *m != '\0';) {

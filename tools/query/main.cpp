@@ -96,6 +96,7 @@ int main(int argc, char** argv)
         return app.exit(e) == 0 ? 0 : 2;
     }
     o.output.format = format == "csv" ? OutputFormat::csv : format == "json" ? OutputFormat::json : OutputFormat::table;
+    o.output.orbitType = o.orbitType; // the note names the files of this type
 
     try {
         const std::vector<OrbitQuery> queries = queriesOf(o);

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "ef18_file_name.h"
+#include "ef18_family.h"
 
 OrbitAnswer ask(Sarvane& orbits, const OrbitQuery& q, const QueryColumns& columns)
 {
@@ -34,25 +34,8 @@ OrbitAnswer ask(Sarvane& orbits, const OrbitQuery& q, const QueryColumns& column
 std::string fileForRequest(int orbitType, const Gps_Time& t)
 {
     // Times far outside any week have no file worth naming.
-    if (!std::isfinite(t.seconds) || std::fabs(t.seconds) > 1e12)
+    Ef18FileChoice choice;
+    if (std::fabs(t.seconds) > 1e12 || !ef18FileForRequest(orbitType, t, choice))
         return {};
-    int week = t.week;
-    int day = 0;
-    int hour = 0;
-    if (orbitType == 3) {
-        // Half-day files are chosen by the time three hours before t.
-        const double before = t.seconds - 10800.0;
-        week += static_cast<int>(std::floor(before / 604800.0));
-        day = static_cast<int>(std::floor(before / 86400.0)) % 7;
-        if (day < 0)
-            day += 7;
-        hour = static_cast<long long>(std::floor((t.seconds + 75600.0) / 43200.0)) % 2 != 0 ? 12 : 0;
-    } else {
-        const double weeks = std::floor(t.seconds / 604800.0);
-        week += static_cast<int>(weeks);
-        day = static_cast<int>(std::floor((t.seconds - weeks * 604800.0) / 86400.0));
-        day = day < 0 ? 0 : day > 6 ? 6 : day;
-    }
-    char name[ef18FileNameCapacity];
-    return formatEf18FileName(name, orbitType, week, day, hour);
+    return choice.name;
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <string>
+#include <utility>
 
 #include "temp_dir.h"
 #include "tool_test_support.h"
@@ -43,6 +44,21 @@ TEST(QueryCli, UnavailableQuerySaysWhichFileAnswers)
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_NE(r.err.find("PRN 5 at week 2048, 300000 s is not available"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find(orbitDir() + "/ecf20483.ore"), std::string::npos) << r.err;
+}
+
+TEST(QueryCli, NoteOfAnUnavailableRowNamesTheFileOfTheOrbitType)
+{
+    // None of these files is in the directory (it holds days 5 and 6).
+    const std::pair<int, const char*> cases[] = {{0, "ecf2048.eph"}, {1, "ecf2048.prc"}, {2, "ecf20483.orb"},
+                                                 {3, "ecf20483_00.orb"}, {4, "ecf20483.ore"}};
+    for (const auto& [type, name] : cases) {
+        const CommandResult r = runCommand("printf '5,2048,300000\\n' | " + std::string(SARVANE_QUERY_EXE) +
+                                           " --dir " + orbitDir() + " --type " + std::to_string(type) +
+                                           " --batch - --format csv");
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_NE(r.out.find(",unavailable,,,,from " + std::string(name) + "\n"), std::string::npos)
+            << type << ": " << r.out;
+    }
 }
 
 TEST(QueryCli, BatchFromStandardInputWithGeometry)
