@@ -125,6 +125,14 @@ def _reals(name, value):
     return a
 
 
+def _check_orbit_type(orbit_type):
+    last = _sarvane.ORBIT_TYPE_COUNT - 1
+    if isinstance(orbit_type, bool) or not isinstance(orbit_type, (int, np.integer)):
+        raise TypeError(f"orbit_type must be an integer 0 to {last}, got {orbit_type!r}")
+    if not 0 <= orbit_type <= last:
+        raise ValueError(f"orbit_type must be 0 to {last}, got {orbit_type}")
+
+
 def _flat(a, shape, dtype):
     return np.ascontiguousarray(np.broadcast_to(a, shape), dtype=dtype).reshape(-1)
 
@@ -243,10 +251,7 @@ class Orbits:
     """
 
     def __init__(self, directory, orbit_type=4):
-        if isinstance(orbit_type, bool) or not isinstance(orbit_type, (int, np.integer)):
-            raise TypeError(f"orbit_type must be an integer 0 to 4, got {orbit_type!r}")
-        if not 0 <= orbit_type <= 4:
-            raise ValueError(f"orbit_type must be 0 to 4, got {orbit_type}")
+        _check_orbit_type(orbit_type)
         self._directory = os.fspath(directory)
         self._source = _sarvane.OrbitSource(os.fsencode(self._directory), int(orbit_type))
 
@@ -344,10 +349,7 @@ def convert(inputs, out_dir, orbit_type=4):
         raise ValueError("no input files")
     for p in paths:
         _path_exists(p)
-    if isinstance(orbit_type, bool) or not isinstance(orbit_type, (int, np.integer)):
-        raise TypeError(f"orbit_type must be an integer 0 to 4, got {orbit_type!r}")
-    if not 0 <= orbit_type <= 4:
-        raise ValueError(f"orbit_type must be 0 to 4, got {orbit_type}")
+    _check_orbit_type(orbit_type)
     summary = _sarvane.convert(paths, os.fsencode(os.fspath(out_dir)), int(orbit_type))
     summary["out_dir"] = os.fspath(out_dir)
     summary["first"] = _ticks_time(summary.pop("first_ticks"))
@@ -375,13 +377,9 @@ def read_ef18(path, orbit_type=None):
     """
     path = os.fspath(path)
     _path_exists(path)
-    if orbit_type is None:
-        wide = os.fsdecode(path).endswith(".ore")
-    elif isinstance(orbit_type, bool) or not isinstance(orbit_type, (int, np.integer)) or not 0 <= orbit_type <= 4:
-        raise ValueError(f"orbit_type must be 0 to 4, got {orbit_type!r}")
-    else:
-        wide = orbit_type == 4
-    return _sarvane.read_ef18(os.fsencode(path), wide)
+    if orbit_type is not None:
+        _check_orbit_type(orbit_type)
+    return _sarvane.read_ef18(os.fsencode(path), -1 if orbit_type is None else int(orbit_type))
 
 
 def gps_time(week, sow):

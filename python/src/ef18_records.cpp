@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "ef18_family.h"
 #include "ef18_read.h"
 
 namespace {
@@ -61,8 +62,15 @@ struct FileCloser {
 
 } // namespace
 
-py::tuple readEf18(const std::string& path, bool wide)
+bool wideByName(const std::string& path)
 {
+    const std::string extension = ef18Family(ef18WideOrbitType).extension;
+    return path.size() >= extension.size() && path.compare(path.size() - extension.size(), extension.size(), extension) == 0;
+}
+
+py::tuple readEf18(const std::string& path, int orbitType)
+{
+    const bool wide = orbitType < 0 ? wideByName(path) : ef18Family(orbitType).encoding == Ef18Encoding::wide;
     std::error_code ec;
     const std::uintmax_t size = std::filesystem::file_size(path, ec);
     if (ec)
@@ -89,7 +97,7 @@ py::tuple readEf18(const std::string& path, bool wide)
 
     py::array_t<Ef18Record> records(static_cast<py::ssize_t>(announced));
     Ef18Record* out = records.mutable_data();
-    const int orbitType = wide ? ef18WideOrbitType : 0;
+    const int readAs = wide ? ef18WideOrbitType : ef18WeeklyOrbitType;
     bool complete = true;
     {
         py::gil_scoped_release unlocked;
@@ -97,7 +105,7 @@ py::tuple readEf18(const std::string& path, bool wide)
         std::size_t i = 0;
         for (std::uint32_t j = 0; j < h.epochCount && complete; ++j)
             for (unsigned k = 0; k < h.satCount; ++k, ++i) {
-                if (readSample(s, stream, orbitType) != 1) {
+                if (readSample(s, stream, readAs) != 1) {
                     complete = false;
                     break;
                 }
@@ -113,5 +121,6 @@ py::tuple readEf18(const std::string& path, bool wide)
 void defineEf18Records(py::module_& m)
 {
     PYBIND11_NUMPY_DTYPE(Ef18Record, epoch, prn, x, y, z, clock, pos_flag, clock_flag);
-    m.def("read_ef18", &readEf18, py::arg("path"), py::arg("wide"));
+    m.def("read_ef18", &readEf18, py::arg("path"), py::arg("orbit_type"));
+    m.attr("ORBIT_TYPE_COUNT") = ef18OrbitTypeCount;
 }

@@ -86,3 +86,12 @@ def test_read_ef18_errors(orbit_dirs, tmp_path):
     sp3.write_bytes(gzip.open(DAYS[0]).read()[:5000])
     with pytest.raises(ValueError, match="not EF18|cut after"):
         sarvane.read_ef18(sp3)
+
+
+@pytest.mark.parametrize("orbit_type, name", [(4, "ecf20484.ore"), (2, "ecf20484.orb")])
+def test_read_ef18_takes_the_encoding_of_an_orbit_type_given(orbit_dirs, tmp_path, orbit_type, name):
+    renamed = tmp_path / "day.bin"
+    renamed.write_bytes(open(os.path.join(orbit_dirs[orbit_type], name), "rb").read())
+    header, samples = sarvane.read_ef18(renamed, orbit_type=orbit_type)
+    expected_header, expected = sarvane.read_ef18(os.path.join(orbit_dirs[orbit_type], name))
+    assert header == expected_header and samples.tobytes() == expected.tobytes()
