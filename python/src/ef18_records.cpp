@@ -3,6 +3,7 @@
 #include <pybind11/numpy.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 
@@ -97,6 +98,8 @@ py::tuple readEf18(const std::string& path, int orbitType)
 
     py::array_t<Ef18Record> records(static_cast<py::ssize_t>(announced));
     Ef18Record* out = records.mutable_data();
+    // The padding between the fields too: no stale bytes reach Python.
+    std::memset(static_cast<void*>(out), 0, static_cast<std::size_t>(announced) * sizeof(Ef18Record));
     const int readAs = wide ? ef18WideOrbitType : ef18WeeklyOrbitType;
     bool complete = true;
     {
