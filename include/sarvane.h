@@ -40,14 +40,63 @@ public:
     // keeps its own copy.
     void setOrbitPath(const char* directory);
 
-    // Each query returns 1 when done and 0 when the satellite or the time
-    // cannot be served; on 0 the outputs stay untouched, except that xecf3
-    // and xecf7 write -0.5 as sine of elevation when the satellite cannot be
-    // evaluated at transmission time.
+    // The queries. Units and frame: metres, metres per second and seconds,
+    // in the Earth-centred, Earth-fixed frame of the orbit files; times in
+    // GPS time.
+    //
+    // PRN: the GPS satellite 1 to 64, read from the low 8 bits of prn (261
+    // is PRN 5); any other PRN returns 0.
+    // Time: t.seconds of week t.week, any finite value (seconds below 0 or
+    // beyond the week are counted from t.week); a non-finite time returns 0.
+    // A satellite is answered between its first and last epoch in the files
+    // of the orbit family, but not within about 8 epoch intervals of either
+    // end (2 h at 15-minute epochs) nor within 8 epochs of a flagged
+    // position: the polynomial needs 8 epochs on either side and never
+    // extrapolates.
+    //
+    // Result: 1 when done; 0 when the satellite or the time cannot be
+    // served. On 0 every output stays untouched, except that xecf3 and
+    // xecf7 write -0.5 as sine of elevation when the satellite cannot be
+    // evaluated at transmission time. No answer of 1 holds a NaN or an
+    // infinity: a query whose answer would not be finite returns 0.
+    //
+    // Accuracy, measured on ten days of real precise orbits at 30-minute
+    // epochs (docs/accuracy.md in the source tree): positions within 1.3 mm
+    // RMS (1.1 cm at worst) of the held-out truth from wide files (orbit
+    // type 4), 2.3 cm RMS from compact files, whose 5 cm units set it; up
+    // to 16 cm within 2 h of midnight, where a window spans two days'
+    // solutions. Clocks within 0.18 ns RMS (3.1 ns at worst), about 1 ns RMS
+    // at midnight: the clock is a straight line between two epochs.
+
+    // pos: X, Y, Z of the satellite at t, m.
     int xsat3(int prn, const Gps_Time& t, double pos[3]);
+    // state: X, Y, Z (m), VX, VY, VZ (m/s), clock offset (s) at t. The
+    // velocity is the time derivative of the interpolated position in the
+    // Earth-fixed frame. A window whose clock sample is flagged in the file
+    // gives no clock: 0, and nothing written (xsat3 still answers).
     int xsat7(int prn, const Gps_Time& t, double state[7]);
+    // For a receiver at receiver[3] (m, Earth-fixed) that measured
+    // pseudorange (m) at reception time t:
+    // - the transmission time T = (t - pseudorange (1/c)) - (satellite clock
+    //   at t), the clock taken once, at t;
+    // - pos: X, Y, Z of the satellite at T, turned into the Earth-fixed frame
+    //   of t through the Earth's rotation during the light time (first order,
+    //   within 0.6 mm of the exact turn for GPS orbits);
+    // - range: the distance from the receiver to pos (to first order in the
+    //   turn), m, less 0.886 m for PRN 1 to 37;
+    // - sinElevation: the sine of the satellite's elevation above the
+    //   ellipsoid horizon of the receiver (semi-axes 6378137 m and
+    //   6356752.3142 m); 1.0 for a zero range or a receiver at the Earth's
+    //   centre.
+    // Refused with 0 and nothing written: a pseudorange or receiver
+    // coordinate that is not finite, a clock at t that is missing or
+    // flagged, an answer that would not be finite.
     int xecf3(double pseudorange, const double receiver[3], int prn, const Gps_Time& t,
               double& range, double& sinElevation, double pos[3]);
+    // As xecf3, with state: the position at T turned as in xecf3, the
+    // velocity at T (m/s, not turned) and the clock offset at T (s). A
+    // flagged clock sample at T's window gives 0 with the sine -0.5, as a
+    // satellite that cannot be evaluated at T.
     int xecf7(double pseudorange, const double receiver[3], int prn, const Gps_Time& t,
               double& range, double& sinElevation, double state[7]);
 

@@ -4,6 +4,16 @@
  * cdecl calling convention; they are exported from the same library as the
  * class (sarvane.dll on Windows, libsarvane.so on Linux).
  *
+ * Each query answers as the class's query of the same name (sarvane.h),
+ * with the same units, frame, PRN and time ranges and accuracy: metres,
+ * metres per second and seconds in the Earth-centred, Earth-fixed frame of
+ * the orbit files; GPS satellites 1 to 64 by the low 8 bits of prn; times
+ * as GPS week and seconds of that week, answered between the first and last
+ * epochs of the files but not within about 8 epoch intervals of either end.
+ * Positions come within 1.3 mm RMS of the truth from wide (type 4) files and
+ * 2.3 cm RMS from compact ones, clocks within 0.18 ns RMS, as measured on
+ * real orbits in docs/accuracy.md of the source tree.
+ *
  * Results: 1 when done, 0 when refused or not available. A call with a null
  * handle, a null array or result pointer, or a GPS week outside 0 to 65535
  * is refused: it returns 0 and writes nothing. When a query returns 0 its
@@ -55,21 +65,32 @@ SARVANE_C_API int SARVANE_CDECL sarvane_set_orbit_type(SarvaneHandle* handle, in
 SARVANE_C_API int SARVANE_CDECL sarvane_set_orbit_path(SarvaneHandle* handle, const char* directory);
 
 /* Position X, Y, Z (m, Earth-fixed) of satellite prn at the GPS time given
- * as week and seconds of the week. */
+ * as week and seconds of the week. 0 also for a non-finite time or an
+ * answer that would not be finite. */
 SARVANE_C_API int SARVANE_CDECL sarvane_xsat3(SarvaneHandle* handle, int prn, int week, double seconds,
                                               double pos[3]);
-/* Position, velocity (m/s) and clock offset (s): X, Y, Z, VX, VY, VZ, clock. */
+/* Position, velocity (m/s) and clock offset (s): state[0..6] = X, Y, Z, VX,
+ * VY, VZ, clock. 0 with nothing written where the clock sample of the
+ * satellite's window is flagged in the file (sarvane_xsat3 still answers). */
 SARVANE_C_API int SARVANE_CDECL sarvane_xsat7(SarvaneHandle* handle, int prn, int week, double seconds,
                                               double state[7]);
 /* For a receiver at receiver[3] (m, Earth-fixed) that measured pseudorange
- * (m) at the reception time week/seconds: the range corrected for the
- * Earth's rotation, the sine of the satellite's elevation, and the
- * satellite's position at transmission time in the Earth-fixed frame of
- * reception. */
+ * (m) at the reception time week/seconds: *range, the range corrected for
+ * the Earth's rotation (m, less 0.886 m for PRN 1 to 37); *sinElevation, the
+ * sine of the satellite's elevation above the ellipsoid horizon (1.0 for a
+ * zero range or a receiver at the Earth's centre); pos[0..2], the
+ * satellite's position at the transmission time (t - pseudorange (1/c)) -
+ * (clock at t), turned into the Earth-fixed frame of reception. Refused
+ * with 0 and nothing written: a pseudorange or receiver coordinate that is
+ * not finite, a clock at t that is missing or flagged, an answer that would
+ * not be finite. */
 SARVANE_C_API int SARVANE_CDECL sarvane_xecf3(SarvaneHandle* handle, int prn, int week, double seconds,
                                               double pseudorange, const double receiver[3], double* range,
                                               double* sinElevation, double pos[3]);
-/* As sarvane_xecf3, with the satellite's state at transmission time. */
+/* As sarvane_xecf3, with state[0..6] the satellite's state at transmission
+ * time: the turned position X, Y, Z (m), the velocity VX, VY, VZ (m/s, not
+ * turned) and the clock offset (s). A flagged clock in the window of the
+ * transmission time gives 0 with *sinElevation = -0.5. */
 SARVANE_C_API int SARVANE_CDECL sarvane_xecf7(SarvaneHandle* handle, int prn, int week, double seconds,
                                               double pseudorange, const double receiver[3], double* range,
                                               double* sinElevation, double state[7]);

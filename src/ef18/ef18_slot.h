@@ -40,8 +40,9 @@ public:
     // Reads the open file into the empty slot and closes it in every case.
     int load(std::FILE* file, const char* path, int week, ErrorStatus& status);
 
-    // Row of PRN p (1 to 64) in rows; ef18NoRow or more when absent.
-    std::uint8_t rowOf(int p) const { return prnRow[p - 1]; }
+    // Row of PRN p in rows; ef18NoRow or more when absent, and ef18NoRow for
+    // any p outside 1 to 64, which no file serves.
+    std::uint8_t rowOf(int p) const { return p >= 1 && p <= ef18MaxPrn ? prnRow[p - 1] : ef18NoRow; }
 
     Ef18Header header{};
     std::uint8_t prnRow[ef18MaxPrn] = {};

@@ -2,9 +2,15 @@
 
 #include <cmath>
 
+#include "speed_of_light.h"
+#include "sum_zyx.h"
+
 namespace {
-// Earth rotation rate 7.2921151467e-5 rad/s divided by c, per metre.
-constexpr double omegaOverC = 2.4323877909897254e-13;
+// The Earth's rotation rate, rad/s.
+constexpr double earthRotationRate = 7.2921151467e-5;
+// The rate divided by c, per metre: a true quotient, rounded once.
+constexpr double omegaOverC = earthRotationRate / speedOfLight;
+static_assert(omegaOverC == 2.4323877909897254e-13, "omega / c as the answers were fixed with");
 } // namespace
 
 void earthRotation(double* satellite, const double* receiver, double& range, double* lineOfSight)
@@ -12,7 +18,7 @@ void earthRotation(double* satellite, const double* receiver, double& range, dou
     const double dx = satellite[0] - receiver[0];
     const double dy = satellite[1] - receiver[1];
     const double dz = satellite[2] - receiver[2];
-    const double rho0 = std::sqrt((dz * dz + dy * dy) + dx * dx);
+    const double rho0 = std::sqrt(sumZyx(dx * dx, dy * dy, dz * dz));
     const double q = receiver[1] * satellite[0] - receiver[0] * satellite[1];
     const double theta = (q * omegaOverC + rho0) * -omegaOverC;
     const double sx = satellite[0];

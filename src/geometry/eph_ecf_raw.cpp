@@ -3,13 +3,22 @@
 #include <cmath>
 
 #include "earth_rotation.h"
+#include "speed_of_light.h"
+#include "sum_zyx.h"
 
 namespace {
 
-constexpr double inverseC = 3.3356409519815204e-09; // s/m
-// (a/b)^2 of the ellipsoid semi-axes 6378137 m and 6356752.3142 m: scales Z
-// of the receiver into the direction of the ellipsoid normal.
-constexpr double normalScale = 1.006739496756587;
+// 1/c, s/m: stored, and multiplied where the light time is formed.
+constexpr double inverseC = 1 / speedOfLight;
+static_assert(inverseC == 3.3356409519815204e-09, "the nearest double to 1/c");
+
+// Semi-axes of the ellipsoid, m.
+constexpr double semiMajorAxis = 6378137.0;
+constexpr double semiMinorAxis = 6356752.3142;
+// (a/b)^2, formed as (a/b) (a/b): scales Z of the receiver into the direction
+// of the ellipsoid normal. a a / (b b) would round to the double below.
+constexpr double normalScale = (semiMajorAxis / semiMinorAxis) * (semiMajorAxis / semiMinorAxis);
+static_assert(normalScale == 1.006739496756587, "(a/b)^2 as the answers were fixed with");
 // Subtracted from the range of PRN 1 to 37.
 constexpr double rangeReduction = 0.886;
 constexpr double sineWhenNotEvaluated = -0.5;
@@ -25,10 +34,10 @@ bool acceptedByGeometry3(int p)
 double sineOfElevation(const double* receiver, const double* lineOfSight, double range)
 {
     const double zn = receiver[2] * normalScale;
-    const double normal = std::sqrt((zn * zn + receiver[1] * receiver[1]) + receiver[0] * receiver[0]);
+    const double normal = std::sqrt(sumZyx(receiver[0] * receiver[0], receiver[1] * receiver[1], zn * zn));
     if (range == 0 || normal == 0)
         return sineWhenUndefined;
-    return ((lineOfSight[2] * zn + lineOfSight[1] * receiver[1]) + lineOfSight[0] * receiver[0]) /
+    return sumZyx(lineOfSight[0] * receiver[0], lineOfSight[1] * receiver[1], lineOfSight[2] * zn) /
            (normal * range);
 }
 
@@ -90,7 +99,7 @@ int EphEcfRaw::ecfGeometry7(int prn, const Gps_Time& T, const double* receiver, 
     double l[3];
     earthRotation(state7, receiver, range, l);
     sinElevation = sineOfElevation(receiver, l, range);
-    rangeRate = range == 0 ? 0.0 : ((l[2] * state7[5] + l[1] * state7[4]) + l[0] * state7[3]) / range;
+    rangeRate = range == 0 ? 0.0 : dotZyx(l, state7 + 3) / range;
     if (reducedRange(prn & 0xFF))
         range -= rangeReduction;
     return 1;
@@ -102,7 +111,7 @@ int EphEcfRaw::rangeRate(int prn, const Gps_Time& t, const double* receiver, con
     const double dx = satellite[0] - receiver[0];
     const double dy = satellite[1] - receiver[1];
     const double dz = satellite[2] - receiver[2];
-    const double r = std::sqrt((dz * dz + dy * dy) + dx * dx);
+    const double r = std::sqrt(sumZyx(dx * dx, dy * dy, dz * dz));
     range = r;
     const Gps_Time T{t.seconds - r * inverseC, t.week};
     double v[3];
@@ -110,7 +119,7 @@ int EphEcfRaw::rangeRate(int prn, const Gps_Time& t, const double* receiver, con
         return 0;
     // Coincident positions have no direction: no rate, as for a zero range
     // in ecfGeometry7.
-    rate = r == 0 ? 0.0 : ((dz * v[2] + dy * v[1]) + dx * v[0]) / r;
+    rate = r == 0 ? 0.0 : sumZyx(dx * v[0], dy * v[1], dz * v[2]) / r;
     if (reducedRange(prn & 0xFF))
         range -= rangeReduction;
     return 1;

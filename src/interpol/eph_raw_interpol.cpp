@@ -2,14 +2,21 @@
 
 #include <cmath>
 
+#include "speed_of_light.h"
+#include "sum_zyx.h"
 #include "week_seconds.h"
 
 namespace {
 
+// Window steps, s. The shortest is also the shortest epoch interval served
+// (5-minute products); a source without an interval gets an eighth of its
+// half-span, at most 2400 s, so a window of 16 steps spans at most 10.7 h.
 constexpr double minStep = 300.0;
 constexpr double maxStep = 2400.0;
-// -2 / c^2 for c = 299792458 m/s.
-constexpr double relativityFactor = -2.225300112107237e-17;
+// -2 / c^2, s^2/m^2: one division by the rounded square. Multiplying by 1/c
+// twice would round to the double next to it.
+constexpr double relativityFactor = -2 / (speedOfLight * speedOfLight);
+static_assert(relativityFactor == -2.225300112107237e-17, "-2 / c^2 as the answers were fixed with");
 
 bool interpolated(int p) { return p >= 1 && p <= EphRawInterpol::maxPrn; }
 
@@ -39,9 +46,11 @@ void EphRawInterpol::reset(int prn)
 
 int EphRawInterpol::buildWindow(int prn, const Gps_Time& t)
 {
-    if (!std::isfinite(t.seconds))
+    // Only PRN 1 to 64 have a window to build, whatever the raw source holds.
+    const int p = prn & 0xFF;
+    if (!interpolated(p) || !std::isfinite(t.seconds))
         return 0;
-    const int i = prnIndex(prn & 0xFF);
+    const int i = prnIndex(p);
     Gps_Time first{0.0, 0};
     Gps_Time last{0.0, 0};
     double interval = 0.0;
@@ -146,6 +155,12 @@ int EphRawInterpol::position(int prn, const Gps_Time& t, double* xyz)
                  });
 }
 
+// Two forms of the clock at t, each kept as the answers were fixed with:
+// posVelClock takes it at x - 8, from the abscissa x = u + 8 of the
+// polynomials; clock takes it at u = (t - centre) * (1/step) formed directly.
+// x - 8 is u rounded to a multiple of 2^-49 (the spacing of doubles in
+// [8, 16)), which moves the line's value by at most |c1 - c0| 2^-50, so the
+// two clocks may differ in the last bit.
 int EphRawInterpol::posVelClock(int prn, const Gps_Time& t, double* state7)
 {
     return serve(prn, t, [&] { return rawPosVelClock(prn, t, t, t, state7); },
@@ -169,6 +184,7 @@ int EphRawInterpol::velocity(int prn, const Gps_Time& t, double* vxyz)
                  });
 }
 
+// The clock at u formed directly; see posVelClock for the other form.
 int EphRawInterpol::clock(int prn, const Gps_Time& t, double* offset)
 {
     return serve(prn, t, [&] { return rawClock(prn, t, t, t, offset); },
@@ -202,7 +218,7 @@ int EphRawInterpol::relativity(int prn, const Gps_Time& t, double* correction)
                          r[k] = poly[i][k].valueDeriv(x, &v[k]);
                          v[k] = v[k] * winInvStep[i];
                      }
-                     *correction = ((v[2] * r[2] + v[1] * r[1]) + v[0] * r[0]) * relativityFactor;
+                     *correction = dotZyx(v, r) * relativityFactor;
                  });
 }
 

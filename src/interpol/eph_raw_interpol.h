@@ -14,6 +14,29 @@
 // request rebuilds it around the new time. Other PRNs are handed to the raw
 // source. The raw-sample operations are supplied by the class that
 // completes the object.
+//
+// PRNs: the low 8 bits p select the satellite; p 1 to 64 are interpolated,
+// any other p goes to the raw source with the whole PRN (available: 0).
+// Times: a window needs 17 samples, C - 8s to C + 8s, and a span reaching at
+// least 2400 s either side of C; requests nearer the ends of the data, or
+// outside it, are refused. Requests are not normalised: week W + 1 at 100 s
+// and week W at 604900 s build different windows.
+//
+// Evaluation in a window, each operation rounded once in the order written:
+//   x = (t - C) (1/s) + 8      abscissa in steps from the first sample
+//   position   = p(x - 8), Horner in u = x - 8, per coordinate X, Y, Z
+//   velocity   = p'(x - 8) (1/s)
+//   clock      = (c1 - c0) u + c0 with u = (t - C) (1/s) formed directly;
+//                posVelClock's clock takes u = x - 8 instead (see there)
+//   clockDrift = (c1 - c0) (1/s)
+//   relativity = ((VZ Z + VY Y) + VX X) (-2/c^2), s
+// 1/s is formed once per window by a true division and then multiplied, as
+// the answers were fixed with; the centre comes from a true division by the
+// source's epoch interval. Units: m, m/s, s, s/s.
+//
+// On 0 no output is written. A window whose clock sample at C or C + s is
+// missing (allowMissingClock) still serves position, velocity and
+// relativity; clock, clockDrift and posVelClock refuse there with 0.
 class EphRawInterpol : public virtual EphRawTrans {
 public:
     static constexpr int maxPrn = 64;
@@ -33,7 +56,14 @@ public:
     void reset(int prn) override;
 
     // Makes the PRN's window the one for t; 1 when a window for t's week is
-    // in place, 0 when none could be built.
+    // in place, 0 when none could be built. PRNs whose low 8 bits are not 1
+    // to 64 have no window and are refused at once (0, nothing asked of the
+    // source), as are non-finite times.
+    //   C    = floor((t - first) / interval) interval + first   on the epochs
+    //   H    = min(C - first, last - C);  s = H / 8, refused below 300 s
+    //   s    = interval when the source has one (refused below 300 s), else
+    //          min(s, 2400 s) with C on the grid of s through first
+    //   samples at C + k s for k = 8 down to -8, clocks at C + s and C
     int buildWindow(int prn, const Gps_Time& t);
 
 protected:

@@ -270,6 +270,9 @@ TEST_F(SlotLoad, PrnsOutsideOneToSixtyFourAreSkipped)
         const int expected = p == 9 ? 4 : p == 64 ? 5 : ef18NoRow;
         EXPECT_EQ(slot.rowOf(p), expected) << p;
     }
+    // Asked for a listed PRN outside the table, the slot reads nothing beyond it.
+    for (int p : {0, 65, 200, 255, -1, 1 << 30})
+        EXPECT_EQ(slot.rowOf(p), ef18NoRow) << p;
 }
 
 TEST_F(SlotLoad, RowsBeyondTheListStayUnmapped)

@@ -66,6 +66,9 @@ TEST(EphPoly16, HighestPowersAreRecoveredExactly)
 
 // Reference bits from an independent transcription of the fit in IEEE
 // doubles: any change in the order of operations, or an FMA, shows here.
+// tests/interpol/poly16_reference.py regenerates them (the samples are those
+// of PassesThroughEverySampleOfARealisticOrbitCoordinate below), and a ctest
+// case checks that it reproduces these literals.
 const double referenceSamples[n] = {
     0x1.2884114bc6607p+24, 0x1.4a1fb678e42f8p+24, 0x1.660d6b246ec75p+24, 0x1.7bd22e66b91bfp+24,
     0x1.8b0e208de08f4p+24, 0x1.937e295dba733p+24, 0x1.94fd1f8fd032cp+24, 0x1.8f846c7df7765p+24,

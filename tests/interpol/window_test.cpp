@@ -212,6 +212,28 @@ TEST(BuildWindow, ResetForgetsOnlyValidPrns)
     EXPECT_EQ(source.spans.size(), 2u);
 }
 
+TEST(BuildWindow, OnlyPrnsOneToSixtyFourHaveWindows)
+{
+    // The table serves samples for any PRN; the PRNs without a window slot
+    // must be refused before anything is asked or stored.
+    TableSource source(false);
+    double xyz[3];
+    ASSERT_EQ(source.position(1, at(45000.0), xyz), 1);
+    ASSERT_EQ(source.position(64, at(45000.0), xyz), 1);
+    source.clearLog();
+    for (int p : {0, 65, 255, 256, 256 * 5 + 200, -1, -256})
+        EXPECT_EQ(source.buildWindow(p, at(45000.0)), 0) << p;
+    EXPECT_TRUE(source.spans.empty());
+    EXPECT_TRUE(source.positions.empty());
+
+    // The neighbours' windows and the clock option are as they were.
+    EXPECT_EQ(source.position(1, at(45100.0), xyz), 1);
+    EXPECT_EQ(source.position(64 + 256, at(45100.0), xyz), 1); // low 8 bits 64
+    EXPECT_TRUE(source.spans.empty());
+    source.missingClocks = {45000.0};
+    EXPECT_EQ(source.buildWindow(2, at(45000.0)), 0);
+}
+
 TEST(BuildWindow, WeekZeroRequestsBuildAndAreServed)
 {
     TableSource source;

@@ -31,8 +31,8 @@ struct OrbitGrid {
     int sourceAt(std::size_t k) const { return source[k]; }
     // The sample of prns[column] at epoch k; nullptr where there is none.
     const GridSample* sample(std::size_t k, std::size_t column) const;
-    // Column of PRN p in prns, or -1.
-    int columnOf(int prn) const { return column[prn]; }
+    // Column of PRN p in prns, or -1 (also for p outside 1 to sp3MaxPrn).
+    int columnOf(int prn) const { return prn >= 1 && prn <= sp3MaxPrn ? column[prn] : -1; }
 
     std::vector<int> block; // per epoch: its block of samples, or -1
     std::vector<std::uint64_t> listed; // per epoch

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "convert.h"
 #include "ef18_encode.h"
 #include "ef18_slot.h"
+#include "orbit_grid.h"
 #include "temp_dir.h"
 #include "tool_test_support.h"
 
@@ -144,4 +146,17 @@ TEST(Convert, WideFilesHoldCoordinatesBeyondTheCompactRange)
     load(slot, dir, 4, 0);
     EXPECT_EQ(slot.rows[0][0].pos[0], 107374182.4);
     EXPECT_EQ(slot.rows[0][0].pos[1], -107374182.4);
+}
+
+TEST(Convert, GridColumnsAreLookedUpOnlyForGpsPrns)
+{
+    TempDir dir;
+    SyntheticSp3 sp3;
+    sp3.satellites = {"G02", "G64", "G07"};
+    writeLines(dir.file("in.sp3"), sp3Lines(sp3));
+    const OrbitGrid grid = mergeSp3Files({readSp3File(dir.file("in.sp3"))});
+    EXPECT_EQ(grid.prns, (std::vector<int>{2, 7, 64}));
+    const std::pair<int, int> columns[] = {{2, 0}, {7, 1}, {64, 2}, {1, -1}, {0, -1}, {65, -1}, {-1, -1}};
+    for (auto [prn, column] : columns)
+        EXPECT_EQ(grid.columnOf(prn), column) << prn;
 }
