@@ -160,7 +160,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                     fuzzFault("a query with a week outside 0 to 65535 wrote a sine of elevation");
             }
             checkOutputs(b.status[i], &b.out[width * i], width, geometry ? &b.range[i] : nullptr,
-                         geometry ? &b.sinElevation[i] : nullptr, !geometry || plausibleReceiver(&b.receiver[3 * i]));
+                         geometry ? &b.sinElevation[i] : nullptr);
         }
         if (answered != ones)
             fuzzFault("a batch call's result is not its number of statuses 1");

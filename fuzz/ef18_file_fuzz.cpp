@@ -4,13 +4,10 @@
 // read or write outside what the loader allocated, or any conversion that
 // does not fit, stops the run.
 //
-// A header may announce any counts, and the loader then asks for a sample
-// block of that size before it reads a sample (and fails on the first that
-// is not there); such blocks are never touched. The sanitizer's allocator
-// is set here to give up to 64 MB of them and to refuse larger ones: both
-// outcomes of the loader's allocation are reached, and no run spends
-// seconds on the sanitizer's bookkeeping of gigabyte blocks, which the
-// cache asks for again at each query of a file that fails to load.
+// A header may announce any counts; the loader compares them with the
+// file's size before it asks for the sample block, so no input makes it
+// ask for more memory than its bytes can fill, and the run keeps
+// libFuzzer's and the sanitizer's default limits on allocations.
 //
 // Input: byte 0 chooses the orbit type (0 to 4), bytes 1 to 2 the week the
 // file is opened for, bytes 3 to 10 a request time's seconds; the rest is
@@ -23,11 +20,6 @@
 #include "ef18_file_name.h"
 #include "eph_ef18_file.h"
 #include "fuzz_input.h"
-
-extern "C" const char* __asan_default_options()
-{
-    return "allocator_may_return_null=1:max_allocation_size_mb=64";
-}
 
 namespace {
 

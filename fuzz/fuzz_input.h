@@ -154,26 +154,13 @@ inline void fillSentinel(double* p, std::size_t n)
         p[k] = fuzzSentinel();
 }
 
-// A receiver position whose geometry can be finite: finite coordinates
-// within 100 000 km of the Earth's centre. The geometry is plain arithmetic
-// on the host's numbers, which it passes on as they come: a receiver at
-// 1e300 m or at NaN gives an answer of 1 that is not finite, and that is
-// the host's doing.
-inline bool plausibleReceiver(const double r[3])
-{
-    for (int k = 0; k < 3; ++k)
-        if (!(std::fabs(r[k]) <= 1e8))
-            return false;
-    return true;
-}
-
-// The outputs of a query that returned `result`: 1 leaves them all finite
-// (where the host's own numbers allow, `finiteExpected`), 0 leaves them
-// untouched (a sine of elevation of exactly -0.5 excepted,
-// when the query has one: it says that the satellite could not be evaluated
-// at transmission time). Any other result is a fault.
+// The outputs of a query that returned `result`: 1 leaves them all finite,
+// whatever the receiver and pseudorange; 0 leaves them untouched (a sine of
+// elevation of exactly -0.5 excepted, when the query has one: it says that
+// the satellite could not be evaluated at transmission time). Any other
+// result is a fault.
 inline void checkOutputs(int result, const double* out, std::size_t n, const double* range,
-                         const double* sinElevation, bool finiteExpected = true)
+                         const double* sinElevation)
 {
     if (fuzzTracing()) {
         std::fprintf(stderr, "  -> %d:", result);
@@ -185,8 +172,6 @@ inline void checkOutputs(int result, const double* out, std::size_t n, const dou
             std::fprintf(stderr, " sinElevation %.17g", *sinElevation);
         std::fprintf(stderr, "\n");
     }
-    if (result == 1 && !finiteExpected)
-        return;
     if (result == 1) {
         for (std::size_t k = 0; k < n; ++k)
             if (!std::isfinite(out[k]))

@@ -119,12 +119,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             trace(op % 9 == 4 ? "xecf3" : "xecf7", prn, t, r, rho);
             if (op % 9 == 4) {
                 checkOutputs(orbits->xecf3(rho, r, prn, t, range, sinElevation, out), out, 3, &range,
-                             &sinElevation, plausibleReceiver(r));
+                             &sinElevation);
                 if (!isSentinel(out[3]))
                     fuzzFault("xecf3 wrote past its three outputs");
             } else {
                 checkOutputs(orbits->xecf7(rho, r, prn, t, range, sinElevation, out), out, 7, &range,
-                             &sinElevation, plausibleReceiver(r));
+                             &sinElevation);
             }
             break;
         }

@@ -24,6 +24,19 @@ private:
     std::FILE* file;
 };
 
+// Whether a file of fileBytes bytes can hold the sample records that the
+// header announces. A file that cannot is refused before their block is
+// asked for, as it would be once the reads reach the file's end: a small
+// file must not make the loader reserve memory for samples it lacks.
+bool holdsSamples(std::uint64_t fileBytes, const Ef18Header& header, bool wide)
+{
+    const std::uint64_t headerBytes = wide ? ef18WideHeaderSize : ef18CompactHeaderSize;
+    const std::uint64_t recordBytes = wide ? ef18WideRecordSize : ef18CompactRecordSize;
+    const std::uint64_t records = std::uint64_t{header.satCount} * header.epochCount;
+    const std::uint64_t sampleBytes = fileBytes > headerBytes ? fileBytes - headerBytes : 0;
+    return records <= sampleBytes / recordBytes;
+}
+
 } // namespace
 
 void Ef18Slot::freeRows()
@@ -56,6 +69,8 @@ int Ef18Slot::load(std::FILE* file, const char* path, int week, ErrorStatus& sta
 {
     const FileCloser closer(file);
     Ef18Stream stream(file);
+    std::uint64_t fileBytes = 0;
+    const bool sizeKnown = streamSize(file, fileBytes);
     ErrorStatus outcome;
     if (slotType == ef18WideOrbitType) {
         if (readWideHeader(header, stream) == 0)
@@ -76,6 +91,11 @@ int Ef18Slot::load(std::FILE* file, const char* path, int week, ErrorStatus& sta
             status = setStatus(outcome, statusFileInconsistent, ef18Prefix, path);
             return 0;
         }
+    }
+
+    if (sizeKnown && !holdsSamples(fileBytes, header, slotType == ef18WideOrbitType)) {
+        status = setStatus(outcome, statusFileInconsistent, ef18Prefix, path);
+        return 0;
     }
 
     std::uint32_t blockBytes = 0;

@@ -1,5 +1,8 @@
 #include "sarvane.h"
 
+#include <algorithm>
+#include <cmath>
+#include <iterator>
 #include <new>
 
 #include "eph_ef18_ecf.h"
@@ -16,6 +19,14 @@ EphEf18Ecf* makeEngine(int orbitType, const char* orbitDirectory)
             engine->setOrbitPath(orbitDirectory);
     }
     return engine;
+}
+
+// A fit through samples of finite but huge coordinates can overflow: such
+// an answer is refused, with the caller's array left as it was.
+template <std::size_t n>
+bool allFinite(const double (&values)[n])
+{
+    return std::all_of(std::begin(values), std::end(values), [](double v) { return std::isfinite(v); });
 }
 
 void release(EphEf18Ecf* engine)
@@ -76,12 +87,20 @@ void Sarvane::setOrbitPath(const char* directory)
 
 int Sarvane::xsat3(int prn, const Gps_Time& t, double pos[3])
 {
-    return geometry != nullptr ? geometry->position(prn, t, pos) : 0;
+    double answer[3];
+    if (geometry == nullptr || geometry->position(prn, t, answer) == 0 || !allFinite(answer))
+        return 0;
+    std::copy(std::begin(answer), std::end(answer), pos);
+    return 1;
 }
 
 int Sarvane::xsat7(int prn, const Gps_Time& t, double state[7])
 {
-    return geometry != nullptr ? geometry->posVelClock(prn, t, state) : 0;
+    double answer[7];
+    if (geometry == nullptr || geometry->posVelClock(prn, t, answer) == 0 || !allFinite(answer))
+        return 0;
+    std::copy(std::begin(answer), std::end(answer), state);
+    return 1;
 }
 
 int Sarvane::xecf3(double pseudorange, const double receiver[3], int prn, const Gps_Time& t, double& range,

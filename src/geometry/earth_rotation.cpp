@@ -25,7 +25,10 @@ void earthRotation(double* satellite, const double* receiver, double& range, dou
     const double sy = satellite[1];
     satellite[0] = sx - theta * sy;
     satellite[1] = sy + theta * sx;
-    range = rho0 - theta * (q / rho0);
+    // A satellite at the receiver has no direction: q / rho0 is taken as 0,
+    // so that the range comes out 0 and not 0 / 0.
+    const double qOverRho = rho0 == 0 ? 0.0 : q / rho0;
+    range = rho0 - theta * qOverRho;
     lineOfSight[0] = satellite[0] - receiver[0];
     lineOfSight[1] = satellite[1] - receiver[1];
     lineOfSight[2] = satellite[2] - receiver[2];

@@ -41,6 +41,23 @@ double sineOfElevation(const double* receiver, const double* lineOfSight, double
            (normal * range);
 }
 
+// Receivers and pseudoranges that are no numbers, or infinite, have no
+// geometry: refused before any call, so that they load no file and build
+// no window.
+bool finiteQuery(double pseudorange, const double* receiver)
+{
+    return std::isfinite(pseudorange) && std::isfinite(receiver[0]) && std::isfinite(receiver[1]) &&
+           std::isfinite(receiver[2]);
+}
+
+bool allFinite(const double* values, int n)
+{
+    for (int k = 0; k < n; ++k)
+        if (!std::isfinite(values[k]))
+            return false;
+    return true;
+}
+
 } // namespace
 
 bool EphEcfRaw::transmissionTime(double pseudorange, int prn, const Gps_Time& t, Gps_Time& T)
@@ -57,7 +74,7 @@ int EphEcfRaw::xecf3(double pseudorange, const double* receiver, int prn, const 
                      double& sinElevation, double* pos)
 {
     Gps_Time T;
-    if (!transmissionTime(pseudorange, prn, t, T))
+    if (!finiteQuery(pseudorange, receiver) || !transmissionTime(pseudorange, prn, t, T))
         return 0;
     return ecfGeometry3(prn, T, receiver, sinElevation, range, pos);
 }
@@ -66,42 +83,62 @@ int EphEcfRaw::xecf7(double pseudorange, const double* receiver, int prn, const 
                      double& rangeRate, double& sinElevation, double* state7)
 {
     Gps_Time T;
-    if (!transmissionTime(pseudorange, prn, t, T))
+    if (!finiteQuery(pseudorange, receiver) || !transmissionTime(pseudorange, prn, t, T))
         return 0;
     return ecfGeometry7(prn, T, receiver, sinElevation, range, rangeRate, state7);
 }
 
+// Both geometries work on locals and write the caller's outputs only for an
+// answer that is finite throughout, in the order range, (range rate,) sine
+// of elevation, satellite values; any other answer leaves them as they were.
 int EphEcfRaw::ecfGeometry3(int prn, const Gps_Time& T, const double* receiver, double& sinElevation,
                             double& range, double* pos)
 {
     const int p = prn & 0xFF;
     if (!acceptedByGeometry3(p))
         return 0;
-    if (position(prn, T, pos) == 0) {
+    double sat[3];
+    if (position(prn, T, sat) == 0) {
         sinElevation = sineWhenNotEvaluated;
         return 0;
     }
+    double r;
     double lineOfSight[3];
-    earthRotation(pos, receiver, range, lineOfSight);
-    sinElevation = sineOfElevation(receiver, lineOfSight, range);
+    earthRotation(sat, receiver, r, lineOfSight);
+    const double sine = sineOfElevation(receiver, lineOfSight, r);
     if (reducedRange(p))
-        range -= rangeReduction;
+        r -= rangeReduction;
+    if (!std::isfinite(r) || !std::isfinite(sine) || !allFinite(sat, 3))
+        return 0;
+    range = r;
+    sinElevation = sine;
+    for (int k = 0; k < 3; ++k)
+        pos[k] = sat[k];
     return 1;
 }
 
 int EphEcfRaw::ecfGeometry7(int prn, const Gps_Time& T, const double* receiver, double& sinElevation,
                             double& range, double& rangeRate, double* state7)
 {
-    if (posVelClock(prn, T, state7) == 0) {
+    double sat[7];
+    if (posVelClock(prn, T, sat) == 0) {
         sinElevation = sineWhenNotEvaluated;
         return 0;
     }
+    double r;
     double l[3];
-    earthRotation(state7, receiver, range, l);
-    sinElevation = sineOfElevation(receiver, l, range);
-    rangeRate = range == 0 ? 0.0 : dotZyx(l, state7 + 3) / range;
+    earthRotation(sat, receiver, r, l);
+    const double sine = sineOfElevation(receiver, l, r);
+    const double rate = r == 0 ? 0.0 : dotZyx(l, sat + 3) / r;
     if (reducedRange(prn & 0xFF))
-        range -= rangeReduction;
+        r -= rangeReduction;
+    if (!std::isfinite(r) || !std::isfinite(rate) || !std::isfinite(sine) || !allFinite(sat, 7))
+        return 0;
+    range = r;
+    rangeRate = rate;
+    sinElevation = sine;
+    for (int k = 0; k < 7; ++k)
+        state7[k] = sat[k];
     return 1;
 }
 

@@ -161,17 +161,25 @@ int EphRawInterpol::position(int prn, const Gps_Time& t, double* xyz)
 // x - 8 is u rounded to a multiple of 2^-49 (the spacing of doubles in
 // [8, 16)), which moves the line's value by at most |c1 - c0| 2^-50, so the
 // two clocks may differ in the last bit.
+//
+// The clock operations refuse a window whose clock sample was missing:
+// handing out 0 s as its clock would be a wrong answer reported as done.
 int EphRawInterpol::posVelClock(int prn, const Gps_Time& t, double* state7)
 {
-    return serve(prn, t, [&] { return rawPosVelClock(prn, t, t, t, state7); },
+    bool clockKnown = true;
+    const int done = serve(prn, t, [&] { return rawPosVelClock(prn, t, t, t, state7); },
                  [&](int i) {
+                     clockKnown = clockUsable[i];
+                     if (!clockKnown)
+                         return;
                      const double x = abscissa(i, t);
                      for (int k = 0; k < 3; ++k)
                          state7[k] = poly[i][k].valueDeriv(x, &state7[3 + k]);
-                     state7[6] = clockUsable[i] ? clockLine[i].value(x - 8) : 0.0;
+                     state7[6] = clockLine[i].value(x - 8);
                      for (int k = 3; k < 6; ++k)
                          state7[k] *= winInvStep[i];
                  });
+    return clockKnown ? done : 0;
 }
 
 int EphRawInterpol::velocity(int prn, const Gps_Time& t, double* vxyz)
@@ -187,24 +195,29 @@ int EphRawInterpol::velocity(int prn, const Gps_Time& t, double* vxyz)
 // The clock at u formed directly; see posVelClock for the other form.
 int EphRawInterpol::clock(int prn, const Gps_Time& t, double* offset)
 {
-    return serve(prn, t, [&] { return rawClock(prn, t, t, t, offset); },
+    bool clockKnown = true;
+    const int done = serve(prn, t, [&] { return rawClock(prn, t, t, t, offset); },
                  [&](int i) {
-                     *offset = clockUsable[i] ? clockLine[i].value((t.seconds - winCentre[i]) * winInvStep[i])
-                                              : 0.0;
+                     clockKnown = clockUsable[i];
+                     if (clockKnown)
+                         *offset = clockLine[i].value((t.seconds - winCentre[i]) * winInvStep[i]);
                  });
+    return clockKnown ? done : 0;
 }
 
 int EphRawInterpol::clockDrift(int prn, const Gps_Time& t, double* drift)
 {
-    return serve(prn, t, [&] { return rawClockDrift(prn, t, t, t, drift); },
+    bool clockKnown = true;
+    const int done = serve(prn, t, [&] { return rawClockDrift(prn, t, t, t, drift); },
                  [&](int i) {
+                     clockKnown = clockUsable[i];
+                     if (!clockKnown)
+                         return;
                      double slope = 0.0;
-                     if (clockUsable[i]) {
-                         clockLine[i].valueSlope(0.0, &slope);
-                         slope = slope * winInvStep[i];
-                     }
-                     *drift = slope;
+                     clockLine[i].valueSlope(0.0, &slope);
+                     *drift = slope * winInvStep[i];
                  });
+    return clockKnown ? done : 0;
 }
 
 int EphRawInterpol::relativity(int prn, const Gps_Time& t, double* correction)

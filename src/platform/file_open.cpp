@@ -4,15 +4,66 @@
 #include <cstdlib>
 #include <cstring>
 
+#if defined(_WIN32)
+#  ifndef WIN32_LEAN_AND_MEAN
+#    define WIN32_LEAN_AND_MEAN
+#  endif
+#  ifndef NOMINMAX
+#    define NOMINMAX
+#  endif
+#  include <io.h>
+#  include <windows.h>
+#else
+#  include <fcntl.h>
+#  include <sys/stat.h>
+#  include <sys/types.h>
+#  include <unistd.h>
+#endif
+
 namespace {
+
 std::atomic<std::uint64_t> opens{0};
+
+#if !defined(_WIN32)
+// Opens only a regular file (symbolic links followed). stat refuses FIFOs,
+// devices and directories without opening them, since opening a FIFO waits
+// for a writer; the open itself does not block either, and the descriptor
+// is checked once more in case the path was replaced in between.
+std::FILE* openRegularFile(const char* path)
+{
+    struct stat info;
+    if (stat(path, &info) != 0 || !S_ISREG(info.st_mode))
+        return nullptr;
+    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return nullptr;
+    const int flags = fcntl(fd, F_GETFL);
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || flags < 0 ||
+        fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        close(fd);
+        return nullptr;
+    }
+    std::FILE* file = fdopen(fd, "rb");
+    if (file == nullptr)
+        close(fd);
+    return file;
 }
+#endif
+
+} // namespace
 
 std::FILE* openForReading(const char* path)
 {
     opens.fetch_add(1, std::memory_order_relaxed);
 #if defined(_WIN32)
-    return std::fopen(path, "rb");
+    std::FILE* file = std::fopen(path, "rb");
+    // Consoles, pipes and other devices are no orbit files: refused before
+    // anything is read from them.
+    if (file != nullptr && GetFileType(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)))) != FILE_TYPE_DISK) {
+        std::fclose(file);
+        return nullptr;
+    }
+    return file;
 #else
     const std::size_t size = std::strlen(path) + 1;
     char* native = static_cast<char*>(std::malloc(size));
@@ -20,9 +71,40 @@ std::FILE* openForReading(const char* path)
         return nullptr;
     for (std::size_t i = 0; i < size; ++i)
         native[i] = path[i] == '\\' ? '/' : path[i];
-    std::FILE* file = std::fopen(native, "rb");
+    std::FILE* file = openRegularFile(native);
     std::free(native);
     return file;
+#endif
+}
+
+bool streamSize(std::FILE* file, std::uint64_t& size)
+{
+#if defined(_WIN32)
+    const int fd = _fileno(file);
+    const __int64 length = fd >= 0 ? _filelengthi64(fd) : -1;
+    if (length < 0)
+        return false;
+    size = static_cast<std::uint64_t>(length);
+    return true;
+#else
+    struct stat info;
+    const int fd = fileno(file);
+    if (fd >= 0) {
+        if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0)
+            return false;
+        size = static_cast<std::uint64_t>(info.st_size);
+        return true;
+    }
+    // A stream without a descriptor (one over memory): measured by seeking
+    // to its end and back.
+    const off_t at = ftello(file);
+    if (at < 0 || fseeko(file, 0, SEEK_END) != 0)
+        return false;
+    const off_t end = ftello(file);
+    if (fseeko(file, at, SEEK_SET) != 0 || end < 0)
+        return false;
+    size = static_cast<std::uint64_t>(end);
+    return true;
 #endif
 }
 

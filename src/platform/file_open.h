@@ -5,8 +5,15 @@
 #include <cstdio>
 
 // Opens a file for binary reading. Paths use the backslash as separator;
-// on POSIX each backslash is turned into '/' for the open itself.
+// on POSIX each backslash is turned into '/' for the open itself. Only a
+// regular file (a disk file on Windows) is opened, after following symbolic
+// links: a directory, FIFO or device gives null, without blocking and
+// without being read.
 std::FILE* openForReading(const char* path);
+
+// The size in bytes of the open stream's file; false when it cannot be
+// told. The stream's position is kept.
+bool streamSize(std::FILE* file, std::uint64_t& size);
 
 // How many times openForReading has been called in this process, so that
 // tests can tell whether a request touched the file system.

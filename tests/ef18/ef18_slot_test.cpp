@@ -1,8 +1,14 @@
 #include "ef18_slot.h"
 
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 #include "case_name.h"
 #include "ef18_fixture.h"
@@ -289,19 +295,150 @@ TEST_F(SlotLoad, RowsBeyondTheListStayUnmapped)
     EXPECT_EQ(slot.rows[89][1].clockOffset, f.sample(89, 1).clockOffset);
 }
 
-TEST_F(SlotLoad, ImpossibleSampleCountIsRefusedBeforeAnyRead)
+// Headers that announce more sample records than their file holds: each
+// load ends as a load cut at the file's end does, and never asks for a
+// block of the announced size (the sanitizer build watches every
+// allocation: none beyond the loader's read buffer).
+enum class Shortfall { oneRecord, twoToThe40Bytes, largestCounts };
+
+struct OversizedCase {
+    const char* what;
+    bool wide;
+    Shortfall shortfall;
+};
+
+void PrintTo(const OversizedCase& c, std::ostream* os) { *os << c.what; }
+
+class OversizedHeader : public SlotLoad, public ::testing::WithParamInterface<OversizedCase> {};
+
+#if defined(__SANITIZE_ADDRESS__)
+#  define SARVANE_WATCH_ALLOCATIONS 1
+#elif defined(__has_feature)
+#  if __has_feature(address_sanitizer)
+#    define SARVANE_WATCH_ALLOCATIONS 1
+#  endif
+#endif
+
+#ifdef SARVANE_WATCH_ALLOCATIONS
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*)(const volatile void*, std::size_t),
+                                                         void (*)(const volatile void*));
+std::size_t largestAllocation = 0;
+void noteAllocation(const volatile void*, std::size_t size) { largestAllocation = std::max(largestAllocation, size); }
+void noteRelease(const volatile void*) {}
+#endif
+
+TEST_P(OversizedHeader, IsRefusedAsACutFileWithoutAskingForTheBlock)
 {
-    for (bool wide : {false, true}) {
-        Ef18Fixture f = wide ? wideFile() : compactFile();
+    const OversizedCase& c = GetParam();
+    // 2 x 4000 records: a block of 320 000 bytes, more than the read buffer.
+    constexpr std::uint64_t records = 8000;
+    Ef18Fixture f = c.wide ? wideFile(4000, {3, 7}) : compactFile(4000, {3, 7});
+    const Ef18Bytes full = f.bytes();
+    const std::uint64_t recordBytes = c.wide ? 30 : 18;
+    Ef18Bytes file = cut(full, static_cast<long>(recordBytes));
+    if (c.shortfall != Shortfall::oneRecord) {
+        // 255 rows over the records of the file.
         f.header.satCount = 255;
         f.header.epochCount = 0xFFFFFFFFu;
-        EXPECT_EQ(load(wide ? 4 : 0, f.headerBytes()), 0);
-        EXPECT_EQ(slot.rows, nullptr);
-        EXPECT_EQ(status.code, 5);
-        EXPECT_EQ(status.args[0].integer, -1); // the size, saturated to 4294967295
-        EXPECT_EQ(status.args[0].bytes[4] | status.args[1].bytes[0] | status.args[2].bytes[0], 0);
+        if (c.shortfall == Shortfall::twoToThe40Bytes) {
+            const std::uint64_t announced = (std::uint64_t{1} << 40) / recordBytes + 1 + records;
+            f.header.epochCount = static_cast<std::uint32_t>((announced + 254) / 255);
+        }
+        file = f.headerBytes();
+        file.insert(file.end(), full.begin() + static_cast<long>(file.size()), full.end());
+        const std::uint64_t announcedBytes = std::uint64_t{255} * f.header.epochCount * recordBytes;
+        ASSERT_GE(announcedBytes - records * recordBytes, std::uint64_t{1} << 40);
+    }
+
+#ifdef SARVANE_WATCH_ALLOCATIONS
+    static const int watching = __sanitizer_install_malloc_and_free_hooks(noteAllocation, noteRelease);
+    ASSERT_NE(watching, 0);
+    largestAllocation = 0;
+#endif
+    EXPECT_EQ(load(c.wide ? 4 : 0, file), 0);
+#ifdef SARVANE_WATCH_ALLOCATIONS
+    EXPECT_LE(largestAllocation, 64u * 1024);
+#endif
+    EXPECT_EQ(slot.rows, nullptr);
+    expectFileStatus(4);
+
+    // One record more, and the file loads.
+    if (c.shortfall == Shortfall::oneRecord) {
+        EXPECT_EQ(load(c.wide ? 4 : 0, full), 1);
+        expectLoaded();
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, OversizedHeader,
+    ::testing::Values(OversizedCase{"compact one record beyond the file", false, Shortfall::oneRecord},
+                      OversizedCase{"wide one record beyond the file", true, Shortfall::oneRecord},
+                      OversizedCase{"compact 2^40 bytes beyond the file", false, Shortfall::twoToThe40Bytes},
+                      OversizedCase{"wide 2^40 bytes beyond the file", true, Shortfall::twoToThe40Bytes},
+                      OversizedCase{"compact largest counts", false, Shortfall::largestCounts},
+                      OversizedCase{"wide largest counts", true, Shortfall::largestCounts}),
+    CaseNameFromWhat());
+
+#ifndef _WIN32
+// Paths that are no regular file once symbolic links are followed are not
+// opened, so nothing blocks on them or reads from them: "cannot be opened".
+struct PathCase {
+    const char* what;
+    std::function<void(const std::string& path, const std::string& dir)> make;
+    bool loads;
+};
+
+void PrintTo(const PathCase& c, std::ostream* os) { *os << c.what; }
+
+class PathKind : public SlotLoad, public ::testing::WithParamInterface<PathCase> {};
+
+TEST_P(PathKind, OnlyRegularFilesAreOpened)
+{
+    const PathCase& c = GetParam();
+    slot.slotType = 0;
+    slot.pathBuffer.setDirectory(dir.path().c_str());
+    const std::string name = slot.fileName(week, 0, 0);
+    expectedPath = dir.path() + "\\" + name;
+    c.make(dir.file(name), dir.path());
+    alarm(20); // a load waiting on a FIFO ends the test program
+    const int loaded = slot.openAndLoad(week, 0, 0, status);
+    alarm(0);
+    EXPECT_EQ(loaded, c.loads ? 1 : 0);
+    if (c.loads) {
+        expectLoaded();
+    } else {
+        EXPECT_EQ(slot.rows, nullptr);
+        expectFileStatus(3);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PathKind,
+    ::testing::Values(
+        PathCase{"FIFO", [](const std::string& path, const std::string&) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); },
+                 false},
+        PathCase{"character device",
+                 [](const std::string& path, const std::string&) {
+                     std::filesystem::create_symlink("/dev/null", path);
+                 },
+                 false},
+        PathCase{"directory",
+                 [](const std::string& path, const std::string&) { std::filesystem::create_directory(path); },
+                 false},
+        PathCase{"symbolic link to a FIFO",
+                 [](const std::string& path, const std::string& dir) {
+                     ASSERT_EQ(mkfifo((dir + "/fifo").c_str(), 0600), 0);
+                     std::filesystem::create_symlink(dir + "/fifo", path);
+                 },
+                 false},
+        PathCase{"symbolic link to a regular file",
+                 [](const std::string& path, const std::string& dir) {
+                     writeFile(dir + "/real.eph", compactFile().bytes());
+                     std::filesystem::create_symlink(dir + "/real.eph", path);
+                 },
+                 true}),
+    CaseNameFromWhat());
+#endif
 
 TEST_F(SlotLoad, FailedLoadIntoAReloadedSlotKeepsNothing)
 {

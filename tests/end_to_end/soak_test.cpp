@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <map>
 #include <memory>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "convert.h"
+#include "orbit_files.h"
 #include "sarvane.h"
 #include "temp_dir.h"
 #include "tool_test_support.h"
@@ -146,27 +148,57 @@ TEST_P(Soak, AnswersDoNotDependOnTheOrderOfTheRequests)
 // window can be built depends on which files the earlier requests left.
 INSTANTIATE_TEST_SUITE_P(DailyFiles, Soak, ::testing::Values(2, 4));
 
+// The ten days, and for the wide encoding also absurd files in week 2050
+// (coordinates of 1e200 m and fits that overflow): with arbitrary times,
+// PRNs, receivers and pseudoranges, every answer of 1 is finite, and every
+// 0 leaves the outputs as they were but for the sine of elevation of -0.5
+// that says that the satellite could not be evaluated at transmission time.
 TEST_P(EveryAnswer, IsFiniteAndEveryRefusalLeavesTheOutputsAlone)
 {
     const int type = GetParam();
+    TempDir absurd;
+    std::string dir = tenDaysOf(type);
+    if (type == 4) {
+        for (const auto& file : std::filesystem::directory_iterator(dir))
+            std::filesystem::copy_file(file.path(), std::filesystem::path(absurd.path()) / file.path().filename());
+        std::vector<std::uint8_t> prns;
+        for (std::uint8_t p = 1; p <= 32; ++p)
+            prns.push_back(p);
+        writeAbsurdWideDays(absurd.path(), 2050, 0, 6, prns);
+        dir = absurd.path();
+    }
     Sarvane orbits(type);
-    orbits.setOrbitPath(tenDaysOf(type).c_str());
+    orbits.setOrbitPath(dir.c_str());
     std::mt19937_64 random(type);
     const double specials[] = {std::nan(""), INFINITY, -INFINITY, 1e300, -1e300, -1.0, 604800.0, 1e19};
+    const double pseudoranges[] = {2.2e7, std::nan(""), INFINITY, -INFINITY, 1e300, 0.0, -2.2e7};
+    // Row 1: at the satellite last answered.
+    double receivers[][3] = {{station[0], station[1], station[2]},
+                             {26560000.0, 0.0, 0.0},
+                             {std::nan(""), 0.0, 0.0},
+                             {0.0, INFINITY, 0.0},
+                             {0.0, 0.0, -INFINITY},
+                             {1e300, 1e300, 1e300},
+                             {0.0, 0.0, -1e300},
+                             {0.0, 0.0, 0.0}};
     for (int i = 0; i < 20000; ++i) {
         const int prn = random() % 10 == 0 ? static_cast<int>(random() % 300) - 20 : 1 + static_cast<int>(random() % 32);
         double seconds = std::uniform_real_distribution<double>(-86400.0, 8 * 86400.0)(random);
         if (random() % 20 == 0)
             seconds = specials[random() % 8];
         const Gps_Time t{seconds, static_cast<std::uint16_t>(2047 + random() % 4)};
+        // Mostly the station and a real pseudorange; now and then absurd ones.
+        const bool plain = random() % 4 != 0;
+        const double* receiver = plain ? station : receivers[random() % 8];
+        const double pseudorange = plain ? 2.2e7 : pseudoranges[random() % 7];
         double out[7], range = -1, sine = -2;
         for (double& v : out)
             v = -7.0;
         const int kind = static_cast<int>(random() % 4);
         const int done = kind == 0   ? orbits.xsat3(prn, t, out)
                          : kind == 1 ? orbits.xsat7(prn, t, out)
-                         : kind == 2 ? orbits.xecf3(2.2e7, station, prn, t, range, sine, out)
-                                     : orbits.xecf7(2.2e7, station, prn, t, range, sine, out);
+                         : kind == 2 ? orbits.xecf3(pseudorange, receiver, prn, t, range, sine, out)
+                                     : orbits.xecf7(pseudorange, receiver, prn, t, range, sine, out);
         const int written = kind == 0 || kind == 2 ? 3 : 7;
         for (int k = 0; k < written; ++k) {
             if (done == 1)
@@ -174,10 +206,14 @@ TEST_P(EveryAnswer, IsFiniteAndEveryRefusalLeavesTheOutputsAlone)
             else
                 ASSERT_EQ(out[k], -7.0) << "PRN " << prn << " at " << seconds;
         }
+        if (done == 1 && kind < 2)
+            std::copy(out, out + 3, receivers[1]);
         if (kind >= 2) {
             if (done == 1) {
                 ASSERT_TRUE(std::isfinite(range) && std::isfinite(sine));
-                ASSERT_LE(std::fabs(sine), 1.0);
+                if (plain) {
+                    ASSERT_LE(std::fabs(sine), 1.0);
+                }
             } else {
                 ASSERT_EQ(range, -1.0);
                 ASSERT_TRUE(sine == -2.0 || sine == -0.5); // -0.5: not evaluated at transmission time

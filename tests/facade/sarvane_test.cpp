@@ -1,6 +1,7 @@
 // The exported class over EF18 files written by the tests.
 #include "sarvane.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -90,6 +91,41 @@ TEST(Sarvane, MissingFilesAndUnknownPrnsLeaveOutputsUntouched)
         EXPECT_EQ(range, -1.0);
         EXPECT_EQ(sine, -2.0); // the clock at reception already fails
     }
+}
+
+// Finite coordinates so large that the fit or the distances overflow give
+// no answer that is not finite: such queries return 0 and write nothing.
+TEST(Sarvane, AbsurdWideFilesGiveOnlyFiniteAnswers)
+{
+    TempDir dir;
+    writeAbsurdWideDays(dir.path(), W, 2, 4, {5, 7});
+    Sarvane orbits;
+    orbits.setOrbitPath(dir.path().c_str());
+    const auto fresh = [](double* v, int n) { std::fill(v, v + n, -7.0); };
+    const auto untouched = [](const double* v, int n) { return std::all_of(v, v + n, [](double x) { return x == -7.0; }); };
+    double out[7], range = -7.0, sine = -7.0;
+
+    // PRN 5 overflows in the fit: nothing answers.
+    fresh(out, 7);
+    EXPECT_EQ(orbits.xsat3(5, midday3, out), 0);
+    EXPECT_EQ(orbits.xsat7(5, midday3, out), 0);
+    EXPECT_EQ(orbits.xecf3(2e7, station, 5, midday3, range, sine, out), 0);
+    EXPECT_EQ(orbits.xecf7(2e7, station, 5, midday3, range, sine, out), 0);
+    EXPECT_TRUE(untouched(out, 7));
+    EXPECT_EQ(range, -7.0);
+    EXPECT_EQ(sine, -7.0);
+
+    // PRN 7 is finite at 1e200 m, but no range to it is.
+    ASSERT_EQ(orbits.xsat7(7, midday3, out), 1);
+    for (double v : out)
+        EXPECT_TRUE(std::isfinite(v));
+    EXPECT_GT(std::fabs(out[0]) + std::fabs(out[1]), 1e199);
+    fresh(out, 7);
+    EXPECT_EQ(orbits.xecf3(2e7, station, 7, midday3, range, sine, out), 0);
+    EXPECT_EQ(orbits.xecf7(2e7, station, 7, midday3, range, sine, out), 0);
+    EXPECT_TRUE(untouched(out, 7));
+    EXPECT_EQ(range, -7.0);
+    EXPECT_EQ(sine, -7.0);
 }
 
 TEST(Sarvane, TwoFacadesAreIndependent)

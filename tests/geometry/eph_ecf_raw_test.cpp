@@ -1,10 +1,13 @@
 #include "eph_ecf_raw.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <vector>
 
+#include "case_name.h"
 #include "earth_rotation.h"
 
 namespace {
@@ -229,4 +232,124 @@ TEST(RangeRate, CoincidentPositionsHaveNoRate)
     ASSERT_EQ(s.rangeRate(40, reception, equator, equator, range, rate), 1);
     EXPECT_EQ(range, 0.0);
     EXPECT_EQ(rate, 0.0);
+}
+
+namespace {
+
+const double notANumber = std::nan("");
+const double infinity = INFINITY;
+
+enum class Outcome {
+    refusedAtOnce,      // 0, no call made, nothing written
+    refused,            // 0 after the calls, nothing written
+    answered,           // 1, every output finite
+};
+
+struct AbsurdCase {
+    const char* what;
+    double pseudorange;
+    double receiver[3];
+    double satellite[7]; // the state the satellite sits at
+    Outcome xecf3, xecf7;
+};
+
+void PrintTo(const AbsurdCase& c, std::ostream* os) { *os << c.what; }
+
+class AbsurdQuery : public ::testing::TestWithParam<AbsurdCase> {};
+
+constexpr double gps[7] = {26560000.0, 0.0, 0.0, 10.0, 3000.0, -20.0, 2.5e-4};
+
+AbsurdCase absurd(const char* what, double pseudorange, double x, double y, double z, Outcome xecf3,
+                  Outcome xecf7, const double (&satellite)[7] = gps)
+{
+    AbsurdCase c{what, pseudorange, {x, y, z}, {}, xecf3, xecf7};
+    std::copy(std::begin(satellite), std::end(satellite), c.satellite);
+    return c;
+}
+
+constexpr double hugeSatellite[7] = {1e300, 1e300, 0.0, 10.0, 3000.0, -20.0, 2.5e-4};
+constexpr double runawaySatellite[7] = {26560000.0, 0.0, 0.0, INFINITY, 3000.0, -20.0, 2.5e-4};
+constexpr double clockless[7] = {26560000.0, 0.0, 0.0, 10.0, 3000.0, -20.0, NAN};
+
+} // namespace
+
+// Receivers and pseudoranges that are no numbers are refused before any
+// call; answers that would not be finite are refused with every output as
+// it was.
+TEST_P(AbsurdQuery, EveryAnswerIsFiniteAndEveryRefusalWritesNothing)
+{
+    const AbsurdCase& c = GetParam();
+    for (const bool seven : {false, true}) {
+        SCOPED_TRACE(seven ? "xecf7" : "xecf3");
+        StillSatellite s;
+        std::copy(std::begin(c.satellite), std::end(c.satellite), s.state);
+        Outputs o;
+        const int done = seven ? s.xecf7(c.pseudorange, c.receiver, 40, reception, o.range, o.rate, o.sine, o.sat)
+                               : s.xecf3(c.pseudorange, c.receiver, 40, reception, o.range, o.sine, o.sat);
+        const Outcome expected = seven ? c.xecf7 : c.xecf3;
+        EXPECT_EQ(done, expected == Outcome::answered ? 1 : 0);
+        EXPECT_EQ(s.times.size(), expected == Outcome::refusedAtOnce ? 0u : 2u);
+        const Outputs before;
+        if (done == 1) {
+            EXPECT_TRUE(std::isfinite(o.range) && std::isfinite(o.sine));
+            for (int k = 0; k < (seven ? 7 : 3); ++k)
+                EXPECT_TRUE(std::isfinite(o.sat[k])) << k;
+            if (seven) {
+                EXPECT_TRUE(std::isfinite(o.rate));
+            }
+        } else {
+            EXPECT_EQ(std::memcmp(&o, &before, sizeof o), 0);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AbsurdQuery,
+    ::testing::Values(
+        absurd("pseudorange NaN", notANumber, 6378137.0, 0, 0, Outcome::refusedAtOnce, Outcome::refusedAtOnce),
+        absurd("pseudorange plus infinity", infinity, 6378137.0, 0, 0, Outcome::refusedAtOnce,
+               Outcome::refusedAtOnce),
+        absurd("pseudorange minus infinity", -infinity, 6378137.0, 0, 0, Outcome::refusedAtOnce,
+               Outcome::refusedAtOnce),
+        absurd("pseudorange 1e300", 1e300, 6378137.0, 0, 0, Outcome::answered, Outcome::answered),
+        absurd("receiver X NaN", 2e7, notANumber, 0, 0, Outcome::refusedAtOnce, Outcome::refusedAtOnce),
+        absurd("receiver Y plus infinity", 2e7, 6378137.0, infinity, 0, Outcome::refusedAtOnce,
+               Outcome::refusedAtOnce),
+        absurd("receiver Z minus infinity", 2e7, 6378137.0, 0, -infinity, Outcome::refusedAtOnce,
+               Outcome::refusedAtOnce),
+        absurd("receiver at 1e300", 2e7, 1e300, 1e300, 1e300, Outcome::refused, Outcome::refused),
+        absurd("receiver at -1e300 on one axis", 2e7, 0, 0, -1e300, Outcome::refused, Outcome::refused),
+        absurd("receiver at the satellite", 2e7, 26560000.0, 0, 0, Outcome::answered, Outcome::answered),
+        absurd("satellite at 1e300", 2e7, 6378137.0, 0, 0, Outcome::refused, Outcome::refused, hugeSatellite),
+        absurd("satellite velocity infinite", 2e7, 6378137.0, 0, 0, Outcome::answered, Outcome::refused,
+               runawaySatellite),
+        absurd("satellite clock NaN", 2e7, 6378137.0, 0, 0, Outcome::answered, Outcome::refused, clockless)),
+    CaseNameFromWhat());
+
+// At the satellite's own position there is no direction: the range is 0
+// (before the 0.886 m of PRN 1 to 37), the sine 1.0 and the rate 0.0.
+TEST(EarthRotation, SatelliteAtTheReceiver)
+{
+    double sat[3] = {26560000.0, -130.0, 7.0};
+    const double receiver[3] = {26560000.0, -130.0, 7.0};
+    double range = -1, l[3];
+    earthRotation(sat, receiver, range, l);
+    EXPECT_EQ(range, 0.0);
+    EXPECT_FALSE(std::signbit(range));
+    EXPECT_EQ(std::memcmp(sat, receiver, sizeof sat), 0);
+    EXPECT_TRUE(l[0] == 0.0 && l[1] == 0.0 && l[2] == 0.0);
+
+    for (int prn : {40, 5}) {
+        StillSatellite s;
+        std::copy(receiver, receiver + 3, s.state);
+        Outputs o3, o7;
+        ASSERT_EQ(s.xecf3(2e7, receiver, prn, reception, o3.range, o3.sine, o3.sat), 1);
+        ASSERT_EQ(s.xecf7(2e7, receiver, prn, reception, o7.range, o7.rate, o7.sine, o7.sat), 1);
+        for (const Outputs* o : {&o3, &o7}) {
+            EXPECT_EQ(o->range, prn == 5 ? -0.886 : 0.0);
+            EXPECT_EQ(o->sine, 1.0);
+            EXPECT_EQ(std::memcmp(o->sat, receiver, sizeof receiver), 0);
+        }
+        EXPECT_EQ(o7.rate, 0.0);
+    }
 }

@@ -1,4 +1,5 @@
 #include <cmath>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <limits>
 
@@ -176,18 +177,36 @@ TEST(BuildWindow, MissingClockAtTheCentre)
     EXPECT_EQ(strict.buildWindow(prn, at(45000.0)), 0);
     EXPECT_EQ(strict.position(prn, at(45000.0), out), 0); // no window was left
 
-    TableSource lenient(true);
-    lenient.missingClocks = {45000.0};
-    ASSERT_EQ(lenient.buildWindow(prn, at(45000.0)), 1);
-    double offset = -1, drift = -1, correction = 0;
-    EXPECT_EQ(lenient.clock(prn, at(45100.0), &offset), 1);
-    EXPECT_EQ(offset, 0.0);
-    EXPECT_EQ(lenient.clockDrift(prn, at(45100.0), &drift), 1);
-    EXPECT_EQ(drift, 0.0);
-    EXPECT_EQ(lenient.posVelClock(prn, at(45100.0), out), 1);
-    EXPECT_EQ(out[6], 0.0);
-    EXPECT_EQ(lenient.relativity(prn, at(45100.0), &correction), 1);
-    EXPECT_NE(correction, 0.0);
+    // Allowed to miss it, the window is built and serves positions, while
+    // every operation that would give out its clock refuses, with its
+    // outputs untouched; so does a window missing the clock one step on.
+    for (double missing : {45000.0, 45900.0}) {
+        TableSource lenient(true);
+        lenient.missingClocks = {missing};
+        ASSERT_EQ(lenient.buildWindow(prn, at(45000.0)), 1) << missing;
+        TableSource complete(true);
+        const Gps_Time t = at(45100.0);
+        double offset = -1, drift = -1, correction = 0, xyz[3], vxyz[3], expected[3];
+        for (double& v : out)
+            v = -7.0;
+        EXPECT_EQ(lenient.clock(prn, t, &offset), 0);
+        EXPECT_EQ(offset, -1.0);
+        EXPECT_EQ(lenient.clockDrift(prn, t, &drift), 0);
+        EXPECT_EQ(drift, -1.0);
+        EXPECT_EQ(lenient.posVelClock(prn, t, out), 0);
+        for (double v : out)
+            EXPECT_EQ(v, -7.0);
+        ASSERT_EQ(lenient.position(prn, t, xyz), 1);
+        ASSERT_EQ(complete.position(prn, t, expected), 1);
+        EXPECT_EQ(std::memcmp(xyz, expected, sizeof xyz), 0);
+        ASSERT_EQ(lenient.velocity(prn, t, vxyz), 1);
+        ASSERT_EQ(complete.velocity(prn, t, expected), 1);
+        EXPECT_EQ(std::memcmp(vxyz, expected, sizeof vxyz), 0);
+        EXPECT_EQ(lenient.relativity(prn, t, &correction), 1);
+        EXPECT_NE(correction, 0.0);
+        EXPECT_EQ(lenient.available(prn, t), 1);
+        EXPECT_EQ(lenient.spans.size(), 1u); // all from the one window
+    }
 }
 
 TEST(BuildWindow, ClockBeforeTheCentreIsNeverRead)

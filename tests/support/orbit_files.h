@@ -13,4 +13,12 @@
 void writeOrbitDays(const std::string& dir, int type, std::uint16_t week, int firstDay, int lastDay,
                     const std::vector<std::uint8_t>& prns, double phase = 0.0);
 
+// Daily wide files laid out as those of writeOrbitDays, with finite but
+// absurd coordinates: row 0 alternates between +1.7e308 and -1.7e308 m
+// from epoch to epoch, so that a fit through it overflows; the other rows
+// follow testOrbit scaled up to a radius of 1e200 m, whose fit is finite
+// but whose distances overflow.
+void writeAbsurdWideDays(const std::string& dir, std::uint16_t week, int firstDay, int lastDay,
+                         const std::vector<std::uint8_t>& prns);
+
 #endif

@@ -1,18 +1,16 @@
 #ifndef SARVANE_LINE_READER_H
 #define SARVANE_LINE_READER_H
 
+#include <cstddef>
 #include <string>
 
-// Reads a text file line by line, plain or gzip-compressed (zlib tells them
-// apart by their first bytes). Line ends (LF or CR LF) are removed. Read
-// errors, also compressed data that end too early, throw a ToolError that
-// names the file and the line.
+// Reads a text file line by line, plain or compressed in any of the formats
+// of readDecompressed (told from the content). The whole file is
+// decompressed first, so that corrupt compressed data are reported as such
+// before any of their text is parsed. Line ends (LF or CR LF) are removed.
 class LineReader {
 public:
     explicit LineReader(const std::string& path);
-    ~LineReader();
-    LineReader(const LineReader&) = delete;
-    LineReader& operator=(const LineReader&) = delete;
 
     // The next line into `line`; false at the end of the file.
     bool next(std::string& line);
@@ -22,7 +20,8 @@ public:
 
 private:
     std::string name;
-    void* file; // gzFile
+    std::string text;
+    std::size_t at = 0;
     long number = 0;
 };
 

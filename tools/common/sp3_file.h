@@ -47,7 +47,7 @@ struct Sp3File {
 // "G05" for PRN 5.
 std::string gpsSatelliteName(int prn);
 
-// Reads and checks an SP3 file, plain or gzip-compressed. Throws a
+// Reads and checks an SP3 file, plain or compressed (readDecompressed). Throws a
 // ToolError naming the file and line of the first fault.
 Sp3File readSp3File(const std::string& path);
 

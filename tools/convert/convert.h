@@ -2,23 +2,55 @@
 #define SARVANE_CONVERT_H
 
 #include <cstddef>
+#include <functional>
 #include <iosfwd>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "gps_time.h"
 
 struct ConvertRequest {
+    ConvertRequest() = default;
+    ConvertRequest(int orbitType, std::string outDir, std::vector<std::string> inputs)
+        : orbitType(orbitType), outDir(std::move(outDir)), inputs(std::move(inputs))
+    {
+    }
+
     int orbitType = 4;
     std::string outDir;
-    std::vector<std::string> inputs; // SP3 files, plain or gzip-compressed
+    std::vector<std::string> inputs; // SP3 files, plain or compressed
+    // Write each file from these inputs alone, replacing what is there
+    // (no merge with existing files, whatever their grid).
+    bool replace = false;
+    // Resolve ties between different values, and values more than 1 m or
+    // 1 us apart, in favour of the later source instead of failing.
+    bool force = false;
+    // When another converter holds the directory's lock: wait for it, or
+    // (false) fail at once.
+    bool wait = true;
+    // Called once, before waiting for another converter, with a message.
+    std::function<void(const std::string&)> onWait;
 };
+
+// What happened to one output file.
+enum class FileAction {
+    created, // there was none
+    extended, // merged with the file that was there
+    rewritten, // written from the inputs alone over the file that was there (replace)
+};
+
+// "created", "extended", "rewritten".
+const char* fileActionName(FileAction a);
 
 struct WrittenFile {
     std::string name;
+    FileAction action = FileAction::created;
     std::size_t satellites = 0;
     std::size_t epochs = 0;
+    std::size_t inputEpochs = 0; // of them, held by the SP3 inputs
+    std::size_t existingEpochs = 0; // held by the files that were there
     std::size_t posFlags = 0;
     std::size_t clockFlags = 0;
 };
@@ -29,16 +61,35 @@ struct ConvertSummary {
     std::size_t inputs = 0;
     std::vector<WrittenFile> files;
     std::vector<int> prns; // GPS satellites of all inputs
-    std::size_t epochs = 0; // of the merged grid, gaps included
+    // The inputs' own grid, from their first epoch to their last.
+    std::size_t epochs = 0; // gaps included
     std::size_t suppliedEpochs = 0; // that some input holds
     GpsTicks first = 0, last = 0, interval = 0;
     std::map<char, std::size_t> skippedSatellites; // other systems: satellites by letter
     long skippedRecords = 0;
+    // Samples (positions and clocks counted apart) that several sources,
+    // inputs or files that were there, hold; of them those whose values or
+    // flags differed and were resolved by the overlap rule, those resolved
+    // between two values both followed by usable epochs (a wider overlap
+    // than one shared epoch, whose outcome may depend on the order of
+    // conversions), and the largest disagreement with a winner.
+    std::size_t sharedSamples = 0;
+    std::size_t resolvedSamples = 0;
+    std::size_t widerOverlapSamples = 0;
+    double largestPositionDisagreement = 0.0; // m
+    double largestClockDisagreement = 0.0; // ns
+    std::size_t existingFilesRead = 0; // files of the directory merged from
+    std::size_t staleTemporariesRemoved = 0;
+    bool waitedForLock = false;
 };
 
-// Reads the SP3 inputs, merges them, cuts and encodes the EF18 files of
-// the orbit type and writes them all into outDir, or none. Throws a
-// ToolError for any fault of the inputs or of the writing.
+// Reads the SP3 inputs, locks the output directory, merges the inputs with
+// the files of the orbit type that are there (unless request.replace), and
+// writes the EF18 files that the inputs reach, each replaced atomically;
+// a failure leaves every file either as it was or complete. Throws a
+// ToolError for any fault of the inputs, of a conflict between sources, or
+// of the writing. Safe to call from several threads and processes at once:
+// conversions into one directory take turns.
 ConvertSummary convertSp3ToEf18(const ConvertRequest& request);
 
 void printSummary(std::ostream& out, const ConvertSummary& summary);

@@ -17,7 +17,7 @@ template <std::size_t N> void copyLabel(char (&field)[N], const std::string& lab
     std::memcpy(field, label.data(), std::min(N, label.size()));
 }
 
-Ef18Header makeHeader(const OrbitGrid& grid, const std::vector<Sp3File>& inputs, const Ef18Plan& plan,
+Ef18Header makeHeader(const OrbitGrid& grid, const std::vector<MergeSource>& sources, const Ef18Plan& plan,
     const std::vector<int>& prns)
 {
     Ef18Header h{};
@@ -38,28 +38,32 @@ Ef18Header makeHeader(const OrbitGrid& grid, const std::vector<Sp3File>& inputs,
     h.satCount = static_cast<std::uint8_t>(prns.size());
     std::copy(prns.begin(), prns.end(), h.prnList);
 
-    // Labels and accuracy codes of the input that supplies the first epoch
-    // with data.
+    // The labels of the source that gives the first epoch with data.
     for (std::size_t k = plan.firstEpoch; k < plan.firstEpoch + plan.epochCount; ++k) {
         if (grid.sourceAt(k) < 0)
             continue;
-        const Sp3File& f = inputs[static_cast<std::size_t>(grid.sourceAt(k))];
+        const Sp3File& f = *sources[static_cast<std::size_t>(grid.sourceAt(k))].file;
         copyLabel(h.dataUsed, f.dataUsed);
         copyLabel(h.coordSystem, f.coordSystem);
         copyLabel(h.orbitLabel, f.orbitLabel);
         copyLabel(h.agency, f.agency);
-        for (std::size_t i = 0; i < prns.size(); ++i)
-            h.accuracy[i] = f.accuracy[prns[i]];
         break;
+    }
+    // Each satellite's accuracy code: the worst that a source holding it
+    // within the file gives it.
+    for (std::size_t i = 0; i < prns.size(); ++i) {
+        const auto col = static_cast<std::size_t>(grid.columnOf(prns[i]));
+        for (std::size_t k = plan.firstEpoch; k < plan.firstEpoch + plan.epochCount; ++k)
+            h.accuracy[i] = std::max(h.accuracy[i], grid.accuracyAt(k, col));
     }
     return h;
 }
 
 std::int32_t compactUnits(
-    std::int64_t units, const GridSample& s, const std::vector<Sp3File>& inputs, int axis)
+    std::int64_t units, const GridSample& s, const std::vector<MergeSource>& sources, int axis)
 {
     if (units > std::numeric_limits<std::int32_t>::max() || units < std::numeric_limits<std::int32_t>::min())
-        throw errorAt(inputs[static_cast<std::size_t>(s.input)].path, s.record.line,
+        throw errorAt(sources[static_cast<std::size_t>(s.input)].file->path, s.record.line,
             std::string(1, static_cast<char>('X' + axis)) + " coordinate of " +
                 gpsSatelliteName(s.record.prn) +
                 " does not fit the compact encoding (at most 107374.18 km either way)");
@@ -69,7 +73,7 @@ std::int32_t compactUnits(
 } // namespace
 
 Ef18Output encodeEf18File(
-    const OrbitGrid& grid, const std::vector<Sp3File>& inputs, const Ef18Plan& plan, int orbitType)
+    const OrbitGrid& grid, const std::vector<MergeSource>& sources, const Ef18Plan& plan, int orbitType)
 {
     Ef18Output out;
     out.plan = plan;
@@ -87,9 +91,11 @@ Ef18Output encodeEf18File(
     const std::size_t recordSize = wide ? ef18WideRecordSize : ef18CompactRecordSize;
     out.bytes.reserve(static_cast<std::size_t>(wide ? ef18WideHeaderSize : ef18CompactHeaderSize) +
         plan.epochCount * out.prns.size() * recordSize);
-    appendHeader(out.bytes, makeHeader(grid, inputs, plan, out.prns), wide);
+    appendHeader(out.bytes, makeHeader(grid, sources, plan, out.prns), wide);
 
-    for (std::size_t k = plan.firstEpoch; k < plan.firstEpoch + plan.epochCount; ++k)
+    for (std::size_t k = plan.firstEpoch; k < plan.firstEpoch + plan.epochCount; ++k) {
+        out.inputEpochs += grid.heldByInput(k);
+        out.existingEpochs += grid.heldByExisting(k);
         for (const int p : out.prns) {
             const GridSample* s = grid.sample(k, static_cast<std::size_t>(grid.columnOf(p)));
             const bool posBad = s == nullptr || s->record.posBad;
@@ -106,9 +112,10 @@ Ef18Output encodeEf18File(
                 std::int32_t units[3] = {0, 0, 0};
                 if (!posBad)
                     for (int a = 0; a < 3; ++a)
-                        units[a] = compactUnits(s->record.units[a], *s, inputs, a);
+                        units[a] = compactUnits(s->record.units[a], *s, sources, a);
                 appendCompactSample(out.bytes, posFlag, clockFlag, units, clock);
             }
         }
+    }
     return out;
 }

@@ -18,14 +18,18 @@ struct Ef18Output {
     std::vector<int> prns; // its rows, ascending
     std::size_t posFlags = 0; // samples without a position
     std::size_t clockFlags = 0; // samples without a clock
+    std::size_t inputEpochs = 0; // epochs that an SP3 input holds
+    std::size_t existingEpochs = 0; // epochs that an existing EF18 file holds
 };
 
 // Encodes the file of a plan: the compact encoding for orbit types 0 to 3,
-// the wide one for 4. Its satellites are those that the inputs supplying
+// the wide one for 4. Its satellites are those that the sources holding
 // its epochs list; each has a row at every epoch, flagged where a value is
-// bad or missing. Throws a ToolError, with the SP3 file and line, for a
-// coordinate that the compact encoding cannot hold.
+// bad or missing. The labels come from the source that gives its first
+// epoch, each satellite's accuracy code is the worst that a source holding
+// it within the file gives. Throws a ToolError, with the SP3 file and line,
+// for a coordinate that the compact encoding cannot hold.
 Ef18Output encodeEf18File(
-    const OrbitGrid& grid, const std::vector<Sp3File>& inputs, const Ef18Plan& plan, int orbitType);
+    const OrbitGrid& grid, const std::vector<MergeSource>& sources, const Ef18Plan& plan, int orbitType);
 
 #endif

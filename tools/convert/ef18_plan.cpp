@@ -45,6 +45,22 @@ void setKey(int orbitType, GpsTicks t, Ef18Plan& plan)
     plan.hour = choice.key.hour;
 }
 
+// File n of a family nominally starts at n periods and is asked for from
+// `lead` after that; it holds the grid epochs from `before` its start to
+// before `after` it.
+struct FileSpans {
+    GpsTicks period, lead, before, after;
+};
+
+FileSpans spansOf(int orbitType)
+{
+    const Ef18Span span = ef18Family(orbitType).span;
+    const bool halfDays = span == Ef18Span::halfDay;
+    const GpsTicks period = halfDays ? halfDay : span == Ef18Span::day ? ticksPerDay : ticksPerWeek;
+    return {period, halfDays ? halfDayLead : 0, halfDays ? halfDayArcBefore : 0,
+        halfDays ? halfDayArcAfter + 1 : period};
+}
+
 } // namespace
 
 std::vector<Ef18Plan> planEf18Files(const OrbitGrid& grid, int orbitType)
@@ -52,24 +68,29 @@ std::vector<Ef18Plan> planEf18Files(const OrbitGrid& grid, int orbitType)
     std::vector<Ef18Plan> plans;
     if (grid.epochCount == 0)
         return plans;
-    // File n nominally starts at n periods and is asked for from `lead`
-    // after that; it holds the grid epochs from `before` its start to
-    // before `after` it.
-    const Ef18Span span = ef18Family(orbitType).span;
-    const bool halfDays = span == Ef18Span::halfDay;
-    const GpsTicks period = halfDays ? halfDay : span == Ef18Span::day ? ticksPerDay : ticksPerWeek;
-    const GpsTicks lead = halfDays ? halfDayLead : 0;
-    const GpsTicks before = halfDays ? halfDayArcBefore : 0;
-    const GpsTicks after = halfDays ? halfDayArcAfter + 1 : period;
-
+    const FileSpans f = spansOf(orbitType);
     const GpsTicks first = grid.first;
     const GpsTicks last = grid.time(grid.epochCount - 1);
     Ef18Plan plan;
-    for (std::int64_t n = floorDiv(first - lead, period); n <= floorDiv(last - lead, period); ++n) {
-        const GpsTicks start = n * period;
-        setKey(orbitType, start + lead, plan);
-        if (epochsIn(grid, start - before, start + after, plan))
+    // Every file whose span the data reach: for weekly and daily files those
+    // that the data's times ask for; for half-day files one more at either
+    // end, whose arc holds only the first or last 3 hours, so that each file
+    // that a later conversion of adjacent data extends already holds all
+    // that was given for its arc.
+    for (std::int64_t n = floorDiv(first - f.after, f.period) + 1; n <= floorDiv(last + f.before, f.period); ++n) {
+        const GpsTicks start = n * f.period;
+        setKey(orbitType, start + f.lead, plan);
+        if (epochsIn(grid, start - f.before, start + f.after, plan))
             plans.push_back(plan);
     }
     return plans;
+}
+
+void ef18KeySpan(int orbitType, int week, int day, int hour, GpsTicks& from, GpsTicks& to)
+{
+    const FileSpans f = spansOf(orbitType);
+    const GpsTicks start = static_cast<GpsTicks>(week) * ticksPerWeek +
+        (f.period == ticksPerWeek ? 0 : day * ticksPerDay + hour * 3600 * ticksPerSecond);
+    from = start - f.before;
+    to = start + f.after;
 }

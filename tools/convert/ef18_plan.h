@@ -37,11 +37,15 @@ constexpr GpsTicks halfDayArcAfter = 27 * 3600 * ticksPerSecond;
 
 // The files of an orbit type's family (ef18_family.h) that the grid fills:
 // weekly and daily files cut at the week and day boundaries; half-day files
-// for every key that some time from the first to the last epoch is looked
-// up in, each with its arc (above). Each key is the one the library derives
-// (ef18FileForRequest) for the first time that asks for the file. Cut at the
-// ends of the data; files without any epoch that an input supplies are left
-// out. In time order.
+// for every key whose arc (above) the data from the first to the last epoch
+// reach, which includes every key that a time of the data is looked up in.
+// Each key is the one the library derives (ef18FileForRequest) for the first
+// time that asks for the file. Cut at the ends of the data; files without
+// any epoch that an input supplies are left out. In time order.
 std::vector<Ef18Plan> planEf18Files(const OrbitGrid& grid, int orbitType);
+
+// The times that the file of a key may hold, from `from` to before `to`:
+// its week, its day, or its half-day arc (above).
+void ef18KeySpan(int orbitType, int week, int day, int hour, GpsTicks& from, GpsTicks& to);
 
 #endif

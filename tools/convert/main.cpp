@@ -1,30 +1,67 @@
 // sarvane-convert: SP3 precise orbits to EF18 orbit files.
 #include <CLI/CLI.hpp>
+#include <csignal>
 #include <iostream>
+#include <unistd.h>
 
 #include "convert.h"
+#include "output_files.h"
 #include "tool_error.h"
+
+namespace {
+
+// SIGINT and SIGTERM remove this run's temporary files, then end the
+// process with the shell's status for the signal (128 + its number).
+extern "C" void onSignal(int signal)
+{
+    removeTemporariesOnSignal();
+    _exit(128 + signal);
+}
+
+void handleSignals()
+{
+    struct sigaction action = {};
+    action.sa_handler = onSignal;
+    sigemptyset(&action.sa_mask);
+    sigaddset(&action.sa_mask, SIGINT);
+    sigaddset(&action.sa_mask, SIGTERM);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
-    CLI::App app{"Converts SP3 precise orbits (versions a to d, plain or gzip-compressed) into the\n"
-                 "EF18 files of one orbit type. GPS satellites only; the inputs are merged by epoch.",
+    CLI::App app{"Converts SP3 precise orbits (versions a to d; plain, gzip, compress, bzip2, xz or zstd)\n"
+                 "into the EF18 files of one orbit type, merged with the files already in the output\n"
+                 "directory. GPS satellites only; the inputs are merged by epoch.",
         "sarvane-convert"};
     ConvertRequest request;
+    bool noWait = false;
     app.add_option("--type", request.orbitType,
            "orbit type: 0 weekly .eph, 1 weekly .prc, 2 daily .orb, 3 half-day .orb,\n"
            "4 daily .ore (wide encoding)")
         ->check(CLI::Range(0, 4))
         ->capture_default_str();
     app.add_option("--out", request.outDir, "output directory, created when missing")->required();
+    app.add_flag("--replace", request.replace,
+        "write each file from the inputs alone, replacing the file that is there");
+    app.add_flag("--force", request.force,
+        "where sources tie with different values, or differ by more than 1 m or 1 us,\n"
+        "take the later one (the inputs over the files there, later inputs over earlier)");
+    app.add_flag("--no-wait", noWait, "fail at once when another converter writes into the directory");
     app.add_option("SP3FILE", request.inputs, "SP3 input files")->required();
     app.set_version_flag("--version", SARVANE_VERSION);
-    app.footer("Exit status: 0 success, 1 failure, 2 bad usage.");
+    app.footer("Exit status: 0 success, 1 failure, 2 bad usage. Interrupted: 130 (SIGINT), 143 (SIGTERM).");
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
         return app.exit(e) == 0 ? 0 : 2;
     }
+    request.wait = !noWait;
+    request.onWait = [](const std::string& message) { std::cerr << "sarvane-convert: " << message << '\n'; };
+    handleSignals();
 
     try {
         const ConvertSummary summary = convertSp3ToEf18(request);

@@ -1,49 +1,105 @@
 #ifndef SARVANE_ORBIT_GRID_H
 #define SARVANE_ORBIT_GRID_H
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
 #include "gps_time.h"
 #include "sp3_file.h"
 
-// A satellite's record at one epoch of the grid, and the input it came from.
+// A satellite's merged sample at one epoch of the grid. Position and clock
+// are chosen apart and may come from different sources.
 struct GridSample {
     bool present = false;
-    int input = -1;
+    int input = -1; // source of the position (and of record.line)
+    int clockInput = -1; // source of the clock
     Sp3Record record;
 };
 
-// The epochs of all inputs merged onto one grid of equally spaced epochs,
-// from the earliest epoch of any input to the latest. Epochs that no input
-// supplies (gaps) hold no samples.
+// One source of samples: an SP3 input, or an EF18 file of the output
+// directory read back (an "existing" source). Sources are ranked by their
+// place in the list: existing files first, then the inputs in command-line
+// order; with --force the later of two tied sources wins.
+struct MergeSource {
+    const Sp3File* file = nullptr;
+    bool existing = false;
+};
+
+struct MergeRules {
+    bool force = false; // ties and large disagreements go to the later source
+    bool wide = false; // values compared as metres (orbit type 4), else as compact units
+};
+
+// What the overlaps of the sources came to. Positions and clocks count
+// apart.
+struct OverlapReport {
+    std::size_t shared = 0; // samples that several sources hold
+    std::size_t resolved = 0; // of them, where the sources gave different values or flags
+    std::size_t wider = 0; // resolved between values both followed by usable epochs
+    double largestPositionMetres = 0.0; // largest distance of a usable loser from its winner
+    double largestClockNanoseconds = 0.0;
+};
+
+// The samples of all sources merged onto one grid of equally spaced epochs.
+// Epochs that no source holds (gaps) hold no samples.
 struct OrbitGrid {
     GpsTicks first = 0;
     GpsTicks interval = 0;
     std::size_t epochCount = 0;
-    std::vector<int> prns; // every GPS satellite listed by an input, ascending
+    std::vector<int> prns; // every GPS satellite listed by a source, ascending
 
     GpsTicks time(std::size_t k) const { return first + static_cast<GpsTicks>(k) * interval; }
     bool supplied(std::size_t k) const { return block[k] >= 0; }
-    // PRNs listed by the inputs that supply epoch k, bit p - 1 for PRN p.
+    // PRNs listed by the sources that hold epoch k, bit p - 1 for PRN p.
     std::uint64_t listedAt(std::size_t k) const { return listed[k]; }
-    // The first input (in command-line order) that supplies epoch k, or -1.
+    // The source that gives epoch k (most of its winning positions, else
+    // clocks; the later source of a tie), or -1.
     int sourceAt(std::size_t k) const { return source[k]; }
+    // Whether an SP3 input / an existing file holds epoch k.
+    bool heldByInput(std::size_t k) const { return (heldBy[k] & heldByInputBit) != 0; }
+    bool heldByExisting(std::size_t k) const { return (heldBy[k] & heldByExistingBit) != 0; }
     // The sample of prns[column] at epoch k; nullptr where there is none.
     const GridSample* sample(std::size_t k, std::size_t column) const;
+    // The worst (largest) accuracy code that a source holding prns[column]
+    // at epoch k gives it; 0 where none does.
+    std::int8_t accuracyAt(std::size_t k, std::size_t column) const;
     // Column of PRN p in prns, or -1 (also for p outside 1 to sp3MaxPrn).
     int columnOf(int prn) const { return prn >= 1 && prn <= sp3MaxPrn ? column[prn] : -1; }
 
+    static constexpr std::uint8_t heldByInputBit = 1, heldByExistingBit = 2;
     std::vector<int> block; // per epoch: its block of samples, or -1
     std::vector<std::uint64_t> listed; // per epoch
     std::vector<int> source; // per epoch
+    std::vector<std::uint8_t> heldBy; // per epoch
     std::vector<GridSample> samples; // one block of prns.size() samples per supplied epoch
+    std::vector<std::int8_t> accuracy; // laid out as samples
     int column[sp3MaxPrn + 1] = {};
 };
 
-// Merges the inputs epoch by epoch. They must share one epoch interval and
-// one grid; where two supply the same epoch, each satellite that both hold
-// must have the same values. Throws a ToolError otherwise.
-OrbitGrid mergeSp3Files(const std::vector<Sp3File>& inputs);
+// Checks that SP3 inputs share one epoch interval and one grid of epochs,
+// that of the first; throws a ToolError naming the input that does not.
+void checkCommonGrid(const std::vector<Sp3File>& inputs);
+
+// The grid from `first` to `last` (both on it) with `interval`: which
+// epochs the sources hold, and their satellites; no samples. What the
+// files to write are planned from.
+OrbitGrid gridOfEpochs(const std::vector<MergeSource>& sources, GpsTicks first, GpsTicks last, GpsTicks interval);
+
+// Merges the epochs of the sources from `first` to `last` (both on the
+// grid of `interval` that the sources lie on) epoch by epoch. Where several hold a satellite at an
+// epoch, position and clock are judged apart, each by its own flag:
+// - a usable value wins over a flagged one;
+// - of usable values, the one followed by the most consecutive usable
+//   epochs of that satellite in its own source (counted beyond `last`
+//   too) wins: a product's first epoch beats another product's last one;
+// - equal values are no conflict; a tie between different values is one
+//   (two products cover the same span) and throws a ToolError, unless
+//   rules.force, when the later source wins;
+// - a usable value that differs from the winner by more than 1 m or 1 us
+//   throws a ToolError naming both sources and the epoch (different
+//   products mixed), unless rules.force.
+OrbitGrid mergeSources(const std::vector<MergeSource>& sources, GpsTicks first, GpsTicks last,
+    GpsTicks interval, const MergeRules& rules, OverlapReport& report);
 
 #endif

@@ -1,17 +1,76 @@
 #include "output_files.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <random>
 #include <system_error>
+#if defined(_WIN32)
+#include <io.h>
+#include <process.h>
+#include <windows.h>
+#else
+#include <sys/file.h>
+#include <unistd.h>
+#endif
 
 #include "tool_error.h"
 
 namespace fs = std::filesystem;
 
+const char outputLockName[] = ".sarvane-convert.lock";
+const char temporaryMarker[] = ".sarvane-tmp-";
+
 namespace {
+
+#if defined(_WIN32)
+int processId()
+{
+    return _getpid();
+}
+int createNew(const char* path)
+{
+    return _open(path, _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, 0666);
+}
+#else
+int processId()
+{
+    return static_cast<int>(getpid());
+}
+int createNew(const char* path)
+{
+    return open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+}
+#endif
+
+// The paths of the temporary files being written, for a signal handler to
+// remove: a fixed table of pointers, claimed and released atomically, so
+// that the handler needs no lock. A path that finds no free entry is left
+// to the next converter's removal of stale files.
+constexpr std::size_t registrySize = 4096;
+std::atomic<char*> registry[registrySize];
+
+std::size_t registerTemporary(const std::string& path)
+{
+    char* copy = new char[path.size() + 1];
+    std::memcpy(copy, path.c_str(), path.size() + 1);
+    for (std::size_t i = 0; i < registrySize; ++i) {
+        char* none = nullptr;
+        if (registry[i].compare_exchange_strong(none, copy))
+            return i;
+    }
+    delete[] copy;
+    return registrySize;
+}
+
+void unregisterTemporary(std::size_t entry)
+{
+    if (entry < registrySize)
+        delete[] registry[entry].exchange(nullptr);
+}
 
 // Temporary files written so far; removed unless released.
 class StagedFiles {
@@ -19,44 +78,65 @@ public:
     ~StagedFiles()
     {
         std::error_code ignored;
-        for (const fs::path& p : paths)
-            fs::remove(p, ignored);
+        for (std::size_t i = 0; i < paths.size(); ++i) {
+            if (!released)
+                fs::remove(paths[i], ignored);
+            unregisterTemporary(entries[i]);
+        }
     }
-    void add(const fs::path& p) { paths.push_back(p); }
+    void add(const fs::path& p)
+    {
+        paths.push_back(p);
+        entries.push_back(registerTemporary(p.string()));
+    }
+    // Forgets the last path without removing it: another file had its name.
+    void dropLast()
+    {
+        unregisterTemporary(entries.back());
+        paths.pop_back();
+        entries.pop_back();
+    }
     const std::vector<fs::path>& list() const { return paths; }
-    void release() { paths.clear(); }
+    void release() { released = true; }
 
 private:
     std::vector<fs::path> paths;
+    std::vector<std::size_t> entries;
+    bool released = false;
 };
 
-// Opens a new file under a name that no file has.
-std::FILE* createTemporary(const fs::path& dir, const std::string& name, fs::path& path)
+// Opens a new file under a temporary name that no file has, registered
+// before it exists, so that a signal never leaves it behind.
+std::FILE* createTemporary(const fs::path& dir, const std::string& name, StagedFiles& staged)
 {
-    static std::mt19937_64 random{std::random_device{}()};
+    thread_local std::mt19937_64 random{std::random_device{}()};
     for (int attempt = 0; attempt < 100; ++attempt) {
-        path = dir / ("." + name + ".tmp-" + std::to_string(random() % 1000000000));
+        const fs::path path = dir / ("." + name + temporaryMarker + std::to_string(processId()) + "-" +
+            std::to_string(random() % 1000000000));
+        staged.add(path);
+        const int fd = createNew(path.string().c_str());
 #if defined(_WIN32)
-        std::error_code ec;
-        if (fs::exists(path, ec))
-            continue;
-        std::FILE* f = std::fopen(path.string().c_str(), "wb");
+        if (fd >= 0)
+            return _fdopen(fd, "wb");
 #else
-        std::FILE* f = std::fopen(path.string().c_str(), "wbx"); // never an existing file
+        if (fd >= 0)
+            return fdopen(fd, "wb");
 #endif
-        if (f != nullptr || errno != EEXIST)
-            return f;
+        const int error = errno;
+        staged.dropLast();
+        errno = error;
+        if (error != EEXIST)
+            return nullptr;
     }
     return nullptr;
 }
 
 void writeWhole(const fs::path& dir, const NamedBytes& file, StagedFiles& staged)
 {
-    fs::path path;
-    std::FILE* f = createTemporary(dir, file.name, path);
+    std::FILE* f = createTemporary(dir, file.name, staged);
     if (f == nullptr)
         throw errorIn(dir.string(), "cannot create a file: " + std::string(std::strerror(errno)));
-    staged.add(path);
+    const fs::path& path = staged.list().back();
     const Ef18Bytes& bytes = *file.bytes;
     const bool written = bytes.empty() || std::fwrite(bytes.data(), bytes.size(), 1, f) == 1;
     const int error = errno;
@@ -64,9 +144,24 @@ void writeWhole(const fs::path& dir, const NamedBytes& file, StagedFiles& staged
         throw errorIn(path.string(), "cannot write: " + std::string(std::strerror(written ? errno : error)));
 }
 
+// A stale temporary file: ".NAME.sarvane-tmp-...", or ".NAME.tmp-DIGITS" as
+// converters before the lock named them.
+bool isTemporaryName(const std::string& name)
+{
+    if (name.size() < 2 || name[0] != '.')
+        return false;
+    if (name.find(temporaryMarker) != std::string::npos)
+        return true;
+    const std::size_t at = name.rfind(".tmp-");
+    return at != std::string::npos && name.compare(0, 4, ".ecf") == 0 && at + 5 < name.size() &&
+        name.find_first_not_of("0123456789", at + 5) == std::string::npos;
+}
+
 } // namespace
 
-void writeFilesAtomically(const std::string& dir, const std::vector<NamedBytes>& files)
+namespace {
+
+void prepareDirectory(const std::string& dir)
 {
     std::error_code ec;
     fs::create_directories(dir, ec);
@@ -74,7 +169,102 @@ void writeFilesAtomically(const std::string& dir, const std::vector<NamedBytes>&
         throw errorIn(dir, "cannot create the output directory: " + ec.message());
     if (!fs::is_directory(dir))
         throw errorIn(dir, "not a directory");
+}
 
+ToolError noWait(const std::string& dir)
+{
+    return errorIn(dir, "another converter is writing into this directory (--no-wait)");
+}
+
+} // namespace
+
+#if defined(_WIN32)
+
+// LockFileEx on the lock file's first byte: held until the handle closes.
+DirectoryLock::DirectoryLock(const std::string& dir, bool wait, const std::function<void()>& onWait)
+{
+    prepareDirectory(dir);
+    const fs::path path = fs::path(dir) / outputLockName;
+    const HANDLE h = CreateFileW(path.wstring().c_str(), GENERIC_READ | GENERIC_WRITE,
+        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        throw errorIn(path.string(), "cannot open the lock file");
+    handle = h;
+    OVERLAPPED at{};
+    if (LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at))
+        return;
+    const bool held = GetLastError() == ERROR_LOCK_VIOLATION;
+    if (held && !wait) {
+        CloseHandle(h);
+        throw noWait(dir);
+    }
+    hadToWait = held;
+    if (held && onWait)
+        onWait();
+    OVERLAPPED again{};
+    if (!held || !LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &again)) {
+        CloseHandle(h);
+        throw errorIn(path.string(), "cannot lock");
+    }
+}
+
+DirectoryLock::~DirectoryLock()
+{
+    CloseHandle(static_cast<HANDLE>(handle));
+}
+
+#else
+
+DirectoryLock::DirectoryLock(const std::string& dir, bool wait, const std::function<void()>& onWait)
+{
+    prepareDirectory(dir);
+    const std::string path = (fs::path(dir) / outputLockName).string();
+    fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0)
+        throw errorIn(path, "cannot open the lock file: " + std::string(std::strerror(errno)));
+    int locked;
+    while ((locked = flock(fd, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
+    }
+    if (locked != 0 && errno == EWOULDBLOCK) {
+        if (!wait) {
+            close(fd);
+            throw noWait(dir);
+        }
+        hadToWait = true;
+        if (onWait)
+            onWait();
+        while ((locked = flock(fd, LOCK_EX)) != 0 && errno == EINTR) {
+        }
+    }
+    if (locked != 0) {
+        const int error = errno;
+        close(fd);
+        throw errorIn(path, "cannot lock: " + std::string(std::strerror(error)));
+    }
+}
+
+DirectoryLock::~DirectoryLock()
+{
+    close(fd); // releases the lock
+}
+
+#endif
+
+std::size_t removeStaleTemporaries(const std::string& dir)
+{
+    std::size_t removed = 0;
+    std::error_code ec;
+    for (const fs::directory_entry& entry : fs::directory_iterator(dir, ec))
+        if (isTemporaryName(entry.path().filename().string()) && entry.is_regular_file(ec) &&
+            fs::remove(entry.path(), ec))
+            ++removed;
+    return removed;
+}
+
+void writeFilesAtomically(const std::string& dir, const std::vector<NamedBytes>& files)
+{
+    prepareDirectory(dir);
+    std::error_code ec;
     StagedFiles staged;
     for (const NamedBytes& f : files)
         writeWhole(dir, f, staged);
@@ -85,4 +275,15 @@ void writeFilesAtomically(const std::string& dir, const std::vector<NamedBytes>&
                 (fs::path(dir) / files[i].name).string(), "cannot rename into place: " + ec.message());
     }
     staged.release();
+}
+
+void removeTemporariesOnSignal() noexcept
+{
+    for (std::atomic<char*>& entry : registry)
+        if (const char* path = entry.load())
+#if defined(_WIN32)
+            _unlink(path);
+#else
+            unlink(path);
+#endif
 }

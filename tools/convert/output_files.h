@@ -1,6 +1,8 @@
 #ifndef SARVANE_OUTPUT_FILES_H
 #define SARVANE_OUTPUT_FILES_H
 
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -11,12 +13,45 @@ struct NamedBytes {
     const Ef18Bytes* bytes;
 };
 
-// Writes each file into `dir` (created when missing) under its name. Every
-// file is first written in full to a temporary name in `dir`; only when all
-// of them are, they are renamed to their names. A failure removes the
-// temporary files and throws a ToolError: no file is ever left partly
-// written, and an existing file of the same name stays as it was until it
-// is replaced whole.
+// The lock file that serialises converters writing into one directory.
+extern const char outputLockName[]; // ".sarvane-convert.lock"
+// What every temporary file's name holds: ".NAME.sarvane-tmp-PID-N".
+extern const char temporaryMarker[]; // ".sarvane-tmp-"
+
+// An advisory lock (flock; LockFileEx on Windows) on the lock file of a
+// directory, created with the directory when missing; held until destroyed. When another converter
+// holds it, `onWait` is called once and the lock is waited for, or, without
+// `wait`, a ToolError is thrown at once. Locks of one process conflict too:
+// each lock opens the file anew.
+class DirectoryLock {
+public:
+    DirectoryLock(const std::string& dir, bool wait, const std::function<void()>& onWait);
+    ~DirectoryLock();
+    DirectoryLock(const DirectoryLock&) = delete;
+    DirectoryLock& operator=(const DirectoryLock&) = delete;
+    bool waited() const { return hadToWait; }
+
+private:
+    int fd = -1;
+    void* handle = nullptr; // Windows
+    bool hadToWait = false;
+};
+
+// Removes the temporary files in `dir` that a converter left behind (killed,
+// or the power lost); call it holding the directory's lock, when no other
+// converter can be writing any. Returns how many it removed.
+std::size_t removeStaleTemporaries(const std::string& dir);
+
+// Writes each file into `dir` under its name. Every file is first written
+// in full to a temporary name in `dir`; only when all of them are, they are
+// renamed to their names, each rename replacing one file whole. A failure
+// removes the temporary files and throws a ToolError: every file is left
+// either as it was or complete.
 void writeFilesAtomically(const std::string& dir, const std::vector<NamedBytes>& files);
+
+// Removes the temporary files that this process is writing now. Safe to
+// call from a signal handler (it only calls unlink); the converter's own
+// library installs no handler.
+void removeTemporariesOnSignal() noexcept;
 
 #endif

@@ -106,7 +106,7 @@ TEST_P(BadSp3Input, StopsWithFileAndLineAndWritesNothing)
     } catch (const ToolError& e) {
         EXPECT_PRED2(matches, std::string(e.what()), expected);
     }
-    EXPECT_EQ(directoryNames(request.outDir), std::vector<std::string>{});
+    EXPECT_EQ(outputNames(request.outDir), std::vector<std::string>{});
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, BadSp3Input,
@@ -180,17 +180,43 @@ INSTANTIATE_TEST_SUITE_P(Cases, BadSp3Input,
             [] { return std::vector<Lines>{edit(base(), 24, 5, " 107374.182400")}; },
             "{0}:24: X coordinate of G01 does not fit the compact encoding (at most 107374.18 km either way)",
             2},
-        BadInput{"overlapping epochs disagree",
+        BadInput{"two inputs of one span disagree",
+            [] {
+                SyntheticSp3 other;
+                other.value = [](int k, int s) {
+                    return sp3Fields(10000.0 + 1000.0 * s + k * 0.5 + (k == 1 && s == 1 ? 0.0001 : 0.0),
+                        -20000.0 + k * 0.25, 15000.0 + s, s - k * 0.125);
+                };
+                return std::vector<Lines>{base(), sp3Lines(other)};
+            },
+            "{0}:29 and {1}:29: G02 at 2019-04-07 00:15:00: the positions differ by 0.100 m, and neither "
+            "is followed by more usable epochs: two products cover the same span (--force takes the later "
+            "input)"},
+        BadInput{"overlapping inputs more than 1 m apart",
             [] {
                 SyntheticSp3 later = startingAt(1800);
                 later.value = [](int k, int s) {
                     const int g = k + 2; // the base's epoch index
-                    return sp3Fields(10000.0 + 1000.0 * s + g * 0.5 + (k == 1 && s == 1 ? 0.001 : 0.0),
+                    return sp3Fields(10000.0 + 1000.0 * s + g * 0.5 + (k == 1 && s == 1 ? 0.002 : 0.0),
                         -20000.0 + g * 0.25, 15000.0 + s, s - g * 0.125);
                 };
                 return std::vector<Lines>{base(), sp3Lines(later)};
             },
-            "{1}:29: G02 at 2019-04-07 00:45:00 disagrees with {0}:37"},
+            "{0}:37 and {1}:29: G02 at 2019-04-07 00:45:00: the positions differ by 2.000 m, more than 1 m: "
+            "different products are mixed (--force overrides)",
+            2},
+        BadInput{"overlapping clocks more than 1 us apart",
+            [] {
+                SyntheticSp3 later = startingAt(1800);
+                later.value = [](int k, int s) {
+                    const int g = k + 2;
+                    return sp3Fields(10000.0 + 1000.0 * s + g * 0.5, -20000.0 + g * 0.25, 15000.0 + s,
+                        s - g * 0.125 + (k == 1 && s == 0 ? 1.5 : 0.0));
+                };
+                return std::vector<Lines>{base(), sp3Lines(later)};
+            },
+            "{0}:36 and {1}:28: G01 at 2019-04-07 00:45:00: the clocks differ by 1500.0 ns, more than 1 us: "
+            "different products are mixed (--force overrides)"},
         BadInput{"inputs of different intervals",
             [] {
                 return std::vector<Lines>{base(), base(startingAt(86400, 300))};

@@ -77,9 +77,9 @@ TEST_F(ConvertCommand, PrintsWhatItReadAndWrote)
         "wrote 1 file of orbit type 2 to " +
             out() +
             ":\n"
-            "  ecf20480.orb  2 satellites, 10 epochs, flagged 4 position, 4 clock\n"
+            "  ecf20480.orb  created, 2 satellites, 10 epochs (8 from the inputs), flagged 4 position, 4 clock\n"
             "flagged samples: 4 position, 4 clock, of 20 written\n");
-    EXPECT_EQ(directoryNames(out()), std::vector<std::string>{"ecf20480.orb"});
+    EXPECT_EQ(outputNames(out()), std::vector<std::string>{"ecf20480.orb"});
 }
 
 TEST_F(ConvertCommand, BadInputFailsOnStandardErrorAndWritesNothing)
@@ -94,7 +94,7 @@ TEST_F(ConvertCommand, BadInputFailsOnStandardErrorAndWritesNothing)
     EXPECT_EQ(r.err,
         "sarvane-convert: " + dir.file("bad.sp3") +
             ":1: unknown SP3 version 'x' (versions a to d are read)\n");
-    EXPECT_EQ(directoryNames(out()), std::vector<std::string>{});
+    EXPECT_EQ(outputNames(out()), std::vector<std::string>{});
 
     const CommandResult missing = runCommand(tool + " --out " + out() + " " + dir.file("none.sp3"));
     EXPECT_EQ(missing.exitCode, 1);
@@ -110,15 +110,23 @@ TEST_F(ConvertCommand, FailedWriteLeavesOnlyWholeFiles)
     std::filesystem::create_directories(dir.file("out/ecf20481.ore/blocked"));
     writeFile(dir.file("out/ecf20480.ore"), {1, 2, 3});
 
-    const CommandResult r = runCommand(tool + " --out " + out() + " " + sp3);
+    // Without --replace the broken file is not merged with, and stays.
+    const CommandResult refused = runCommand(tool + " --out " + out() + " " + sp3);
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_EQ(refused.err,
+        "sarvane-convert: " + dir.file("out/ecf20480.ore") +
+            ": the existing file cannot be read back: it is shorter than an EF18 header; --replace writes it "
+            "from the inputs alone\n");
+
+    const CommandResult r = runCommand(tool + " --replace --out " + out() + " " + sp3);
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_NE(r.err.find(dir.file("out/ecf20481.ore") + ": cannot rename into place"), std::string::npos)
         << r.err;
     // No temporary file is left; the file of day 0 was replaced whole.
-    EXPECT_EQ(directoryNames(out()), (std::vector<std::string>{"ecf20480.ore", "ecf20481.ore"}));
+    EXPECT_EQ(outputNames(out()), (std::vector<std::string>{"ecf20480.ore", "ecf20481.ore"}));
     EXPECT_TRUE(loads(out(), 2048, 0));
 
     std::filesystem::remove_all(dir.file("out/ecf20481.ore"));
-    EXPECT_EQ(runCommand(tool + " --out " + out() + " " + sp3).exitCode, 0);
+    EXPECT_EQ(runCommand(tool + " --replace --out " + out() + " " + sp3).exitCode, 0);
     EXPECT_TRUE(loads(out(), 2048, 1));
 }

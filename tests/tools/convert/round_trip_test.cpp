@@ -61,11 +61,12 @@ std::vector<ExpectedFile> expectedFiles(int type, long long first, long long las
             files.push_back({nameOf(type, w, dd, 0), w, dd, 0, a, b});
         }
     } else {
-        // The keys that the times from the first to the last epoch are
-        // looked up in (that of t - 3 h): week 2047 day 6 12 h to week
-        // 2049 day 2 12 h. Each holds T0 - 3 h to T0 + 27 h.
-        const long long halfDay = 43200, shift = 10800;
-        for (long long t0 = (first - shift) / halfDay * halfDay; t0 <= (last - shift) / halfDay * halfDay;
+        // The keys whose arc, T0 - 3 h to T0 + 27 h, the data reach: week
+        // 2047 day 6 0 h to week 2049 day 3 0 h (those that the times of
+        // the data are looked up in, that of t - 3 h, and one more at
+        // either end).
+        const long long halfDay = 43200, before = 10800, after = 97200;
+        for (long long t0 = (first - after + halfDay - 1) / halfDay * halfDay; t0 <= (last + before) / halfDay * halfDay;
              t0 += halfDay) {
             const auto [a, b] = clip(t0 - 10800, t0 + 97200);
             const int w = static_cast<int>(t0 / weekSeconds),
@@ -129,7 +130,7 @@ TEST_P(RoundTrip, EverySampleOfEveryFileIsTheSp3ValueWithinItsRounding)
     std::vector<std::string> names;
     for (const ExpectedFile& e : expected)
         names.push_back(e.name);
-    std::vector<std::string> written = directoryNames(request.outDir);
+    std::vector<std::string> written = outputNames(request.outDir);
     std::sort(names.begin(), names.end());
     ASSERT_EQ(written, names);
     ASSERT_EQ(summary.files.size(), expected.size());

@@ -72,6 +72,24 @@ std::string sp3Fields(double x, double y, double z, double clock)
     return text;
 }
 
+void flagSp3Record(Lines& lines, const std::string& epoch, const std::string& satellite, bool position,
+                   bool clock)
+{
+    auto at = std::find_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(epoch, 0) == 0; });
+    const std::string record = "P" + satellite;
+    while (at != lines.end() && ++at != lines.end() && at->rfind("P", 0) == 0) {
+        if (at->rfind(record, 0) != 0)
+            continue;
+        // X, Y, Z and the clock: 14 characters each after "PG18".
+        if (position)
+            at->replace(4, 42, sp3Fields(0.0, 0.0, 0.0, 0.0).substr(0, 42));
+        if (clock)
+            at->replace(46, 14, " 999999.999999");
+        return;
+    }
+    throw std::runtime_error("no record of " + satellite + " at " + epoch);
+}
+
 namespace {
 
 int satelliteLines(const SyntheticSp3& sp3)
@@ -171,5 +189,12 @@ std::vector<std::string> directoryNames(const std::string& dir)
     for (const auto& e : std::filesystem::directory_iterator(dir, ec))
         names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::vector<std::string> outputNames(const std::string& dir)
+{
+    std::vector<std::string> names = directoryNames(dir);
+    names.erase(std::remove(names.begin(), names.end(), ".sarvane-convert.lock"), names.end());
     return names;
 }

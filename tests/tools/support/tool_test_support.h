@@ -39,6 +39,13 @@ int sp3RecordLine(const SyntheticSp3& sp3, int epoch, int satellite);
 // The P-line fields of four numbers, formatted as SP3 writes them.
 std::string sp3Fields(double x, double y, double z, double clock);
 
+// Marks the record of `satellite` ("G18") in the epoch whose line begins
+// with `epoch` ("*  2019  4 12 18  0") as SP3 marks missing values: the
+// clock as 999999.999999, the position as 0.000000 in X, Y and Z. Throws
+// when the record is not there.
+void flagSp3Record(Lines& lines, const std::string& epoch, const std::string& satellite, bool position,
+                   bool clock);
+
 struct CommandResult {
     int exitCode = -1;
     std::string out;
@@ -49,5 +56,7 @@ CommandResult runCommand(const std::string& commandLine);
 
 // The names in a directory, sorted; empty when it does not exist.
 std::vector<std::string> directoryNames(const std::string& dir);
+// The same without the converter's lock file, which stays in the directory.
+std::vector<std::string> outputNames(const std::string& dir);
 
 #endif

@@ -1,0 +1,213 @@
+#include "existing_files.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+#include <tuple>
+
+#include "ef18_family.h"
+#include "ef18_file_name.h"
+#include "ef18_header_fields.h"
+#include "ef18_plan.h"
+#include "ef18_read.h"
+#include "ef18_slot.h"
+#include "tool_error.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int weekNumbers = 65536; // file names and headers hold the week's low 16 bits
+
+std::string trimmed(const char* field, std::size_t n)
+{
+    std::string s(field, n);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\0'))
+        s.pop_back();
+    return s;
+}
+
+GpsTicks ticksOf(double seconds)
+{
+    return static_cast<GpsTicks>(std::llround(seconds * static_cast<double>(ticksPerSecond)));
+}
+
+// The key of a file name of the orbit type: week (low 16 bits), day and
+// hour; false for any other name. The name must be the one the library
+// forms for that key.
+bool parseKey(const std::string& name, int orbitType, int& week, int& day, int& hour)
+{
+    const Ef18Family& family = ef18Family(orbitType);
+    const std::string ext = family.extension;
+    if (name.size() < 3 + ext.size() + 4 || name.compare(0, 3, "ecf") != 0 ||
+        name.compare(name.size() - ext.size(), ext.size(), ext) != 0)
+        return false;
+    std::string middle = name.substr(3, name.size() - 3 - ext.size());
+    hour = 0;
+    day = 0;
+    if (family.span == Ef18Span::halfDay) {
+        const std::size_t bar = middle.find('_');
+        if (bar == std::string::npos || middle.size() - bar != 3)
+            return false;
+        hour = std::atoi(middle.c_str() + bar + 1);
+        middle.resize(bar);
+    }
+    if (middle.empty() || middle.size() > 6 || middle.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    if (family.span != Ef18Span::week) {
+        day = middle.back() - '0';
+        middle.pop_back();
+        if (middle.empty())
+            return false;
+    }
+    week = std::atoi(middle.c_str());
+    if (week >= weekNumbers || day > 6 || (hour != 0 && hour != 12))
+        return false;
+    char formed[ef18FileNameCapacity];
+    return name == formatEf18FileName(formed, orbitType, week, day, hour);
+}
+
+// The week of `week16` (low 16 bits) nearest to `near`.
+int nearestWeek(int week16, int near)
+{
+    const int base = near - floorMod(near - week16, weekNumbers);
+    return near - base >= weekNumbers / 2 ? base + weekNumbers : base;
+}
+
+std::string gridText(GpsTicks interval, GpsTicks epoch)
+{
+    return "every " + formatSeconds(interval) + " s, offset " + formatSeconds(floorMod(epoch, interval)) + " s";
+}
+
+Sp3File readBack(const std::string& path, int orbitType, int week, GpsTicks interval, GpsTicks gridEpoch)
+{
+    const bool wide = orbitType == ef18WideOrbitType;
+    Ef18Header header{};
+    Ef18Slot slot;
+    slot.slotType = orbitType;
+    ErrorStatus status{};
+    const std::string remedy = "; --replace writes it from the inputs alone";
+    if (!readWholeEf18Header(path, wide, header))
+        throw errorIn(path, "the existing file cannot be read back: it is shorter than an EF18 header" + remedy);
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr || slot.load(file, path.c_str(), week, status) != 1) // load closes the file
+        throw errorIn(path,
+            "the existing file cannot be read back: the library's loader rejects it (status " +
+                std::to_string(status.code) + ")" + remedy);
+
+    Sp3File f;
+    f.path = path;
+    f.dataUsed = trimmed(header.dataUsed, sizeof header.dataUsed);
+    f.coordSystem = trimmed(header.coordSystem, sizeof header.coordSystem);
+    f.orbitLabel = trimmed(header.orbitLabel, sizeof header.orbitLabel);
+    f.agency = trimmed(header.agency, sizeof header.agency);
+    f.interval = ticksOf(slot.header.epochInterval);
+    const int headerWeek = week + static_cast<std::int16_t>(static_cast<std::uint16_t>(slot.header.gpsWeek - week));
+    const GpsTicks first = static_cast<GpsTicks>(headerWeek) * ticksPerWeek + ticksOf(slot.header.weekSeconds);
+    if (f.interval != interval || floorMod(first - gridEpoch, interval) != 0)
+        throw errorIn(path,
+            "the existing file lies on another grid of epochs (" + gridText(f.interval, first) +
+                ") than the inputs (" + gridText(interval, gridEpoch) + "); --replace writes it from the inputs alone");
+
+    std::vector<unsigned> rows; // rows of PRN 1 to 64, each PRN once
+    std::uint64_t seen = 0;
+    for (unsigned i = 0; i < slot.header.satCount && i < ef18PrnListSize; ++i) {
+        const int p = slot.header.prnList[i];
+        if (p < 1 || p > sp3MaxPrn || (seen >> (p - 1) & 1) != 0)
+            continue;
+        seen |= std::uint64_t{1} << (p - 1);
+        rows.push_back(i);
+        f.gpsPrns.push_back(p);
+        f.accuracy[p] = header.accuracy[i];
+    }
+    for (std::uint32_t j = 0; j < slot.header.epochCount; ++j) {
+        Sp3Epoch e;
+        e.time = first + static_cast<GpsTicks>(j) * interval;
+        bool usable = false;
+        for (const unsigned i : rows) {
+            const Ef18Sample& x = slot.rows[i][j];
+            Sp3Record r;
+            r.prn = slot.header.prnList[i];
+            r.posBad = x.posFlag != 0;
+            r.clockBad = x.clockFlag != 0;
+            if (!r.posBad)
+                for (int a = 0; a < 3; ++a) {
+                    r.metres[a] = x.pos[a];
+                    r.units[a] = wide ? 0 : std::llround(x.pos[a] / ef18CompactUnit);
+                }
+            if (!r.clockBad) {
+                r.clockUnits = x.clockOffset;
+                r.clockPicoseconds = static_cast<std::int64_t>(x.clockOffset) * 100;
+            }
+            usable = usable || !r.posBad || !r.clockBad;
+            e.records.push_back(r);
+        }
+        if (usable)
+            f.epochs.push_back(std::move(e));
+    }
+    return f;
+}
+
+} // namespace
+
+bool readWholeEf18Header(const std::string& path, bool wide, Ef18Header& header)
+{
+    const std::size_t size = static_cast<std::size_t>(wide ? ef18WideHeaderSize : ef18CompactHeaderSize);
+    std::vector<unsigned char> bytes(size);
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (f == nullptr)
+        return false;
+    const bool whole = std::fread(bytes.data(), 1, size, f) == size;
+    std::fclose(f);
+    if (!whole)
+        return false;
+    std::vector<unsigned char> compact;
+    if (wide) // each 30-byte record holds a compact one, then 12 bytes of filler
+        for (int r = 0; r < ef18HeaderRecords; ++r)
+            compact.insert(compact.end(), bytes.begin() + r * ef18WideRecordSize,
+                bytes.begin() + r * ef18WideRecordSize + ef18CompactRecordSize);
+    else
+        compact = std::move(bytes);
+    return visitHeaderFields(header, ef18_read_detail::RecordReader(compact.data()));
+}
+
+ExistingOutputs readExistingOutputs(
+    const std::string& dir, int orbitType, GpsTicks from, GpsTicks to, GpsTicks interval, GpsTicks gridEpoch)
+{
+    ExistingOutputs out;
+    std::error_code ec;
+    if (!fs::is_directory(dir, ec))
+        return out;
+    const int near = static_cast<int>(floorDiv(from, ticksPerWeek));
+    for (const fs::directory_entry& entry : fs::directory_iterator(dir, ec)) {
+        const std::string name = entry.path().filename().string();
+        int week16 = 0, day = 0, hour = 0;
+        if (!parseKey(name, orbitType, week16, day, hour) || !entry.is_regular_file(ec))
+            continue;
+        const int week = nearestWeek(week16, near);
+        GpsTicks spanFrom = 0, spanTo = 0;
+        ef18KeySpan(orbitType, week, day, hour, spanFrom, spanTo);
+        if (spanTo <= from) {
+            out.before = true;
+        } else if (spanFrom > to) {
+            out.after = true;
+        } else {
+            ExistingFile f;
+            f.name = name;
+            f.week = week;
+            f.day = day;
+            f.hour = hour;
+            f.data = readBack(entry.path().string(), orbitType, week, interval, gridEpoch);
+            out.files.push_back(std::move(f));
+        }
+    }
+    if (ec)
+        throw errorIn(dir, "cannot list the output directory: " + ec.message());
+    std::sort(out.files.begin(), out.files.end(), [](const ExistingFile& a, const ExistingFile& b) {
+        return std::tie(a.week, a.day, a.hour) < std::tie(b.week, b.day, b.hour);
+    });
+    return out;
+}

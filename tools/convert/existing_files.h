@@ -1,0 +1,41 @@
+#ifndef SARVANE_EXISTING_FILES_H
+#define SARVANE_EXISTING_FILES_H
+
+#include <string>
+#include <vector>
+
+#include "ef18_header.h"
+#include "gps_time.h"
+#include "sp3_file.h"
+
+// Every field of an EF18 header, of either encoding (the library's reader
+// of wide headers stops after record 9, before the accuracy codes). False
+// when the file cannot be opened or is shorter than its header.
+bool readWholeEf18Header(const std::string& path, bool wide, Ef18Header& header);
+
+// An EF18 file of the output directory, read back as a source of samples:
+// its labels, satellites and accuracy codes, and every epoch at which it
+// has a usable position or clock, all rows of the file there (flagged ones
+// too). Its path is the file's.
+struct ExistingFile {
+    std::string name;
+    int week = 0, day = 0, hour = 0;
+    Sp3File data;
+};
+
+struct ExistingOutputs {
+    std::vector<ExistingFile> files; // read back, in time order of their keys
+    // Files of the orbit type whose span lies wholly before (after) the
+    // window: there is data beyond it.
+    bool before = false, after = false;
+};
+
+// Looks in `dir` for the files of an orbit type and reads back, with the
+// library's loader, each whose span meets the window from `from` to `to`.
+// Each must lie on the grid of `interval` through `gridEpoch`; a file on
+// another grid, or one the loader rejects, throws a ToolError naming it
+// (and both grids). A missing directory holds none.
+ExistingOutputs readExistingOutputs(
+    const std::string& dir, int orbitType, GpsTicks from, GpsTicks to, GpsTicks interval, GpsTicks gridEpoch);
+
+#endif
