@@ -326,21 +326,23 @@ def _path_exists(path):
         raise FileNotFoundError(errno.ENOENT, os.strerror(errno.ENOENT), os.fsdecode(path))
 
 
-def _ticks_time(ticks):
-    return GPS_EPOCH + np.timedelta64(int(ticks) * 10, "ns")
+def convert(inputs, out_dir, orbit_type=4, *, replace=False, force=False, wait=True):
+    """Converts SP3 files into the EF18 files of an orbit type, in this process.
 
+    inputs: one path or a list of paths of SP3 files (plain, gzip, compress,
+    bzip2, xz or zstd). out_dir: the output directory, created when missing.
+    orbit_type: 0 to 4, as for Orbits. The files already in out_dir are
+    merged with the inputs, unless replace; force resolves conflicts between
+    sources in favour of the later one instead of failing; wait=False fails
+    at once when another converter holds the directory's lock. Each output
+    file is replaced atomically.
 
-def convert(inputs, out_dir, orbit_type=4):
-    """Converts SP3 files (plain or compressed) into the EF18 files of an orbit type.
-
-    inputs: one path or a list of paths. out_dir: the output directory,
-    created when missing. orbit_type: 0 to 4, as for Orbits. Runs in this
-    process, without the command-line tool's messages or exit codes.
-
-    Returns the summary as a dict: the files written (name, satellites,
-    epochs, flagged samples), the satellites, the epochs, the first and last
-    epoch (datetime64, GPS) and the interval (s). Raises FileNotFoundError
-    for a missing input and ConvertError for any other fault.
+    Returns the summary as a dict: the files written (name, action
+    "created"/"extended"/"rewritten", satellites, epochs, flagged samples),
+    the satellites, the inputs' epochs, their first and last epoch
+    (datetime64, GPS) and interval (s), and the samples that several sources
+    held (largest disagreements in m and ns). Raises FileNotFoundError for a
+    missing input and ConvertError for any other fault.
     """
     if isinstance(inputs, (str, bytes, os.PathLike)):
         inputs = [inputs]
@@ -350,11 +352,11 @@ def convert(inputs, out_dir, orbit_type=4):
     for p in paths:
         _path_exists(p)
     _check_orbit_type(orbit_type)
-    summary = _sarvane.convert(paths, os.fsencode(os.fspath(out_dir)), int(orbit_type))
+    summary = _sarvane.convert(paths, os.fsencode(os.fspath(out_dir)), int(orbit_type), bool(replace), bool(force),
+                               bool(wait))
     summary["out_dir"] = os.fspath(out_dir)
-    summary["first"] = _ticks_time(summary.pop("first_ticks"))
-    summary["last"] = _ticks_time(summary.pop("last_ticks"))
-    summary["interval"] = summary.pop("interval_ticks") / 1e8
+    for end in ("first", "last"):
+        summary[end] = GPS_EPOCH + np.timedelta64(summary.pop(end + "_ns"), "ns")
     return summary
 
 

@@ -26,8 +26,11 @@ py::dict summaryDict(const ConvertSummary& s)
     for (const WrittenFile& f : s.files) {
         py::dict file;
         file["name"] = f.name;
+        file["action"] = fileActionName(f.action);
         file["satellites"] = f.satellites;
         file["epochs"] = f.epochs;
+        file["input_epochs"] = f.inputEpochs;
+        file["existing_epochs"] = f.existingEpochs;
         file["position_flags"] = f.posFlags;
         file["clock_flags"] = f.clockFlags;
         files.append(file);
@@ -36,23 +39,37 @@ py::dict summaryDict(const ConvertSummary& s)
     d["prns"] = s.prns;
     d["epochs"] = s.epochs;
     d["supplied_epochs"] = s.suppliedEpochs;
-    d["first_ticks"] = s.first;
-    d["last_ticks"] = s.last;
-    d["interval_ticks"] = s.interval;
+    // Nanoseconds since the GPS epoch, for datetime64.
+    constexpr GpsTicks nanosecondsPerTick = 1000000000 / ticksPerSecond;
+    static_assert(nanosecondsPerTick * ticksPerSecond == 1000000000, "whole nanoseconds per tick");
+    d["first_ns"] = s.first * nanosecondsPerTick;
+    d["last_ns"] = s.last * nanosecondsPerTick;
+    d["interval"] = ticksToSeconds(s.interval);
     py::dict skipped;
     for (const auto& [system, count] : s.skippedSatellites)
         skipped[py::str(std::string(1, system))] = count;
     d["skipped_satellites"] = skipped;
     d["skipped_records"] = s.skippedRecords;
+    d["shared_samples"] = s.sharedSamples;
+    d["resolved_samples"] = s.resolvedSamples;
+    d["wider_overlap_samples"] = s.widerOverlapSamples;
+    d["largest_position_disagreement"] = s.largestPositionDisagreement;
+    d["largest_clock_disagreement"] = s.largestClockDisagreement;
+    d["existing_files_read"] = s.existingFilesRead;
+    d["stale_temporaries_removed"] = s.staleTemporariesRemoved;
+    d["waited_for_lock"] = s.waitedForLock;
     return d;
 }
 
-py::dict convert(const std::vector<std::string>& inputs, const std::string& outDir, int orbitType)
+// The converter in this process: its lock and merge rules, without the
+// command-line tool's signal handlers, messages or exit codes.
+py::dict convert(const std::vector<std::string>& inputs, const std::string& outDir, int orbitType, bool replace,
+                 bool force, bool wait)
 {
-    ConvertRequest request;
-    request.orbitType = orbitType;
-    request.outDir = outDir;
-    request.inputs = inputs;
+    ConvertRequest request(orbitType, outDir, inputs);
+    request.replace = replace;
+    request.force = force;
+    request.wait = wait;
     ConvertSummary summary;
     {
         py::gil_scoped_release unlocked;
@@ -99,7 +116,8 @@ PYBIND11_MODULE(_sarvane, m)
     m.def("query_rules_available", &queryRulesAvailable);
 
     py::register_exception<ToolError>(m, "ConvertError", PyExc_RuntimeError);
-    m.def("convert", &convert, py::arg("inputs"), py::arg("out_dir"), py::arg("orbit_type"));
+    m.def("convert", &convert, py::arg("inputs"), py::arg("out_dir"), py::arg("orbit_type"), py::arg("replace"),
+          py::arg("force"), py::arg("wait"));
 
     defineEf18Records(m);
     defineGpsTimes(m);

@@ -12,13 +12,43 @@ from conftest import DAYS, same_bits
 def test_convert_summarises_what_it_wrote(tmp_path):
     summary = sarvane.convert(DAYS[4:6], tmp_path / "out", orbit_type=2)
     assert [f["name"] for f in summary["files"]] == ["ecf20484.orb", "ecf20485.orb"]
-    assert sorted(os.listdir(tmp_path / "out")) == ["ecf20484.orb", "ecf20485.orb"]
+    assert sorted(n for n in os.listdir(tmp_path / "out") if not n.startswith(".")) == ["ecf20484.orb",
+                                                                                         "ecf20485.orb"]
     assert summary["inputs"] == 2 and summary["epochs"] == 192 and summary["supplied_epochs"] == 192
     assert summary["first"] == np.datetime64("2019-04-11T00:00:00", "ns")
     assert summary["last"] == np.datetime64("2019-04-12T23:45:00", "ns")
     assert summary["interval"] == 900.0 and summary["prns"] == list(range(1, 33))
     assert summary["out_dir"] == str(tmp_path / "out")
-    assert [(f["satellites"], f["epochs"]) for f in summary["files"]] == [(32, 96), (30, 96)]
+    assert [(f["satellites"], f["epochs"], f["action"]) for f in summary["files"]] == [(32, 96, "created"),
+                                                                                       (30, 96, "created")]
+    assert summary["waited_for_lock"] is False
+
+
+def test_convert_day_by_day_merges_as_one_run(tmp_path):
+    # Weekly files: each day converted on its own extends the week's file,
+    # which ends as the one-run conversion of the same days.
+    sarvane.convert(DAYS[:7], tmp_path / "once", orbit_type=0)
+    for k, day in enumerate(DAYS[2:5]):
+        summary = sarvane.convert(day, tmp_path / "daily", orbit_type=0)
+        assert summary["files"][0]["action"] == ("created" if k == 0 else "extended")
+    for day in DAYS[:2] + DAYS[5:7]:
+        sarvane.convert(day, tmp_path / "daily", orbit_type=0)
+    once = open(tmp_path / "once" / "ecf2048.eph", "rb").read()
+    assert open(tmp_path / "daily" / "ecf2048.eph", "rb").read() == once
+    replaced = sarvane.convert(DAYS[3], tmp_path / "daily", orbit_type=0, replace=True)
+    assert replaced["files"][0]["action"] == "rewritten"
+    assert sarvane.read_ef18(tmp_path / "daily" / "ecf2048.eph")[0]["epoch_count"] == 96
+
+
+def test_convert_without_waiting_fails_while_another_converts(tmp_path):
+    import fcntl
+    sarvane.convert(DAYS[0], tmp_path, orbit_type=4)
+    lock_files = [n for n in os.listdir(tmp_path) if n.startswith(".") and n.endswith(".lock")]
+    assert len(lock_files) == 1
+    with open(tmp_path / lock_files[0], "a") as held:
+        fcntl.flock(held, fcntl.LOCK_EX)
+        with pytest.raises(sarvane.ConvertError, match="lock|another"):
+            sarvane.convert(DAYS[1], tmp_path, orbit_type=4, wait=False)
 
 
 def test_convert_errors(tmp_path):
