@@ -163,6 +163,10 @@ def test_a_flagged_clock_takes_the_whole_state(flagged_clock_dir, c_interface):
     state = orbits.state(5, 2048, sow)
     status, _ = c_interface.answers("state", flagged_clock_dir, 4, [5] * len(sow), [2048] * len(sow), sow)
     assert np.array_equal(state.ok, status == 1)
+    # Refused exactly where the clock line of the window uses the flagged
+    # sample: the two sample intervals that it bounds.
+    since = sow - (5 * 86400 + 43200)
+    assert np.array_equal(state.ok, (since < -900) | (since >= 900))
     gone = ~state.ok
     assert np.isnan(state.xyz[gone]).all() and np.isnan(state.velocity[gone]).all()
     assert np.isnan(state.clock[gone]).all()
