@@ -17,5 +17,7 @@ set_target_properties(CLI11::CLI11 PROPERTIES INTERFACE_INCLUDE_DIRECTORIES ${PR
 
 add_subdirectory(tools/common)
 add_subdirectory(tools/convert EXCLUDE_FROM_ALL)
+# The query tool finds reasons with the inspector's library.
+add_subdirectory(tools/info EXCLUDE_FROM_ALL)
 add_subdirectory(tools/query)
 add_subdirectory(tools/accuracy EXCLUDE_FROM_ALL)

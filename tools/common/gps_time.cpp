@@ -93,3 +93,55 @@ std::string formatCalendar(const CalendarTime& c)
         second.insert(0, "0");
     return text + second;
 }
+
+bool parseIsoTime(const std::string& text, CalendarTime& c)
+{
+    // Fixed digit positions: YYYY-MM-DDTHH:MM:SS, then .d to .dddddddd.
+    static const char pattern[] = "dddd-dd-ddTdd:dd:dd";
+    const std::size_t fixed = sizeof pattern - 1;
+    if (text.size() < fixed || text.size() == fixed + 1 || text.size() > fixed + 9)
+        return false;
+    for (std::size_t i = 0; i < fixed; ++i) {
+        const char want = pattern[i];
+        const char got = text[i];
+        const bool ok = want == 'd' ? got >= '0' && got <= '9' : want == 'T' ? got == 'T' || got == ' ' : got == want;
+        if (!ok)
+            return false;
+    }
+    GpsTicks fraction = 0;
+    if (text.size() > fixed) {
+        if (text[fixed] != '.')
+            return false;
+        GpsTicks scale = ticksPerSecond;
+        for (std::size_t i = fixed + 1; i < text.size(); ++i) {
+            if (text[i] < '0' || text[i] > '9')
+                return false;
+            scale /= 10;
+            fraction += (text[i] - '0') * scale;
+        }
+    }
+    const auto field = [&](std::size_t at, std::size_t digits) {
+        int v = 0;
+        for (std::size_t i = at; i < at + digits; ++i)
+            v = v * 10 + (text[i] - '0');
+        return v;
+    };
+    CalendarTime t;
+    t.year = field(0, 4);
+    t.month = field(5, 2);
+    t.day = field(8, 2);
+    t.hour = field(11, 2);
+    t.minute = field(14, 2);
+    t.secondTicks = field(17, 2) * ticksPerSecond + fraction;
+    if (!isValidCalendar(t))
+        return false;
+    c = t;
+    return true;
+}
+
+std::string formatIsoTime(const CalendarTime& c)
+{
+    std::string text = formatCalendar(c);
+    text[10] = 'T';
+    return text;
+}

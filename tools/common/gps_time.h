@@ -52,6 +52,12 @@ inline double ticksToSeconds(GpsTicks t)
 
 // "2019-04-07 00:15:00", with the decimals of the second when it has any.
 std::string formatCalendar(const CalendarTime& c);
+// "2019-04-11T12:00:00" (a space may stand for the T), with up to eight
+// decimals of the second; false, with c unchanged, for any other text or a
+// date that isValidCalendar refuses.
+bool parseIsoTime(const std::string& text, CalendarTime& c);
+// "2019-04-11T12:00:00", with the decimals of the second when it has any.
+std::string formatIsoTime(const CalendarTime& c);
 // Seconds with as many decimals as they need: "900", "0.5", "-1800".
 std::string formatSeconds(GpsTicks t);
 

@@ -114,6 +114,49 @@ void printHeader(std::ostream& out, const Ef18Header& h)
         << ", orbit " << label(h.orbitLabel) << ", agency " << label(h.agency) << "\n";
 }
 
+// What makes the header no EF18 header, in words; empty when its fields
+// that the library uses are plausible.
+std::string implausibleHeader(const Ef18Header& h)
+{
+    if (h.satCount < 1 || h.satCount > ef18PrnListSize)
+        return "satellite count " + std::to_string(unsigned{h.satCount}) + ", not 1 to " +
+            std::to_string(ef18PrnListSize);
+    if (h.epochCount < 1)
+        return "no epochs";
+    if (!(h.epochInterval > 0.0 && h.epochInterval <= 604800.0))
+        return "epoch interval " + number(h.epochInterval) + " s, not above 0 and at most a week";
+    if (!(h.weekSeconds >= 0.0 && h.weekSeconds < 604800.0))
+        return "first epoch at " + number(h.weekSeconds) + " s, not within its week";
+    bool seen[ef18MaxPrn + 1] = {};
+    for (unsigned i = 0; i < h.satCount; ++i) {
+        const unsigned prn = h.prnList[i];
+        if (prn < 1 || prn > ef18MaxPrn)
+            return "PRN " + std::to_string(prn) + " in the satellite list, not 1 to " + std::to_string(ef18MaxPrn);
+        if (seen[prn])
+            return "PRN " + std::to_string(prn) + " twice in the satellite list";
+        seen[prn] = true;
+    }
+    return {};
+}
+
+const char* fileKind(const std::filesystem::file_status& s)
+{
+    switch (s.type()) {
+    case std::filesystem::file_type::directory:
+        return "a directory";
+    case std::filesystem::file_type::fifo:
+        return "a FIFO";
+    case std::filesystem::file_type::character:
+        return "a character device";
+    case std::filesystem::file_type::block:
+        return "a block device";
+    case std::filesystem::file_type::socket:
+        return "a socket";
+    default:
+        return "no regular file";
+    }
+}
+
 } // namespace
 
 bool parseEf18FileName(const std::string& fileName, int orbitType, Ef18NameKey& key)
@@ -184,20 +227,33 @@ int reportEf18File(std::ostream& out, const std::string& path, int orbitType)
             << "); loaded below without the week test\n";
     }
 
+    // Only a regular file is opened: opening a FIFO would wait for a writer.
+    std::error_code ec;
+    const std::filesystem::file_status kind = std::filesystem::status(path, ec);
+    if (std::filesystem::exists(kind) && !std::filesystem::is_regular_file(kind)) {
+        out << "fault:        not a regular file (" << fileKind(kind) << ")\n"
+            << "loader:       not run\n";
+        return 1;
+    }
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (file == nullptr) {
         out << "loader:       cannot open the file\n";
         return 1;
     }
-    std::error_code ec;
     const std::uintmax_t size = std::filesystem::file_size(path, ec);
+    const std::uintmax_t headerSize = wide ? ef18WideHeaderSize : ef18CompactHeaderSize;
     Ef18Stream stream(file);
     Ef18Header h{};
+    std::string fault;
     const bool headerRead = (wide ? readWideHeader(h, stream) : readHeader(h, stream)) == 1;
-    if (!headerRead) {
+    if (size == 0) {
+        out << "size:         0 bytes\n";
+        fault = "empty";
+    } else if (!headerRead || size < headerSize) {
         out << "size:         " << size << " bytes, too short for the header\n";
+        fault = "not EF18: " + std::to_string(size) + " bytes, too short for the " + std::to_string(headerSize) +
+            "-byte header";
     } else {
-        const std::uintmax_t headerSize = wide ? ef18WideHeaderSize : ef18CompactHeaderSize;
         const std::uintmax_t recordSize = wide ? ef18WideRecordSize : ef18CompactRecordSize;
         out << "size:         " << size << " bytes; complete: " << headerSize << " + " << unsigned{h.satCount}
             << " x " << h.epochCount << " x " << recordSize << " = "
@@ -225,8 +281,18 @@ int reportEf18File(std::ostream& out, const std::string& path, int orbitType)
         for (const auto& [prn, f] : c.byPrn)
             out << "              " << satelliteName(prn) << ": " << f.position << " position, " << f.clock
                 << " clock\n";
+        const std::string implausible = implausibleHeader(h);
+        if (!implausible.empty())
+            fault = "not EF18: the header is not plausible (" + implausible + ")";
+        else if (c.read != announced)
+            fault = "cut after " + std::to_string(c.read) + " of " + std::to_string(announced) + " samples";
+        else if (named && !wide && orbitType != ef18HalfDayOrbitType && h.gpsWeek != key.week)
+            fault = "the header's week " + std::to_string(h.gpsWeek) + " is not the name's week " +
+                std::to_string(key.week);
     }
     std::fclose(file);
+    if (!fault.empty())
+        out << "fault:        " << fault << "\n";
 
     file = std::fopen(path.c_str(), "rb");
     if (file == nullptr) {

@@ -1,10 +1,12 @@
 #include "batch_input.h"
 
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
-#include <limits>
 #include <sstream>
 
+#include "gps_time.h"
+#include "leap_seconds.h"
 #include "tool_error.h"
 
 namespace {
@@ -29,6 +31,10 @@ std::vector<std::string> splitFields(const std::string& line)
     return fields;
 }
 
+bool parseFinite(const std::string& text, double& value) { return parseNumber(text, value) && std::isfinite(value); }
+
+constexpr const char* formsText = "expected prn,week,sow or prn,time, optionally followed by x,y,z,pseudorange";
+
 } // namespace
 
 bool parseNumber(const std::string& text, double& value)
@@ -51,45 +57,107 @@ bool parseInteger(const std::string& text, long& value)
     return end == text.c_str() + text.size() && errno == 0;
 }
 
-std::vector<OrbitQuery> readBatch(std::istream& in, const std::string& sourceName)
+bool parseTimeText(const std::string& text, bool utc, Gps_Time& t, std::string& fault)
 {
-    std::vector<OrbitQuery> queries;
+    CalendarTime c;
+    if (!parseIsoTime(text, c)) {
+        fault = "bad time '" + text + "' (YYYY-MM-DDTHH:MM:SS, years 1980 to 2999)";
+        return false;
+    }
+    const GpsTicks given = gpsTicksFromCalendar(c);
+    if (given < 0) {
+        fault = "time '" + text + "' is before the GPS epoch, 1980-01-06";
+        return false;
+    }
+    const GpsTicks ticks = utc ? gpsFromUtc(given) : given;
+    t.week = static_cast<std::uint16_t>(ticks / ticksPerWeek); // below 65535 for years up to 2999
+    t.seconds = static_cast<double>(ticks % ticksPerWeek) / static_cast<double>(ticksPerSecond);
+    return true;
+}
+
+BatchReader::BatchReader(std::istream& in, std::string sourceName, bool utc, const double* receiver,
+                         double pseudorange)
+    : in(in), sourceName(std::move(sourceName)), utc(utc), haveReceiver(receiver != nullptr),
+      pseudorange(pseudorange)
+{
+    for (int k = 0; haveReceiver && k < 3; ++k)
+        this->receiver[k] = receiver[k];
+}
+
+bool BatchReader::readBlock(std::size_t count, std::vector<BatchLine>& lines)
+{
+    lines.clear();
     std::string line;
-    long lineNumber = 0;
-    while (std::getline(in, line)) {
+    while (lines.size() < count && std::getline(in, line)) {
         ++lineNumber;
         const std::string text = trim(line);
-        if (text.empty() || text[0] == '#' || text.rfind("prn", 0) == 0)
+        if (text.empty() || text[0] == '#' || (lineNumber == 1 && text.rfind("prn", 0) == 0))
             continue;
-        const std::vector<std::string> f = splitFields(text);
-        if (f.size() != 3 && f.size() != 7)
-            throw errorAt(sourceName, lineNumber,
-                          "expected 3 fields (prn,week,sow) or 7 (prn,week,sow,x,y,z,pseudorange), found " +
-                              std::to_string(f.size()));
-        OrbitQuery q;
-        long prn = 0, week = 0;
-        if (!parseInteger(f[0], prn) || prn < std::numeric_limits<int>::min() ||
-            prn > std::numeric_limits<int>::max())
-            throw errorAt(sourceName, lineNumber, "bad PRN '" + f[0] + "'");
-        if (!parseInteger(f[1], week) || week < 0 || week > 65535)
-            throw errorAt(sourceName, lineNumber, "bad GPS week '" + f[1] + "' (0 to 65535)");
-        if (!parseNumber(f[2], q.t.seconds))
-            throw errorAt(sourceName, lineNumber, "bad seconds of week '" + f[2] + "'");
-        q.prn = static_cast<int>(prn);
-        q.t.week = static_cast<std::uint16_t>(week);
-        if (f.size() == 7) {
-            q.geometry = true;
-            for (int k = 0; k < 3; ++k)
-                if (!parseNumber(f[3 + k], q.receiver[k]))
-                    throw errorAt(sourceName, lineNumber, "bad receiver coordinate '" + f[3 + k] + "'");
-            if (!parseNumber(f[6], q.pseudorange))
-                throw errorAt(sourceName, lineNumber, "bad pseudorange '" + f[6] + "'");
-        }
-        if (!queries.empty() && queries.front().geometry != q.geometry)
-            throw errorAt(sourceName, lineNumber, "all lines must have the same number of fields");
-        queries.push_back(q);
+        lines.push_back(parse(text));
     }
     if (in.bad())
         throw errorIn(sourceName, "read error");
-    return queries;
+    return !lines.empty();
+}
+
+BatchLine BatchReader::parse(const std::string& text)
+{
+    BatchLine b;
+    b.lineNumber = lineNumber;
+    const auto fail = [&](const std::string& fault) {
+        b.error = errorAt(sourceName, lineNumber, fault).what();
+        return b;
+    };
+    const std::vector<std::string> f = splitFields(text);
+    const std::size_t n = f.size();
+    if (n < 2 || n > 7 || n == 4 || n == 5)
+        return fail(std::string(formsText) + ", found " + std::to_string(n) + " fields");
+    // 2 and 6 fields: an ISO time; 3 and 7: week and seconds.
+    const bool iso = n == 2 || n == 6;
+    // The first line of a known form sets whether the batch has geometry.
+    const int form = n >= 6 || haveReceiver ? 1 : 0;
+    if (firstForm == -1)
+        firstForm = form;
+    else if (form != firstForm)
+        return fail(firstForm == 1 ? "no receiver and pseudorange, unlike the first query line"
+                                   : "receiver and pseudorange, unlike the first query line");
+    const std::size_t timeFields = iso ? 1 : 2;
+    OrbitQuery& q = b.query;
+    long prn = 0;
+    if (!parseInteger(f[0], prn) || prn < 1 || prn > 64)
+        return fail("bad PRN '" + f[0] + "' (1 to 64)");
+    q.prn = static_cast<int>(prn);
+    if (iso) {
+        std::string fault;
+        if (!parseTimeText(f[1], utc, q.t, fault))
+            return fail(fault);
+    } else {
+        long week = 0;
+        if (!parseInteger(f[1], week) || week < 0 || week > 65535)
+            return fail("bad GPS week '" + f[1] + "' (0 to 65535)");
+        if (!parseFinite(f[2], q.t.seconds))
+            return fail("bad seconds of week '" + f[2] + "'");
+        q.t.week = static_cast<std::uint16_t>(week);
+    }
+    if (n > timeFields + 1) {
+        q.geometry = true;
+        for (int k = 0; k < 3; ++k)
+            if (!parseFinite(f[timeFields + 1 + k], q.receiver[k]))
+                return fail("bad receiver coordinate '" + f[timeFields + 1 + k] + "'");
+        if (!parseFinite(f[timeFields + 4], q.pseudorange))
+            return fail("bad pseudorange '" + f[timeFields + 4] + "'");
+    } else if (haveReceiver) {
+        q.geometry = true;
+        std::copy(receiver, receiver + 3, q.receiver);
+        q.pseudorange = pseudorange;
+    }
+    b.ok = true;
+    return b;
+}
+
+bool BatchReader::settleGeometry()
+{
+    if (firstForm == -1)
+        firstForm = haveReceiver ? 1 : 0;
+    return firstForm == 1;
 }

@@ -7,14 +7,58 @@
 
 #include "orbit_query.h"
 
-// Queries from CSV lines "prn,week,sow" or, for the receiver geometry,
-// "prn,week,sow,x,y,z,pseudorange". Empty lines, lines starting with '#'
-// and a header line starting with "prn" are skipped; all other lines have
-// the same form. A malformed line is an error naming the source and line.
-std::vector<OrbitQuery> readBatch(std::istream& in, const std::string& sourceName);
+// One query line of a batch, or what is wrong with it.
+struct BatchLine {
+    long lineNumber = 0;
+    bool ok = false;
+    OrbitQuery query;
+    std::string error; // "source:line: fault" when not ok
+};
+
+// Reads CSV query lines in blocks. A line is "prn,week,sow" or "prn,time"
+// (an ISO date and time, see parseTimeText), and for the receiver geometry
+// the same followed by "x,y,z,pseudorange". Empty lines and lines starting
+// with '#' are skipped; a first line starting with "prn" is a header. Every
+// other line is a query: a malformed one (also a line of another form than
+// the first query line) comes back as a line in error, and reading goes on.
+class BatchReader {
+public:
+    // utc: the ISO times of the lines are UTC, else GPS time. receiver: when
+    // given (3 values and a pseudorange), lines without receiver fields ask
+    // the geometry of that receiver.
+    BatchReader(std::istream& in, std::string sourceName, bool utc, const double* receiver = nullptr,
+                double pseudorange = 0.0);
+
+    // Up to `count` query lines (at least 1) into `lines`, replacing what it
+    // held; false when the input has none left. Throws ToolError on a read
+    // error.
+    bool readBlock(std::size_t count, std::vector<BatchLine>& lines);
+
+    // Whether the batch asks the receiver geometry: as its first line of a
+    // known form does, or, before there is one, as the command line says
+    // (and then settled so).
+    bool settleGeometry();
+
+private:
+    BatchLine parse(const std::string& text);
+
+    std::istream& in;
+    std::string sourceName;
+    bool utc;
+    bool haveReceiver;
+    double receiver[3] = {0.0, 0.0, 0.0};
+    double pseudorange;
+    long lineNumber = 0;
+    int firstForm = -1; // field count of the first query line, -1 before it
+};
 
 // A number that fills the whole text; false otherwise.
 bool parseNumber(const std::string& text, double& value);
 bool parseInteger(const std::string& text, long& value);
+
+// A time given as an ISO date and time ("2019-04-11T12:00:00", GPS time, or
+// UTC when utc), as GPS week and seconds. False with `fault` set for a text
+// that is no such time or a time before the GPS epoch, 1980-01-06.
+bool parseTimeText(const std::string& text, bool utc, Gps_Time& t, std::string& fault);
 
 #endif

@@ -1,131 +1,337 @@
 // sarvane-query: satellite positions, velocities, clocks and receiver
-// geometry from EF18 files, through the library's public class.
+// geometry from EF18 files, through the library's C interface; the reason
+// of every refusal; the satellites a receiver sees.
 #include <CLI/CLI.hpp>
+#include <cmath>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <optional>
 
 #include "batch_input.h"
+#include "gps_time.h"
 #include "orbit_query.h"
 #include "query_output.h"
-#include "sarvane.h"
+#include "refusal_reason.h"
+#include "sarvane_c.h"
 #include "tool_error.h"
+#include "topocentric.h"
+#include "visibility.h"
 
 namespace {
 
 struct Options {
     std::string dir;
     int orbitType = 4;
-    std::optional<long> prn;
-    std::optional<long> week;
+    std::optional<int> prn;
+    std::optional<int> week;
     std::optional<double> sow;
+    std::string time;
+    bool utc = false;
     std::vector<double> receiver;
+    std::optional<double> latitude, longitude;
+    double height = 0.0;
     std::optional<double> pseudorange;
     std::string batch;
+    std::size_t block = 4096;
+    bool visible = false;
+    double mask = 0.0;
+    std::optional<double> every;
+    std::string until;
     OutputOptions output;
 };
 
-std::vector<OrbitQuery> queriesOf(const Options& o)
+// Accepts only numbers that are finite: no "nan", "inf" or overflow.
+const CLI::Validator finiteNumber(
+    [](std::string& text) {
+        double value = 0.0;
+        if (!parseNumber(text, value) || !std::isfinite(value))
+            return "not a finite number: " + text;
+        return std::string();
+    },
+    "NUMBER");
+
+const CLI::Validator isoTime(
+    [](std::string& text) {
+        CalendarTime c;
+        if (!parseIsoTime(text, c))
+            return "not a date and time YYYY-MM-DDTHH:MM:SS of the years 1980 to 2999: " + text;
+        return std::string();
+    },
+    "TIME");
+
+// The week difference in double: times 604800 it may not fit an int.
+double secondsFromTo(const Gps_Time& from, const Gps_Time& to)
 {
+    return static_cast<double>(to.week - from.week) * 604800.0 + (to.seconds - from.seconds);
+}
+
+std::unique_ptr<SarvaneHandle, void (*)(SarvaneHandle*)> openOrbits(const Options& o)
+{
+    std::unique_ptr<SarvaneHandle, void (*)(SarvaneHandle*)> h(sarvane_new(o.orbitType), sarvane_free);
+    if (!h)
+        throw ToolError("cannot allocate the orbit handle");
+    sarvane_set_orbit_path(h.get(), o.dir.c_str());
+    return h;
+}
+
+// The reason of each unavailable answer.
+void explain(RefusalFinder& finder, const OrbitQuery& q, const QueryColumns& columns, OrbitAnswer& a)
+{
+    if (a.status != AnswerStatus::unavailable)
+        return;
+    RefusedQuery r;
+    r.prn = q.prn;
+    r.t = q.t;
+    r.geometry = q.geometry;
+    r.pseudorange = q.pseudorange;
+    r.needsClock = q.geometry || columns.state();
+    const RefusalReason why = finder.find(r);
+    a.reason = why.code();
+    a.note = why.words;
+}
+
+// The batch, block by block: each block's answers are written, in input
+// order, before the next block is read. Returns the exit status.
+int runBatch(Options& o, std::istream& in, const std::string& source)
+{
+    const bool receiverGiven = !o.receiver.empty();
+    BatchReader reader(in, source, o.utc, receiverGiven ? o.receiver.data() : nullptr,
+                       o.pseudorange.value_or(0.0));
+    const auto orbits = openOrbits(o);
+    RefusalFinder finder(o.dir, o.orbitType);
+    std::unique_ptr<ResultWriter> writer;
+    std::vector<BatchLine> lines;
     std::vector<OrbitQuery> queries;
-    if (!o.batch.empty()) {
-        if (o.batch == "-") {
-            queries = readBatch(std::cin, "standard input");
-        } else {
-            std::ifstream in(o.batch);
-            if (!in)
-                throw errorIn(o.batch, "cannot open");
-            queries = readBatch(in, o.batch);
+    std::vector<OrbitAnswer> answers;
+    bool anyError = false;
+    while (reader.readBlock(o.block, lines)) {
+        if (!writer) {
+            o.output.geometry = reader.settleGeometry();
+            writer = std::make_unique<ResultWriter>(std::cout, o.output);
         }
-    } else {
-        OrbitQuery q;
-        q.prn = static_cast<int>(*o.prn);
-        q.t = Gps_Time{*o.sow, static_cast<std::uint16_t>(*o.week)};
-        queries.push_back(q);
-    }
-    if (!o.receiver.empty())
-        for (OrbitQuery& q : queries)
-            if (!q.geometry) {
-                q.geometry = true;
-                std::copy(o.receiver.begin(), o.receiver.end(), q.receiver);
-                q.pseudorange = *o.pseudorange;
+        queries.clear();
+        for (const BatchLine& line : lines)
+            if (line.ok)
+                queries.push_back(line.query);
+        askBatch(orbits.get(), queries, o.output.columns, answers);
+        std::size_t next = 0;
+        for (const BatchLine& line : lines) {
+            if (!line.ok) {
+                OrbitAnswer a;
+                a.status = AnswerStatus::error;
+                a.note = line.error;
+                writer->add(line.query, a);
+                anyError = true;
+                continue;
             }
-    return queries;
+            OrbitAnswer& a = answers[next++];
+            explain(finder, line.query, o.output.columns, a);
+            writer->add(line.query, a);
+        }
+        writer->flush();
+    }
+    if (!writer) {
+        o.output.geometry = reader.settleGeometry();
+        writer = std::make_unique<ResultWriter>(std::cout, o.output);
+    }
+    writer->finish();
+    return anyError ? 1 : 0;
+}
+
+Gps_Time startTime(const Options& o)
+{
+    Gps_Time t{0.0, 0};
+    if (!o.time.empty()) {
+        std::string fault;
+        if (!parseTimeText(o.time, o.utc, t, fault))
+            throw CLI::ValidationError("--time", fault);
+    } else {
+        t = Gps_Time{*o.sow, static_cast<std::uint16_t>(*o.week)};
+    }
+    return t;
+}
+
+int runSingle(Options& o, const OrbitQuery& q)
+{
+    const auto orbits = openOrbits(o);
+    std::vector<OrbitAnswer> answers;
+    askBatch(orbits.get(), {q}, o.output.columns, answers);
+    RefusalFinder finder(o.dir, o.orbitType);
+    explain(finder, q, o.output.columns, answers[0]);
+    ResultWriter writer(std::cout, o.output);
+    writer.add(q, answers[0]);
+    writer.finish();
+    if (answers[0].available())
+        return 0;
+    std::cerr << "sarvane-query: PRN " << q.prn << " at week " << q.t.week << ", " << q.t.seconds
+              << " s is not available (" << answers[0].reason << "): " << answers[0].note;
+    const std::string file = fileForRequest(o.orbitType, q.t);
+    if (!file.empty())
+        std::cerr << "; it is answered from " << o.dir << "/" << file;
+    std::cerr << '\n';
+    return 1;
+}
+
+int runVisible(Options& o, const Gps_Time& start, const Gps_Time& end)
+{
+    const auto orbits = openOrbits(o);
+    RefusalFinder finder(o.dir, o.orbitType);
+    ResultWriter writer(std::cout, o.output);
+    const double span = secondsFromTo(start, end);
+    const double every = o.every.value_or(1.0);
+    for (long k = 0; k * every <= span; ++k) {
+        const Gps_Time t{start.seconds + k * every, start.week};
+        for (const VisibleRow& row : visibleSatellites(orbits.get(), finder, o.receiver.data(), t, o.mask))
+            writer.add(row);
+        writer.flush();
+    }
+    writer.finish();
+    return 0;
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    CLI::App app{"Answers where GPS satellites are, how fast they move, their clock offsets, and\n"
-                 "the geometry seen by a receiver, from the EF18 files of one directory.",
+    CLI::App app{"Answers where GPS satellites are, how fast they move, their clock offsets, the\n"
+                 "geometry seen by a receiver and which satellites it sees, from the EF18 files of\n"
+                 "one directory. Every refusal comes with its reason.",
                  "sarvane-query"};
     Options o;
     std::string format = "table";
+    std::optional<double> pseudorange;
     app.add_option("--dir", o.dir, "directory of the EF18 files")->required();
     app.add_option("--type", o.orbitType,
                    "orbit type: 0 weekly .eph, 1 weekly .prc, 2 daily .orb, 3 half-day .orb,\n"
                    "4 daily .ore (wide encoding)")
+        ->check(CLI::Range(0, 4))
         ->capture_default_str();
-    auto* prn = app.add_option("--prn", o.prn, "satellite PRN");
+    auto* prn = app.add_option("--prn", o.prn, "satellite PRN, 1 to 64")->check(CLI::Range(1, 64));
     auto* week = app.add_option("--week", o.week, "GPS week")->check(CLI::Range(0, 65535));
-    auto* sow = app.add_option("--sow", o.sow, "seconds of the GPS week");
-    app.add_flag("--velocity", o.output.columns.velocity, "also the velocity (m/s)");
-    app.add_flag("--clock", o.output.columns.clock, "also the clock offset (s)");
+    auto* sow = app.add_option("--sow", o.sow, "seconds of the GPS week")->check(finiteNumber);
+    auto* time = app.add_option("--time", o.time,
+                                "date and time YYYY-MM-DDTHH:MM:SS[.SSS], GPS time (UTC with --utc),\n"
+                                "instead of --week and --sow")
+                     ->check(isoTime);
+    auto* utc = app.add_flag("--utc", o.utc, "dates given are UTC, converted with the leap-second table");
+    app.add_flag("--show-time", o.output.showTime, "also the date and time of each row (UTC with --utc)");
+    auto* velocity = app.add_flag("--velocity", o.output.columns.velocity, "also the velocity (m/s)");
+    auto* clock = app.add_flag("--clock", o.output.columns.clock, "also the clock offset (s)");
     auto* receiver = app.add_option("--receiver", o.receiver, "receiver position X,Y,Z (m, Earth-fixed)")
                          ->delimiter(',')
-                         ->expected(3);
-    auto* pseudorange = app.add_option("--pseudorange", o.pseudorange, "measured pseudorange (m)");
+                         ->expected(3)
+                         ->check(finiteNumber);
+    auto* lat = app.add_option("--lat", o.latitude, "receiver latitude (degrees, WGS-84)")
+                    ->check(finiteNumber & CLI::Range(-90.0, 90.0));
+    auto* lon = app.add_option("--lon", o.longitude, "receiver longitude (degrees, WGS-84)")
+                    ->check(finiteNumber & CLI::Range(-180.0, 360.0));
+    auto* height = app.add_option("--height", o.height, "receiver height above the ellipsoid (m, default 0)")
+                       ->check(finiteNumber);
+    auto* pr = app.add_option("--pseudorange", pseudorange, "measured pseudorange (m)")->check(finiteNumber);
     auto* batch = app.add_option("--batch", o.batch,
-                                 "CSV queries, one per line: prn,week,sow or prn,week,sow,x,y,z,pseudorange\n"
-                                 "('-' for standard input)");
+                                 "CSV queries, one per line: prn,week,sow or prn,time, optionally followed\n"
+                                 "by x,y,z,pseudorange ('-' for standard input)");
+    auto* block = app.add_option("--block", o.block, "batch lines read and answered at a time")
+                      ->check(CLI::Range(std::size_t{1}, std::size_t{1} << 24))
+                      ->capture_default_str();
+    auto* visible = app.add_flag("--visible", o.visible,
+                                 "list the satellites that the receiver sees at the time, highest first");
+    auto* mask = app.add_option("--mask", o.mask, "elevation mask of --visible (degrees, default 0)")
+                     ->check(finiteNumber & CLI::Range(-90.0, 90.0));
+    auto* every = app.add_option("--every", o.every, "with --visible: repeat every SECONDS until --until")
+                      ->check(finiteNumber & CLI::PositiveNumber);
+    auto* until = app.add_option("--until", o.until,
+                                 "end of --every: a date and time, or seconds of the start's GPS week");
     app.add_option("--format", format, "csv, json or table")
         ->check(CLI::IsMember({"csv", "json", "table"}))
         ->capture_default_str();
     app.add_flag("--hex", o.output.hex, "print numbers as exact hexadecimal floats");
     app.set_version_flag("--version", SARVANE_VERSION);
-    app.footer("Exit status: 0 success, 1 failure (or a single query not available), 2 bad usage.");
-    receiver->needs(pseudorange);
-    pseudorange->needs(receiver);
-    batch->excludes(prn)->excludes(week)->excludes(sow);
+    app.footer("Exit status: 0 success, 1 failure (a single query not available, or a batch line in\n"
+               "error), 2 bad usage.");
+    receiver->excludes(lat)->excludes(lon)->excludes(height);
+    lat->needs(lon);
+    lon->needs(lat);
+    height->needs(lat);
+    time->excludes(week)->excludes(sow);
+    batch->excludes(prn)->excludes(week)->excludes(sow)->excludes(time)->excludes(visible);
+    block->needs(batch);
+    visible->excludes(prn)->excludes(pr)->excludes(velocity)->excludes(clock);
+    mask->needs(visible);
+    every->needs(until)->needs(visible);
+    until->needs(every);
     try {
         app.parse(argc, argv);
-        if (batch->count() == 0 && (!o.prn || !o.week || !o.sow))
-            throw CLI::ValidationError("a query needs --prn, --week and --sow, or --batch");
+        const bool hasReceiver = receiver->count() > 0 || lat->count() > 0;
+        if (utc->count() > 0 && time->count() == 0 && batch->count() == 0)
+            throw CLI::ValidationError("--utc reads the dates of --time or --batch: give one");
+        if (visible->count() > 0) {
+            if (!hasReceiver)
+                throw CLI::ValidationError("--visible needs the receiver: --receiver X,Y,Z or --lat and --lon");
+            if (time->count() == 0 && (!o.week || !o.sow))
+                throw CLI::ValidationError("--visible needs the time: --time, or --week and --sow");
+        } else {
+            if (batch->count() == 0 && (!o.prn || (time->count() == 0 && (!o.week || !o.sow))))
+                throw CLI::ValidationError(
+                    "a query needs --prn and the time (--time, or --week and --sow), or --batch");
+            if (hasReceiver != pseudorange.has_value())
+                throw CLI::ValidationError("the receiver (--receiver or --lat/--lon) and --pseudorange go together");
+        }
     } catch (const CLI::ParseError& e) {
         return app.exit(e) == 0 ? 0 : 2;
     }
+    o.pseudorange = pseudorange;
+    if (o.latitude) {
+        double xyz[3];
+        ecefFromGeodetic(Geodetic{*o.latitude, *o.longitude, o.height}, xyz);
+        o.receiver.assign(xyz, xyz + 3);
+    }
+    o.output.utc = o.utc;
+    o.output.visible = o.visible;
     o.output.format = format == "csv" ? OutputFormat::csv : format == "json" ? OutputFormat::json : OutputFormat::table;
-    o.output.orbitType = o.orbitType; // the note names the files of this type
 
     try {
-        const std::vector<OrbitQuery> queries = queriesOf(o);
-        o.output.geometry = !queries.empty() && queries.front().geometry;
-        Sarvane orbits(o.orbitType);
-        orbits.setOrbitPath(o.dir.c_str());
-        ResultWriter writer(std::cout, o.output);
-        bool allAvailable = true;
-        for (const OrbitQuery& q : queries) {
-            const OrbitAnswer a = ask(orbits, q, o.output.columns);
-            writer.add(q, a);
-            allAvailable = allAvailable && a.available;
+        if (!o.batch.empty()) {
+            if (o.batch == "-")
+                return runBatch(o, std::cin, "standard input");
+            std::ifstream in(o.batch);
+            if (!in)
+                throw errorIn(o.batch, "cannot open");
+            return runBatch(o, in, o.batch);
         }
-        writer.finish();
-        if (batch->count() == 0 && !allAvailable) {
-            const OrbitQuery& q = queries.front();
-            const std::string file = fileForRequest(o.orbitType, q.t);
-            std::cerr << "sarvane-query: PRN " << q.prn << " at week " << q.t.week << ", " << q.t.seconds
-                      << " s is not available";
-            if (!file.empty())
-                std::cerr << ": it is answered from " << o.dir << "/" << file
-                          << ", which must exist, list the satellite and hold eight epochs on each side"
-                             " of the time";
-            std::cerr << '\n';
-            return 1;
+        Gps_Time start{0.0, 0};
+        Gps_Time end{0.0, 0};
+        try {
+            start = startTime(o);
+            end = start;
+            if (!o.until.empty()) {
+                double seconds = 0.0;
+                std::string fault;
+                if (parseNumber(o.until, seconds) && std::isfinite(seconds))
+                    end = Gps_Time{seconds, start.week};
+                else if (!parseTimeText(o.until, o.utc, end, fault))
+                    throw CLI::ValidationError("--until", fault);
+                if (secondsFromTo(start, end) < 0.0)
+                    throw CLI::ValidationError("--until", "the end lies before the start");
+            }
+        } catch (const CLI::ParseError& e) {
+            return app.exit(e) == 0 ? 0 : 2;
         }
+        if (o.visible)
+            return runVisible(o, start, end);
+        OrbitQuery q;
+        q.prn = *o.prn;
+        q.t = start;
+        if (!o.receiver.empty()) {
+            q.geometry = true;
+            std::copy(o.receiver.begin(), o.receiver.end(), q.receiver);
+            q.pseudorange = *o.pseudorange;
+        }
+        o.output.geometry = q.geometry;
+        return runSingle(o, q);
     } catch (const std::exception& e) {
         std::cerr << "sarvane-query: " << e.what() << '\n';
         return 1;
     }
-    return 0;
 }

@@ -4,31 +4,77 @@
 
 #include "ef18_family.h"
 
-OrbitAnswer ask(Sarvane& orbits, const OrbitQuery& q, const QueryColumns& columns)
-{
-    OrbitAnswer a;
-    const bool state = columns.velocity || columns.clock;
-    double out[7];
-    int done = 0;
-    if (q.geometry && state)
-        done = orbits.xecf7(q.pseudorange, q.receiver, q.prn, q.t, a.range, a.sinElevation, out);
-    else if (q.geometry)
-        done = orbits.xecf3(q.pseudorange, q.receiver, q.prn, q.t, a.range, a.sinElevation, out);
-    else if (state)
-        done = orbits.xsat7(q.prn, q.t, out);
-    else
-        done = orbits.xsat3(q.prn, q.t, out);
-    a.available = done == 1;
-    if (!a.available)
-        return a;
-    for (int k = 0; k < 3; ++k)
-        a.pos[k] = out[k];
-    if (state) {
-        for (int k = 0; k < 3; ++k)
-            a.velocity[k] = out[3 + k];
-        a.clock = out[6];
+namespace {
+
+// The queries of one kind (with or without geometry), as the batch calls
+// take them, and where their answers go.
+struct Group {
+    std::vector<std::size_t> index;
+    std::vector<int> prn, week, status;
+    std::vector<double> seconds, pseudorange, receiver, out, range, sinElevation;
+
+    void add(std::size_t i, const OrbitQuery& q)
+    {
+        index.push_back(i);
+        prn.push_back(q.prn);
+        week.push_back(q.t.week);
+        seconds.push_back(q.t.seconds);
+        pseudorange.push_back(q.pseudorange);
+        receiver.insert(receiver.end(), q.receiver, q.receiver + 3);
     }
-    return a;
+    int size() const { return static_cast<int>(index.size()); }
+};
+
+void ask(SarvaneHandle* h, Group& g, bool geometry, const QueryColumns& columns, std::vector<OrbitAnswer>& answers)
+{
+    const int n = g.size();
+    if (n == 0)
+        return;
+    const bool state = columns.state();
+    const int width = state ? 7 : 3;
+    g.out.assign(static_cast<std::size_t>(n) * width, 0.0);
+    g.status.assign(n, 0);
+    g.range.assign(n, 0.0);
+    g.sinElevation.assign(n, 0.0);
+    if (geometry && state)
+        sarvane_xecf7_batch(h, n, g.prn.data(), g.week.data(), g.seconds.data(), g.pseudorange.data(),
+                            g.receiver.data(), g.range.data(), g.sinElevation.data(), g.out.data(), g.status.data());
+    else if (geometry)
+        sarvane_xecf3_batch(h, n, g.prn.data(), g.week.data(), g.seconds.data(), g.pseudorange.data(),
+                            g.receiver.data(), g.range.data(), g.sinElevation.data(), g.out.data(), g.status.data());
+    else if (state)
+        sarvane_xsat7_batch(h, n, g.prn.data(), g.week.data(), g.seconds.data(), g.out.data(), g.status.data());
+    else
+        sarvane_xsat3_batch(h, n, g.prn.data(), g.week.data(), g.seconds.data(), g.out.data(), g.status.data());
+    for (int j = 0; j < n; ++j) {
+        OrbitAnswer& a = answers[g.index[j]];
+        a.status = g.status[j] == 1 ? AnswerStatus::ok : AnswerStatus::unavailable;
+        if (!a.available())
+            continue;
+        const double* out = &g.out[static_cast<std::size_t>(j) * width];
+        for (int k = 0; k < 3; ++k)
+            a.pos[k] = out[k];
+        if (state) {
+            for (int k = 0; k < 3; ++k)
+                a.velocity[k] = out[3 + k];
+            a.clock = out[6];
+        }
+        a.range = g.range[j];
+        a.sinElevation = g.sinElevation[j];
+    }
+}
+
+} // namespace
+
+void askBatch(SarvaneHandle* orbits, const std::vector<OrbitQuery>& queries, const QueryColumns& columns,
+              std::vector<OrbitAnswer>& answers)
+{
+    answers.assign(queries.size(), OrbitAnswer{});
+    Group plain, geometry;
+    for (std::size_t i = 0; i < queries.size(); ++i)
+        (queries[i].geometry ? geometry : plain).add(i, queries[i]);
+    ask(orbits, plain, false, columns, answers);
+    ask(orbits, geometry, true, columns, answers);
 }
 
 std::string fileForRequest(int orbitType, const Gps_Time& t)

@@ -2,8 +2,10 @@
 #define SARVANE_ORBIT_QUERY_H
 
 #include <string>
+#include <vector>
 
 #include "sarvane.h"
+#include "sarvane_c.h"
 
 // One question to the library: a satellite at a time, and for the
 // receiver geometry a receiver position and a pseudorange.
@@ -19,20 +21,33 @@ struct OrbitQuery {
 struct QueryColumns {
     bool velocity = false;
     bool clock = false;
+    // Whether the query is answered by the state calls (xsat7, xecf7).
+    bool state() const { return velocity || clock; }
 };
 
+enum class AnswerStatus { ok, unavailable, error };
+
 // The library's answer. pos is the satellite at t, or with geometry at
-// transmission time in the Earth-fixed frame of reception.
+// transmission time in the Earth-fixed frame of reception. An unavailable
+// answer carries the reason's code and words, an answer in error (a bad
+// input line) its message as note.
 struct OrbitAnswer {
-    bool available = false;
+    AnswerStatus status = AnswerStatus::unavailable;
     double pos[3] = {0.0, 0.0, 0.0};
     double velocity[3] = {0.0, 0.0, 0.0};
     double clock = 0.0;
     double range = 0.0;
     double sinElevation = 0.0;
+    std::string reason;
+    std::string note;
+    bool available() const { return status == AnswerStatus::ok; }
 };
 
-OrbitAnswer ask(Sarvane& orbits, const OrbitQuery& query, const QueryColumns& columns);
+// Answers the queries in order with the C interface's batch calls on one
+// handle: one call for the queries without geometry and one for those with.
+// answers gets one entry per query, unavailable ones without reason.
+void askBatch(SarvaneHandle* orbits, const std::vector<OrbitQuery>& queries, const QueryColumns& columns,
+              std::vector<OrbitAnswer>& answers);
 
 // The name of the file that the library looks for to answer a request at t
 // with the given orbit type; empty when t has no sensible file.

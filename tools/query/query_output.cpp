@@ -4,37 +4,104 @@
 #include <cmath>
 #include <cstdio>
 
+#include "gps_time.h"
+#include "leap_seconds.h"
+
 namespace {
 
 constexpr double degreesPerRadian = 180.0 / M_PI;
 
-// Every column holds numbers but status (4th) and note (last).
-bool numericColumn(std::size_t i, std::size_t columns) { return i != 3 && i + 1 != columns; }
+const char* statusText(AnswerStatus s)
+{
+    switch (s) {
+    case AnswerStatus::ok:
+        return "ok";
+    case AnswerStatus::error:
+        return "error";
+    case AnswerStatus::unavailable:
+        break;
+    }
+    return "unavailable";
+}
+
+// A CSV field, quoted when it holds a comma, a quote or a line end.
+std::string csvField(const std::string& text)
+{
+    if (text.find_first_of(",\"\r\n") == std::string::npos)
+        return text;
+    std::string quoted = "\"";
+    for (const char c : text)
+        quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+    return quoted + "\"";
+}
 
 } // namespace
 
+std::string jsonString(const std::string& text)
+{
+    std::string s = "\"";
+    for (const unsigned char c : text) {
+        if (c == '"' || c == '\\') {
+            s += '\\';
+            s += static_cast<char>(c);
+        } else if (c < 0x20) {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\u%04x", c);
+            s += escape;
+        } else {
+            s += static_cast<char>(c);
+        }
+    }
+    return s + "\"";
+}
+
 ResultWriter::ResultWriter(std::ostream& out, const OutputOptions& options) : out(out), options(options)
 {
-    header = {"prn", "week", "sow", "status", "x", "y", "z"};
-    if (options.columns.velocity)
-        header.insert(header.end(), {"vx", "vy", "vz"});
-    if (options.columns.clock)
-        header.push_back("clock");
-    if (options.geometry)
-        header.insert(header.end(), {"range", "sin_elevation"});
-    // The elevation is the tool's own arcsine, whose last bit differs
-    // between C runtimes: not part of the exact output.
-    if (options.geometry && !options.hex)
-        header.push_back("elevation_deg");
-    header.push_back("note");
-    if (options.format == OutputFormat::csv)
+    const auto column = [this](const char* name, bool isNumber) {
+        header.push_back(name);
+        numeric.push_back(isNumber);
+    };
+    column("prn", true);
+    column("week", true);
+    column("sow", true);
+    if (options.showTime)
+        column(options.utc ? "utc_time" : "gps_time", false);
+    column("status", false);
+    if (options.visible) {
+        for (const char* name : {"azimuth", "elevation", "range", "x", "y", "z"})
+            column(name, true);
+    } else {
+        for (const char* name : {"x", "y", "z"})
+            column(name, true);
+        if (options.columns.velocity)
+            for (const char* name : {"vx", "vy", "vz"})
+                column(name, true);
+        if (options.columns.clock)
+            column("clock", true);
+        if (options.geometry) {
+            column("range", true);
+            column("sin_elevation", true);
+        }
+        // The elevation is the tool's own arcsine, whose last bit differs
+        // between C runtimes: not part of the exact output.
+        if (options.geometry && !options.hex)
+            column("elevation_deg", true);
+    }
+    column("reason", false);
+    column("note", false);
+    width.assign(header.size(), 0);
+    if (options.format == OutputFormat::csv) {
         writeRow(header);
-    else if (options.format == OutputFormat::json)
+        headerWritten = true;
+    } else if (options.format == OutputFormat::json) {
         out << "[";
+    }
 }
 
 std::string ResultWriter::number(double value, int decimals, bool scientific) const
 {
+    if (!std::isfinite(value))
+        return ""; // no number: null in JSON, an empty cell elsewhere
     char text[64];
     if (options.hex)
         std::snprintf(text, sizeof text, "%a", value);
@@ -43,12 +110,32 @@ std::string ResultWriter::number(double value, int decimals, bool scientific) co
     return text;
 }
 
+// week, sow and the calendar time when shown; empty cells when unknown.
+std::vector<std::string> ResultWriter::timeCells(const Gps_Time& t, bool known) const
+{
+    std::vector<std::string> cells = {known ? std::to_string(t.week) : "", known ? number(t.seconds, 3) : ""};
+    if (options.showTime) {
+        std::string text;
+        if (known && std::fabs(t.seconds) < 1e10) {
+            const double ticks = std::round(t.seconds * static_cast<double>(ticksPerSecond));
+            const GpsTicks gps = t.week * ticksPerWeek + static_cast<GpsTicks>(ticks);
+            if (gps >= 0)
+                text = formatIsoTime(calendarFromGpsTicks(options.utc ? utcFromGps(gps) : gps));
+        }
+        cells.push_back(text);
+    }
+    return cells;
+}
+
 void ResultWriter::add(const OrbitQuery& q, const OrbitAnswer& a)
 {
-    std::vector<std::string> cells = {std::to_string(q.prn), std::to_string(q.t.week),
-                                      number(q.t.seconds, 3), a.available ? "ok" : "unavailable"};
-    const std::size_t valueCount = header.size() - cells.size() - 1;
-    if (a.available) {
+    const bool known = a.status != AnswerStatus::error;
+    std::vector<std::string> cells = {known ? std::to_string(q.prn) : ""};
+    for (std::string& c : timeCells(q.t, known))
+        cells.push_back(std::move(c));
+    cells.push_back(statusText(a.status));
+    const std::size_t valueCount = header.size() - cells.size() - 2;
+    if (a.available()) {
         for (double v : a.pos)
             cells.push_back(number(v, 4));
         if (options.columns.velocity)
@@ -62,12 +149,30 @@ void ResultWriter::add(const OrbitQuery& q, const OrbitAnswer& a)
             if (!options.hex)
                 cells.push_back(number(std::asin(std::clamp(a.sinElevation, -1.0, 1.0)) * degreesPerRadian, 4));
         }
-        cells.push_back("");
     } else {
         cells.insert(cells.end(), valueCount, "");
-        const std::string file = fileForRequest(options.orbitType, q.t);
-        cells.push_back(file.empty() ? "" : "from " + file);
     }
+    cells.push_back(a.reason);
+    cells.push_back(a.note);
+    if (options.format == OutputFormat::table)
+        tableRows.push_back(std::move(cells));
+    else
+        writeRow(cells);
+}
+
+void ResultWriter::add(const VisibleRow& r)
+{
+    std::vector<std::string> cells = {std::to_string(r.prn)};
+    for (std::string& c : timeCells(r.t, true))
+        cells.push_back(std::move(c));
+    cells.push_back("ok");
+    cells.push_back(number(r.azimuth, 4));
+    cells.push_back(number(r.elevation, 4));
+    cells.push_back(number(r.range, 4));
+    for (double v : r.pos)
+        cells.push_back(number(v, 4));
+    cells.push_back(r.reason);
+    cells.push_back(r.note);
     if (options.format == OutputFormat::table)
         tableRows.push_back(std::move(cells));
     else
@@ -78,7 +183,7 @@ void ResultWriter::writeRow(const std::vector<std::string>& cells)
 {
     if (options.format == OutputFormat::csv) {
         for (std::size_t i = 0; i < cells.size(); ++i)
-            out << (i ? "," : "") << cells[i];
+            out << (i ? "," : "") << csvField(cells[i]);
         out << '\n';
         return;
     }
@@ -88,28 +193,21 @@ void ResultWriter::writeRow(const std::vector<std::string>& cells)
     for (std::size_t i = 0; i < cells.size(); ++i) {
         out << (i ? ", " : "") << '"' << header[i] << "\": ";
         const std::string& c = cells[i];
-        const bool quoted = !numericColumn(i, cells.size()) || (options.hex && c.find('x') != std::string::npos);
         if (c.empty())
             out << "null";
-        else if (quoted)
-            out << '"' << c << '"';
+        else if (!numeric[i] || c.find('x') != std::string::npos) // text, or a hex float
+            out << jsonString(c);
         else
             out << c;
     }
     out << '}';
 }
 
-void ResultWriter::finish()
+// The held rows, aligned: each column as wide as its widest cell so far.
+void ResultWriter::writeTable()
 {
-    if (options.format == OutputFormat::json) {
-        out << "\n]\n";
-        return;
-    }
-    if (options.format != OutputFormat::table)
-        return;
-    std::vector<std::size_t> width(header.size());
     for (std::size_t i = 0; i < header.size(); ++i) {
-        width[i] = header[i].size();
+        width[i] = std::max(width[i], header[i].size());
         for (const auto& row : tableRows)
             width[i] = std::max(width[i], row[i].size());
     }
@@ -117,14 +215,32 @@ void ResultWriter::finish()
         std::string text;
         for (std::size_t i = 0; i < cells.size(); ++i) {
             const std::size_t pad = width[i] - cells[i].size();
-            const bool right = numericColumn(i, cells.size());
-            text += (i ? "  " : "") + (right ? std::string(pad, ' ') + cells[i] : cells[i] + std::string(pad, ' '));
+            text += (i ? "  " : "") + (numeric[i] ? std::string(pad, ' ') + cells[i] : cells[i] + std::string(pad, ' '));
         }
         while (!text.empty() && text.back() == ' ')
             text.pop_back();
         out << text << '\n';
     };
-    line(header);
+    if (!headerWritten)
+        line(header);
+    headerWritten = true;
     for (const auto& row : tableRows)
         line(row);
+    tableRows.clear();
+}
+
+void ResultWriter::flush()
+{
+    if (options.format == OutputFormat::table && !tableRows.empty())
+        writeTable();
+    out.flush();
+}
+
+void ResultWriter::finish()
+{
+    if (options.format == OutputFormat::json)
+        out << (firstJsonRow ? "]\n" : "\n]\n");
+    else if (options.format == OutputFormat::table && (!tableRows.empty() || !headerWritten))
+        writeTable();
+    out.flush();
 }

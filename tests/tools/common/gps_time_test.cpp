@@ -59,3 +59,32 @@ TEST(CalendarTime, SecondsAreWrittenWithTheDecimalsTheyNeed)
     EXPECT_EQ(formatSeconds(s / 2), "0.5");
     EXPECT_EQ(formatSeconds(-1), "-0.00000001");
 }
+
+TEST(IsoTime, ReadsDatesAndTimesAndRefusesTheRest)
+{
+    struct Good {
+        const char* text;
+        GpsTicks gps;
+        const char* back;
+    };
+    for (const Good& c :
+         {Good{"2019-04-11T12:00:00", 2048 * ticksPerWeek + 4 * ticksPerDay + 43200 * s, "2019-04-11T12:00:00"},
+          Good{"2019-04-11 12:00:00.5", 2048 * ticksPerWeek + 4 * ticksPerDay + 43200 * s + s / 2,
+               "2019-04-11T12:00:00.5"},
+          Good{"1980-01-06T00:00:00.00000001", 1, "1980-01-06T00:00:00.00000001"},
+          Good{"2020-02-29T23:59:59", 2094 * ticksPerWeek + 7 * ticksPerDay - s, "2020-02-29T23:59:59"}}) {
+        CalendarTime t;
+        ASSERT_TRUE(parseIsoTime(c.text, t)) << c.text;
+        EXPECT_EQ(gpsTicksFromCalendar(t), c.gps) << c.text;
+        EXPECT_EQ(formatIsoTime(t), c.back);
+    }
+    for (const char* bad : {"", "2019-04-11", "2019-04-11T12:00", "2019-04-11T12:00:00.", "2019-04-11T12:00:00Z",
+                            "2019-04-11T12:00:00.123456789", "2019-4-11T12:00:00", "2019-04-11t12:00:00",
+                            "2019-02-29T00:00:00", "2019-04-11T24:00:00", "2019-04-11T12:60:00",
+                            "2016-12-31T23:59:60", "1979-12-31T00:00:00", "+019-04-11T12:00:00", "nan"}) {
+        CalendarTime t;
+        t.year = 7;
+        EXPECT_FALSE(parseIsoTime(bad, t)) << bad;
+        EXPECT_EQ(t.year, 7) << bad;
+    }
+}

@@ -1,9 +1,13 @@
 #include "ef18_report.h"
 
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 
 #include "convert.h"
 #include "temp_dir.h"
@@ -149,4 +153,61 @@ TEST_F(InfoOnWeeklyFile, CommandLineExitStatus)
     const CommandResult help = runCommand(tool + " --help");
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_NE(help.out.find("--type"), std::string::npos);
+}
+
+// What is wrong with a file, in words, beside the loader's status.
+TEST_F(InfoOnWeeklyFile, FaultsAreNamedInWords)
+{
+    struct Case {
+        std::string name;
+        std::function<void(const std::string&)> make;
+        int orbitType;
+        const char* fault;  // the fault line's text, "" for none
+        const char* loader; // the start of the loader line
+    };
+    const auto copyCut = [this](std::uintmax_t size) {
+        return [this, size](const std::string& to) {
+            std::filesystem::copy_file(path, to);
+            std::filesystem::resize_file(to, size);
+        };
+    };
+    const Case cases[] = {
+        {"ecf2048.eph", [](const std::string& p) { std::ofstream{p}; }, 0, "empty",
+         "loader:       rejects the file (status "},
+        {"ecf20481.ore", [](const std::string& p) { std::ofstream{p}; }, 4, "empty",
+         "loader:       rejects the file (status "},
+        {"ecf2047.eph", [](const std::string& p) { std::filesystem::create_directory(p); }, 0,
+         "not a regular file (a directory)", "loader:       not run"},
+        {"ecf2046.eph", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); }, 0,
+         "not a regular file (a FIFO)", "loader:       not run"},
+        {"ecf2045.eph", copyCut(700), 0, "not EF18: 700 bytes, too short for the 792-byte header",
+         "loader:       rejects the file (status "},
+        {"ecf2049.eph", copyCut(166680 - 18 * 33), 0, "cut after 9183 of 9216 samples",
+         "loader:       rejects the file (status 4: EF18 File"},
+        {"ecf2044.eph", [this](const std::string& p) { std::filesystem::copy_file(path, p); }, 0,
+         "the header's week 2049 is not the name's week 2044", "loader:       rejects the file (status 4: EF18 File"},
+        {"igs.sp3", [](const std::string& p) { writeLines(p, readTextLines(testDataPath("igs19362.sp3.gz"))); }, 0,
+         "not EF18: the header is not plausible (epoch interval", "loader:       rejects the file (status "},
+        {"ecf2049.eph", [this](const std::string& p) { std::filesystem::copy_file(path, p); }, 0, "",
+         "loader:       accepts the file (status 1: OK)"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const std::string where = dir.file("case" + std::to_string(++n));
+        std::filesystem::create_directory(where);
+        const std::string file = where + "/" + c.name;
+        c.make(file);
+        const std::string text = report(file, c.orbitType, *c.fault == '\0' ? 0 : 1);
+        const std::size_t at = text.find("fault:        ");
+        if (*c.fault == '\0') {
+            EXPECT_EQ(at, std::string::npos) << text;
+        } else {
+            ASSERT_NE(at, std::string::npos) << c.name << "\n" << text;
+            EXPECT_EQ(text.substr(at + 14, std::strlen(c.fault)), c.fault) << text;
+            // The loader's line follows the fault's.
+            EXPECT_EQ(text.substr(text.find('\n', at) + 1, std::strlen(c.loader)), c.loader) << text;
+        }
+        EXPECT_NE(text.find(c.loader), std::string::npos) << text;
+        EXPECT_EQ(text.find("18446744073709551615"), std::string::npos) << text;
+    }
 }

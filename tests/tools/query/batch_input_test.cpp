@@ -3,61 +3,141 @@
 #include <gtest/gtest.h>
 #include <sstream>
 
-#include "tool_error.h"
-
 namespace {
 
-struct BadBatch {
-    const char* text;
-    const char* message;
-};
-
-void PrintTo(const BadBatch& c, std::ostream* os) { *os << c.message; }
-
-class BatchErrors : public ::testing::TestWithParam<BadBatch> {};
+std::vector<BatchLine> readAll(const std::string& text, std::size_t block = 4096, bool utc = false,
+                               const double* receiver = nullptr)
+{
+    std::istringstream in(text);
+    BatchReader reader(in, "q.csv", utc, receiver, 2.2e7);
+    std::vector<BatchLine> all, lines;
+    while (reader.readBlock(block, lines))
+        all.insert(all.end(), lines.begin(), lines.end());
+    return all;
+}
 
 } // namespace
 
-TEST(Batch, ReadsBothFormsAndSkipsCommentsAndHeader)
+TEST(Batch, ReadsEveryFormAndSkipsCommentsAndTheHeader)
 {
-    std::istringstream in("prn,week,sow\n# a comment\n\n5,2048,530000.5\n 12 , 2049 , -1 \r\n");
-    const auto queries = readBatch(in, "q.csv");
-    ASSERT_EQ(queries.size(), 2u);
-    EXPECT_EQ(queries[0].prn, 5);
-    EXPECT_EQ(queries[0].t.week, 2048);
-    EXPECT_EQ(queries[0].t.seconds, 530000.5);
-    EXPECT_FALSE(queries[0].geometry);
-    EXPECT_EQ(queries[1].t.seconds, -1.0);
+    const auto q = readAll("prn,week,sow\n# a comment\n\n5,2048,530000.5\n 12 , 2049 , -1 \r\n"
+                           "7,2019-04-11T12:00:00\n");
+    ASSERT_EQ(q.size(), 3u);
+    for (const BatchLine& b : q)
+        EXPECT_TRUE(b.ok) << b.error;
+    EXPECT_EQ(q[0].lineNumber, 4);
+    EXPECT_EQ(q[0].query.prn, 5);
+    EXPECT_EQ(q[0].query.t.week, 2048);
+    EXPECT_EQ(q[0].query.t.seconds, 530000.5);
+    EXPECT_FALSE(q[0].query.geometry);
+    EXPECT_EQ(q[1].query.t.seconds, -1.0);
+    EXPECT_EQ(q[2].query.t.week, 2048);
+    EXPECT_EQ(q[2].query.t.seconds, 4 * 86400.0 + 43200.0);
 
-    std::istringstream geometry("5,2048,530000,4075580.4,931853.9,4801568.2,2.2e7\n");
-    const auto g = readBatch(geometry, "g.csv");
-    ASSERT_EQ(g.size(), 1u);
-    EXPECT_TRUE(g[0].geometry);
-    EXPECT_EQ(g[0].receiver[2], 4801568.2);
-    EXPECT_EQ(g[0].pseudorange, 2.2e7);
+    const auto g = readAll("5,2048,530000,4075580.4,931853.9,4801568.2,2.2e7\n"
+                           "5,2019-04-11T12:00:00.25,1,2,3,2.1e7\n");
+    ASSERT_EQ(g.size(), 2u);
+    EXPECT_TRUE(g[0].query.geometry);
+    EXPECT_EQ(g[0].query.receiver[2], 4801568.2);
+    EXPECT_EQ(g[0].query.pseudorange, 2.2e7);
+    EXPECT_TRUE(g[1].ok) << g[1].error;
+    EXPECT_EQ(g[1].query.t.seconds, 4 * 86400.0 + 43200.25);
+    EXPECT_EQ(g[1].query.receiver[0], 1.0);
+    EXPECT_EQ(g[1].query.pseudorange, 2.1e7);
 }
 
-TEST_P(BatchErrors, NameTheLineAndTheFault)
+TEST(Batch, UtcTimesAreShiftedByTheLeapSeconds)
 {
-    std::istringstream in(GetParam().text);
-    try {
-        readBatch(in, "q.csv");
-        FAIL() << "accepted";
-    } catch (const ToolError& e) {
-        EXPECT_STREQ(e.what(), GetParam().message);
+    const auto q = readAll("5,2019-04-11T12:00:00\n5,1990-06-01T00:00:00\n5,2017-01-01T00:00:00\n", 1, true);
+    ASSERT_EQ(q.size(), 3u);
+    EXPECT_EQ(q[0].query.t.seconds, 4 * 86400.0 + 43218.0);
+    EXPECT_EQ(q[1].query.t.week, 542);
+    EXPECT_EQ(q[1].query.t.seconds, 5 * 86400.0 + 6.0);
+    EXPECT_EQ(q[2].query.t.week, 1930);
+    EXPECT_EQ(q[2].query.t.seconds, 18.0);
+}
+
+TEST(Batch, ACommandLineReceiverCompletesLinesWithoutOne)
+{
+    const double receiver[3] = {1.0, 2.0, 3.0};
+    const auto q = readAll("5,2048,1\n6,2048,2,4,5,6,7\n", 4096, false, receiver);
+    ASSERT_EQ(q.size(), 2u);
+    EXPECT_TRUE(q[0].query.geometry);
+    EXPECT_EQ(q[0].query.receiver[2], 3.0);
+    EXPECT_EQ(q[0].query.pseudorange, 2.2e7);
+    EXPECT_TRUE(q[1].ok);
+    EXPECT_EQ(q[1].query.receiver[2], 6.0);
+    EXPECT_EQ(q[1].query.pseudorange, 7.0);
+}
+
+// A bad line becomes a line in error, with its number and fault, and the
+// lines after it are read on.
+TEST(Batch, MalformedLinesAreErrorsAndReadingGoesOn)
+{
+    struct Case {
+        const char* line;
+        const char* message;
+    };
+    const char* forms = "expected prn,week,sow or prn,time, optionally followed by x,y,z,pseudorange";
+    for (const Case& c : {
+             Case{"5,2048", "q.csv:2: bad time '2048' (YYYY-MM-DDTHH:MM:SS, years 1980 to 2999)"},
+             Case{"5", "q.csv:2: EXPECTED, found 1 fields"},
+             Case{"5,2048,,", "q.csv:2: EXPECTED, found 4 fields"},
+             Case{"5,2048,1,2,3,4,5,6", "q.csv:2: EXPECTED, found 8 fields"},
+             Case{"x,2048,1", "q.csv:2: bad PRN 'x' (1 to 64)"},
+             Case{"0,2048,1", "q.csv:2: bad PRN '0' (1 to 64)"},
+             Case{"65,2048,1", "q.csv:2: bad PRN '65' (1 to 64)"},
+             Case{"257,2048,1", "q.csv:2: bad PRN '257' (1 to 64)"},
+             Case{"99999999999999999999,2048,1", "q.csv:2: bad PRN '99999999999999999999' (1 to 64)"},
+             Case{"prn,week,sow", "q.csv:2: bad PRN 'prn' (1 to 64)"}, // a header only on line 1
+             Case{"5,70000,1", "q.csv:2: bad GPS week '70000' (0 to 65535)"},
+             Case{"5,-1,1", "q.csv:2: bad GPS week '-1' (0 to 65535)"},
+             Case{"5,2048,12s", "q.csv:2: bad seconds of week '12s'"},
+             Case{"5,2048,nan", "q.csv:2: bad seconds of week 'nan'"},
+             Case{"5,2048,-inf", "q.csv:2: bad seconds of week '-inf'"},
+             Case{"5,2048,1e999", "q.csv:2: bad seconds of week '1e999'"},
+             Case{"5,1979-12-31T00:00:00", "q.csv:2: bad time '1979-12-31T00:00:00' (YYYY-MM-DDTHH:MM:SS, years 1980 to 2999)"},
+             Case{"5,1980-01-05T23:59:59", "q.csv:2: time '1980-01-05T23:59:59' is before the GPS epoch, 1980-01-06"},
+             Case{"5,1980-01-01T00:00:00", "q.csv:2: time '1980-01-01T00:00:00' is before the GPS epoch, 1980-01-06"},
+             Case{"5,2019-13-01T00:00:00", "q.csv:2: bad time '2019-13-01T00:00:00' (YYYY-MM-DDTHH:MM:SS, years 1980 to 2999)"},
+             Case{"5,2048,1,1,2,3,4", "q.csv:2: receiver and pseudorange, unlike the first query line"},
+         }) {
+        const std::string text = std::string("5,2048,1\n") + c.line + "\n6,2048,2\n";
+        const auto q = readAll(text, 2);
+        ASSERT_EQ(q.size(), 3u) << c.line;
+        EXPECT_TRUE(q[0].ok);
+        EXPECT_FALSE(q[1].ok) << c.line;
+        std::string message = c.message;
+        if (const auto at = message.find("EXPECTED"); at != std::string::npos)
+            message.replace(at, 8, forms);
+        EXPECT_EQ(q[1].error, message) << c.line;
+        EXPECT_EQ(q[1].lineNumber, 2);
+        EXPECT_TRUE(q[2].ok) << c.line;
+        EXPECT_EQ(q[2].query.prn, 6);
+    }
+    // Geometry lines: bad coordinates, and a line without them after them.
+    for (const Case& c : {Case{"5,2048,1,1,2,z,3", "q.csv:2: bad receiver coordinate 'z'"},
+                          Case{"5,2048,1,1,nan,3,4", "q.csv:2: bad receiver coordinate 'nan'"},
+                          Case{"5,2048,1,1,2,3,", "q.csv:2: bad pseudorange ''"},
+                          Case{"5,2048,1,1,2,3,inf", "q.csv:2: bad pseudorange 'inf'"},
+                          Case{"5,2048,1", "q.csv:2: no receiver and pseudorange, unlike the first query line"}}) {
+        const auto q = readAll(std::string("5,2048,1,1,2,3,4\n") + c.line + "\n", 1);
+        ASSERT_EQ(q.size(), 2u);
+        EXPECT_EQ(q[1].error, c.message) << c.line;
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, BatchErrors,
-    ::testing::Values(
-        BadBatch{"5,2048\n", "q.csv:1: expected 3 fields (prn,week,sow) or 7 (prn,week,sow,x,y,z,pseudorange), found 2"},
-        BadBatch{"5,2048,1\nx,2048,1\n", "q.csv:2: bad PRN 'x'"},
-        BadBatch{"5,70000,1\n", "q.csv:1: bad GPS week '70000' (0 to 65535)"},
-        BadBatch{"5,-1,1\n", "q.csv:1: bad GPS week '-1' (0 to 65535)"},
-        BadBatch{"5,2048,12s\n", "q.csv:1: bad seconds of week '12s'"},
-        BadBatch{"5,2048,,\n", "q.csv:1: expected 3 fields (prn,week,sow) or 7 (prn,week,sow,x,y,z,pseudorange), found 4"},
-        BadBatch{"5,2048,1,1,2,z,3\n", "q.csv:1: bad receiver coordinate 'z'"},
-        BadBatch{"5,2048,1,1,2,3,\n", "q.csv:1: bad pseudorange ''"},
-        BadBatch{"5,2048,1\n5,2048,1,1,2,3,4\n", "q.csv:2: all lines must have the same number of fields"},
-        BadBatch{"99999999999999999999,2048,1\n", "q.csv:1: bad PRN '99999999999999999999'"}));
+TEST(Batch, BlocksHoldAtMostTheirCountOfQueryLines)
+{
+    std::istringstream in("# start\n1,2048,1\n2,2048,1\n\n3,2048,1\n# end\n");
+    BatchReader reader(in, "q.csv", false);
+    std::vector<BatchLine> lines;
+    ASSERT_TRUE(reader.readBlock(2, lines));
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[1].query.prn, 2);
+    ASSERT_TRUE(reader.readBlock(2, lines));
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].lineNumber, 5);
+    EXPECT_FALSE(reader.readBlock(2, lines));
+    EXPECT_TRUE(lines.empty());
+}

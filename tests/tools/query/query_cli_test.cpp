@@ -1,33 +1,56 @@
-#include <gtest/gtest.h>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <sstream>
+#include <gtest/gtest.h>
 #include <string>
 #include <utility>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include "query_fixtures.h"
+#include "sarvane.h"
+#include "strict_json.h"
 #include "temp_dir.h"
 #include "tool_test_support.h"
+#include "topocentric.h"
+
+using namespace query_fixtures;
 
 namespace {
 
-// Daily wide files of two bundled days, converted once.
-const std::string& orbitDir()
+const std::string tool = SARVANE_QUERY_EXE;
+
+CommandResult query(const std::string& arguments, const std::string& dir = twoDays())
 {
-    static TempDir dir;
-    static const std::string out = [] {
-        const std::string o = dir.file("ore");
-        const CommandResult r =
-            runCommand(std::string(SARVANE_CONVERT_EXE) + " --out " + o + " " +
-                       testDataPath("WUM0MGXFIN_20191020000_01D_15M_ORB.SP3.gz") + " " +
-                       testDataPath("WUM0MGXFIN_20191030000_01D_15M_ORB.SP3.gz"));
-        EXPECT_EQ(r.exitCode, 0) << r.err;
-        return o;
-    }();
-    return out;
+    return runCommand(tool + " --dir " + dir + " " + arguments);
 }
 
-CommandResult query(const std::string& arguments)
+// The tool's answer to a batch given as text on its standard input.
+CommandResult batch(const std::string& lines, const std::string& arguments, const std::string& dir = twoDays())
 {
-    return runCommand(std::string(SARVANE_QUERY_EXE) + " --dir " + orbitDir() + " " + arguments);
+    static TempDir inputs;
+    static int count = 0;
+    const std::string file = inputs.file("batch" + std::to_string(++count) + ".csv");
+    std::ofstream(file) << lines;
+    return runCommand(tool + " --dir " + dir + " --batch - " + arguments + " <" + file);
 }
+
+JsonValue json(const CommandResult& r)
+{
+    try {
+        return parseStrictJson(r.out);
+    } catch (const JsonError& e) {
+        ADD_FAILURE() << e.what() << " in\n" << r.out;
+        return {};
+    }
+}
+
+
+const double wettzell[3] = {4075580.4, 931853.9, 4801568.2};
+const std::string wettzellText = "4075580.4,931853.9,4801568.2";
 
 } // namespace
 
@@ -39,12 +62,16 @@ TEST(QueryCli, OneQueryPrintsATableRow)
     EXPECT_NE(r.out.find(" ok "), std::string::npos) << r.out;
 }
 
-TEST(QueryCli, UnavailableQuerySaysWhichFileAnswers)
+TEST(QueryCli, UnavailableQuerySaysWhyAndWhichFileAnswers)
 {
     const CommandResult r = query("--prn 5 --week 2048 --sow 300000");
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_NE(r.err.find("PRN 5 at week 2048, 300000 s is not available"), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find(orbitDir() + "/ecf20483.ore"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("PRN 5 at week 2048, 300000 s is not available (no-file): ecf20483.ore is not in the "
+                         "orbit directory"),
+              std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find(twoDays() + "/ecf20483.ore"), std::string::npos) << r.err;
+    EXPECT_NE(r.out.find("no-file"), std::string::npos) << r.out;
 }
 
 TEST(QueryCli, NoteOfAnUnavailableRowNamesTheFileOfTheOrbitType)
@@ -53,22 +80,132 @@ TEST(QueryCli, NoteOfAnUnavailableRowNamesTheFileOfTheOrbitType)
     const std::pair<int, const char*> cases[] = {{0, "ecf2048.eph"}, {1, "ecf2048.prc"}, {2, "ecf20483.orb"},
                                                  {3, "ecf20483_00.orb"}, {4, "ecf20483.ore"}};
     for (const auto& [type, name] : cases) {
-        const CommandResult r = runCommand("printf '5,2048,300000\\n' | " + std::string(SARVANE_QUERY_EXE) +
-                                           " --dir " + orbitDir() + " --type " + std::to_string(type) +
-                                           " --batch - --format csv");
+        const CommandResult r = batch("5,2048,300000\n", "--type " + std::to_string(type) + " --format csv");
         EXPECT_EQ(r.exitCode, 0) << r.err;
-        EXPECT_NE(r.out.find(",unavailable,,,,from " + std::string(name) + "\n"), std::string::npos)
+        EXPECT_NE(r.out.find(",unavailable,,,,no-file," + std::string(name) + " is not in the orbit directory\n"),
+                  std::string::npos)
             << type << ": " << r.out;
     }
 }
 
+// The reason of each kind of refusal as the tool gives it, in the CSV note
+// and the JSON fields, for queries that the library really refuses.
+TEST(QueryCli, RefusalsCarryTheirReason)
+{
+    struct Case {
+        std::string dir;
+        std::string arguments;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {root().file("none"), "--prn 5 --week 2048 --sow 480000", "no-directory"},
+        {twoDays(), "--prn 5 --week 2048 --sow 300000", "no-file"},
+        {twoDays(), "--type 2 --prn 5 --week 2048 --sow 480000", "no-file"},
+        {twoDays() + " --type 0", "--prn 5 --time 2019-04-12T12:00:00", "no-file"},
+        {twoDays(), "--prn 33 --week 2048 --sow 480000", "prn-not-in-file"},
+        {twoDays(), "--prn 5 --week 2048 --sow 597601", "near-data-edge"},
+        {twoDays(), "--prn 5 --time 2019-04-12T01:59:59 --clock", "near-data-edge"},
+        {flaggedDays(), "--prn 7 --week 2048 --sow " + std::to_string(flaggedEpoch + 6000.0), "position-flagged"},
+        {flaggedDays(),
+         "--prn 7 --week 2048 --sow " + std::to_string(flaggedEpoch) + " --receiver " + wettzellText +
+             " --pseudorange 2.2e7",
+         "position-flagged"},
+        {weekly() + " --type 0", "--prn 4 --week 2049 --sow 216000", "position-flagged"},
+    };
+    for (const Case& c : cases) {
+        const CommandResult r = query(c.arguments + " --format json", c.dir);
+        EXPECT_EQ(r.exitCode, 1) << c.arguments << "\n" << r.err;
+        const JsonValue rows = json(r);
+        ASSERT_EQ(rows.items.size(), 1u) << c.arguments;
+        EXPECT_EQ(rows.items[0]["status"].text, "unavailable") << c.arguments;
+        EXPECT_EQ(rows.items[0]["reason"].text, c.reason) << c.arguments;
+        EXPECT_FALSE(rows.items[0]["note"].text.empty());
+        EXPECT_NE(r.err.find(std::string("(") + c.reason + "): " + rows.items[0]["note"].text), std::string::npos)
+            << r.err;
+    }
+}
+
+TEST(QueryCli, BadUsageIsRefusedWithAMessage)
+{
+    struct Case {
+        const char* arguments;
+        const char* message;
+    };
+    for (const Case& c : {
+             Case{"--prn 5 --week 2048", "a query needs --prn and the time"},
+             Case{"--prn 5 --week 2048 --sow 1 --receiver 1,2,3", "go together"},
+             Case{"--prn 5 --week 2048 --sow 1 --format xml", "--format"},
+             Case{"--prn 5 --week 2048 --sow nan", "--sow: not a finite number: nan"},
+             Case{"--prn 5 --week 2048 --sow inf", "--sow: not a finite number: inf"},
+             Case{"--prn 5 --week 2048 --sow -1e400", "--sow: not a finite number: -1e400"},
+             Case{"--prn 5 --week 2048 --sow 1 --receiver 1,nan,3 --pseudorange 2e7", "not a finite number: nan"},
+             Case{"--prn 5 --week 2048 --sow 1 --receiver 1,2,3 --pseudorange -inf", "not a finite number: -inf"},
+             Case{"--prn 5 --week 2048 --sow 1 --lat nan --lon 1 --pseudorange 2e7", "not a finite number: nan"},
+             Case{"--prn 5 --week 65536 --sow 1", "--week: Value 65536 not in range 0 to 65535"},
+             Case{"--prn 0 --week 2048 --sow 1", "--prn: Value 0 not in range 1 to 64"},
+             Case{"--prn 65 --week 2048 --sow 1", "--prn: Value 65 not in range 1 to 64"},
+             Case{"--prn 257 --week 2048 --sow 1", "--prn: Value 257 not in range 1 to 64"},
+             Case{"--type 5 --prn 5 --week 2048 --sow 1", "--type: Value 5 not in range 0 to 4"},
+             Case{"--type -1 --prn 5 --week 2048 --sow 1", "--type: Value -1 not in range 0 to 4"},
+             Case{"--prn 5 --time 2019-04-11", "not a date and time"},
+             Case{"--prn 5 --time 1980-01-05T23:59:59", "is before the GPS epoch, 1980-01-06"},
+             Case{"--prn 5 --time 1980-01-06T00:00:10 --utc", ""},
+             Case{"--prn 5 --time 2019-04-11T00:00:00 --week 2048", "excludes"},
+             Case{"--prn 5 --week 2048 --sow 1 --utc", "--utc reads the dates"},
+             Case{"--visible --week 2048 --sow 1", "--visible needs the receiver"},
+             Case{"--visible --receiver 1,2,3", "--visible needs the time"},
+             Case{"--visible --receiver 1,2,3 --week 2048 --sow 1 --every 0 --until 2", "--every"},
+             Case{"--visible --receiver 1,2,3 --week 2048 --sow 1 --every 60", "--until"},
+             Case{"--visible --receiver 1,2,3 --week 2048 --sow 1 --every 60 --until x", "--until"},
+             Case{"--visible --receiver 1,2,3 --week 2048 --sow 1 --mask 91", "--mask"},
+             Case{"--visible --receiver 1,2,3 --week 2048 --sow 100 --every 60 --until 99", "before the start"},
+         }) {
+        const CommandResult r = query(c.arguments);
+        if (*c.message == '\0') { // accepted: 10 s UTC after the epoch is GPS 1980-01-06 00:00:10
+            EXPECT_EQ(r.exitCode, 1) << c.arguments << r.err;
+            continue;
+        }
+        EXPECT_EQ(r.exitCode, 2) << c.arguments;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << c.arguments << "\n" << r.err;
+        EXPECT_EQ(r.out, "") << c.arguments;
+    }
+    // The orbit type is checked as the converter checks it, in the same words.
+    const CommandResult convert =
+        runCommand(std::string(SARVANE_CONVERT_EXE) + " --type 5 --out " + root().file("x") + " none.sp3");
+    EXPECT_EQ(convert.exitCode, 2);
+    EXPECT_EQ(convert.err.substr(0, convert.err.find('\n')),
+              query("--type 5 --prn 5 --week 2048 --sow 1").err.substr(0, convert.err.find('\n')));
+
+    const CommandResult missing = query("--batch /nonexistent/queries.csv");
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_NE(missing.err.find("/nonexistent/queries.csv: cannot open"), std::string::npos);
+}
+
+// A date in GPS time or UTC is the same query as its week and seconds.
+TEST(QueryCli, DatesAreTheSameQueriesAsWeekAndSeconds)
+{
+    const std::string byWeek = query("--prn 5 --week 2048 --sow 561600 --hex --format csv --clock").out;
+    EXPECT_NE(byWeek.find(",ok,"), std::string::npos) << byWeek;
+    EXPECT_EQ(query("--prn 5 --time 2019-04-13T12:00:00 --hex --format csv --clock").out, byWeek);
+    EXPECT_EQ(query("--prn 5 --time 2019-04-13T11:59:42 --utc --hex --format csv --clock").out, byWeek);
+    EXPECT_EQ(batch("prn,time\n5,2019-04-13T11:59:42\n", "--utc --hex --format csv --clock").out, byWeek);
+
+    const CommandResult shown = query("--prn 5 --time 2019-04-13T11:59:42.5 --utc --show-time --format json");
+    ASSERT_EQ(shown.exitCode, 0) << shown.err;
+    const JsonValue row = json(shown).items.at(0);
+    EXPECT_EQ(row["utc_time"].text, "2019-04-13T11:59:42.5");
+    EXPECT_EQ(row["sow"].text, "561600.500");
+    EXPECT_EQ(json(query("--prn 5 --week 2048 --sow 561600 --show-time --format json")).items.at(0)["gps_time"].text,
+              "2019-04-13T12:00:00");
+}
+
 TEST(QueryCli, BatchFromStandardInputWithGeometry)
 {
-    const CommandResult r =
-        runCommand("printf '5,2048,480000\\n12,2048,480000\\n' | " + std::string(SARVANE_QUERY_EXE) + " --dir " +
-                   orbitDir() + " --batch - --format csv --receiver 4075580.4,931853.9,4801568.2 --pseudorange 2.2e7");
+    const CommandResult r = batch("5,2048,480000\n12,2048,480000\n",
+                                  "--format csv --receiver " + wettzellText + " --pseudorange 2.2e7");
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_EQ(r.out.substr(0, r.out.find('\n')), "prn,week,sow,status,x,y,z,range,sin_elevation,elevation_deg,note");
+    EXPECT_EQ(r.out.substr(0, r.out.find('\n')),
+              "prn,week,sow,status,x,y,z,range,sin_elevation,elevation_deg,reason,note");
     EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 3);
 }
 
@@ -113,15 +250,337 @@ TEST(QueryCli, QueriesThatNeedAFlaggedClockAreUnavailable)
         for (int k = 0; k < 4; ++k)
             std::getline(cells, cell, ',');
         EXPECT_EQ(cell, status) << row;
+        if (std::string(status) == "unavailable") {
+            EXPECT_NE(row.find(",clock-flagged,the clock of G18 at 2019-04-12T18:00:00 is flagged"), std::string::npos)
+                << row;
+        }
     }
 }
 
-TEST(QueryCli, BadUsageAndBadInputHaveTheirExitCodes)
+// Bad lines become error rows in their place; the others are answered;
+// the exit status is 1. The JSON stays valid throughout.
+TEST(QueryCli, BatchErrorRowsKeepTheirPlaceAndTheJsonValid)
 {
-    EXPECT_EQ(query("--prn 5 --week 2048").exitCode, 2);
-    EXPECT_EQ(query("--prn 5 --week 2048 --sow 1 --receiver 1,2,3").exitCode, 2);
-    EXPECT_EQ(query("--prn 5 --week 2048 --sow 1 --format xml").exitCode, 2);
-    const CommandResult missing = query("--batch /nonexistent/queries.csv");
-    EXPECT_EQ(missing.exitCode, 1);
-    EXPECT_NE(missing.err.find("/nonexistent/queries.csv: cannot open"), std::string::npos);
+    const std::string lines = "prn,week,sow\n5,2048,480000\n5,2048,nan\n33,2048,480000\nprn,2048,1\n"
+                              "5,2048,-inf\n5,2019-04-12T12:00:00\n";
+    for (const char* block : {"1", "2", "4096"}) {
+        const CommandResult r = batch(lines, std::string("--format json --block ") + block);
+        EXPECT_EQ(r.exitCode, 1) << block;
+        const JsonValue rows = json(r);
+        ASSERT_EQ(rows.items.size(), 6u) << r.out;
+        const char* status[] = {"ok", "error", "unavailable", "error", "error", "ok"};
+        for (std::size_t i = 0; i < 6; ++i)
+            EXPECT_EQ(rows.items[i]["status"].text, status[i]) << i;
+        EXPECT_EQ(rows.items[1]["note"].text, "standard input:3: bad seconds of week 'nan'");
+        EXPECT_TRUE(rows.items[1]["sow"].isNull());
+        EXPECT_EQ(rows.items[2]["reason"].text, "prn-not-in-file");
+        EXPECT_EQ(rows.items[3]["note"].text, "standard input:5: bad PRN 'prn' (1 to 64)");
+        EXPECT_EQ(rows.items[4]["note"].text, "standard input:6: bad seconds of week '-inf'");
+        EXPECT_EQ(rows.items[5]["sow"].text, "475200.000");
+    }
+    EXPECT_EQ(batch("5,2048,480000\n33,2048,1\n", "--format csv").exitCode, 0);
+    // No query lines at all: a valid, empty answer.
+    const CommandResult none = batch("prn,week,sow\n", "--format json");
+    EXPECT_EQ(none.exitCode, 0);
+    EXPECT_EQ(json(none).items.size(), 0u);
+}
+
+// The answers do not depend on how the lines are cut into blocks.
+TEST(QueryCli, BlocksOfAnySizeGiveTheSameAnswers)
+{
+    std::string lines;
+    for (int i = 0; i < 300; ++i)
+        lines += std::to_string(1 + i % 34) + ",2048," + std::to_string(430000 + 997 * i) + ".25\n";
+    const std::string arguments = "--format csv --hex --clock --receiver " + wettzellText + " --pseudorange 2.1e7";
+    const CommandResult whole = batch(lines, arguments);
+    ASSERT_EQ(whole.exitCode, 0) << whole.err;
+    EXPECT_EQ(std::count(whole.out.begin(), whole.out.end(), '\n'), 301);
+    for (const char* block : {"1", "7", "299"})
+        EXPECT_EQ(batch(lines, arguments + " --block " + block).out, whole.out) << block;
+    // A table aligned per block has the same rows, only spaced otherwise.
+    EXPECT_EQ(batch(lines, "--block 1").exitCode, 0);
+}
+
+namespace {
+
+// Runs the tool with standard input from `input` and output to /dev/null;
+// returns its peak resident memory in kilobytes.
+long peakMemoryOf(const std::string& input, const std::string& arguments)
+{
+    // Under the address sanitizer, freed blocks are held back (quarantined)
+    // and would count as memory in use.
+    const std::string command =
+        "ASAN_OPTIONS=${ASAN_OPTIONS:-}:quarantine_size_mb=0 exec " + tool + " --dir " + twoDays() + " --batch - " + arguments + " <" + input + " >/dev/null";
+    const pid_t pid = fork();
+    if (pid == 0) {
+        execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return -1;
+    return usage.ru_maxrss;
+}
+
+} // namespace
+
+// A million lines stream through in blocks: the tool's memory does not
+// grow with the input.
+TEST(QueryCli, AMillionLinesDoNotGrowTheMemory)
+{
+    TempDir dir;
+    const auto write = [&](const std::string& name, int count) {
+        std::ofstream out(dir.file(name));
+        for (int i = 0; i < count; ++i)
+            out << 1 + i % 32 << ",2048," << 432000 + 7200 + (i % 150000) << '\n';
+        return dir.file(name);
+    };
+    const std::string small = write("small.csv", 10000), large = write("large.csv", 1000000);
+    // Held whole, a million rows would take hundreds of megabytes.
+    for (const char* format : {"csv", "table"}) {
+        const long a = peakMemoryOf(small, std::string("--format ") + format);
+        const long b = peakMemoryOf(large, std::string("--format ") + format);
+        ASSERT_GT(a, 0) << format;
+        ASSERT_GT(b, 0) << format;
+        EXPECT_LT(b - a, 16384) << format << ": " << a << " kB for 10000 lines, " << b << " kB for 1000000";
+    }
+}
+
+// With --block 1 each line is answered before the next is read: a caller
+// can talk to the tool through a pipe, line by line.
+TEST(QueryCli, BlockOfOneAnswersEachLineAsItComes)
+{
+    int toTool[2], fromTool[2];
+    ASSERT_EQ(pipe(toTool), 0);
+    ASSERT_EQ(pipe(fromTool), 0);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(toTool[0], 0);
+        dup2(fromTool[1], 1);
+        close(toTool[1]);
+        close(fromTool[0]);
+        execl(tool.c_str(), tool.c_str(), "--dir", twoDays().c_str(), "--batch", "-", "--block", "1", "--format",
+              "csv", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(toTool[0]);
+    close(fromTool[1]);
+    FILE* in = fdopen(fromTool[0], "r");
+    const auto readLine = [&] {
+        char answer[512];
+        return std::string(fgets(answer, sizeof answer, in) != nullptr ? answer : "");
+    };
+    const auto ask = [&](const std::string& line) {
+        EXPECT_EQ(write(toTool[1], line.data(), line.size()), static_cast<ssize_t>(line.size()));
+        return readLine();
+    };
+    EXPECT_EQ(ask("5,2048,480000\n").substr(0, 4), "prn,"); // the header, written with the first block
+    EXPECT_EQ(readLine().substr(0, 20), "5,2048,480000.000,ok");
+    EXPECT_EQ(ask("6,2048,480000\n").substr(0, 20), "6,2048,480000.000,ok");
+    EXPECT_EQ(ask("x\n").substr(0, 9), ",,,error,");
+    close(toTool[1]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    fclose(in);
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+}
+
+namespace {
+
+struct Station {
+    const char* name;
+    double xyz[3];
+};
+
+// Real stations: Wettzell (Germany), Hobart (Tasmania), Kokee Park (Hawaii).
+const Station stations[] = {
+    {"Wettzell", {4075580.4, 931853.9, 4801568.2}},
+    {"Hobart", {-3950071.7, 2522415.3, -4311638.3}},
+    {"Kokee Park", {-5543838.1, -2054586.5, 2387810.0}},
+};
+
+std::string coordinates(const double xyz[3])
+{
+    char text[96];
+    std::snprintf(text, sizeof text, "%.17g,%.17g,%.17g", xyz[0], xyz[1], xyz[2]);
+    return text;
+}
+
+// Elevation and azimuth (degrees) of pos from the receiver in a local frame
+// built independently of the tool: up along the gradient of the ellipsoid
+// at the point below the receiver, east across the Earth's axis.
+void independentLook(const double receiver[3], const double pos[3], double& azimuth, double& elevation)
+{
+    const double a = 6378137.0, b = a * (1.0 - 1.0 / 298.257223563);
+    const Geodetic g = geodeticFromEcef(receiver);
+    double foot[3];
+    ecefFromGeodetic(Geodetic{g.latitude, g.longitude, 0.0}, foot);
+    double up[3] = {foot[0] / (a * a), foot[1] / (a * a), foot[2] / (b * b)};
+    const double upNorm = std::sqrt(up[0] * up[0] + up[1] * up[1] + up[2] * up[2]);
+    for (double& u : up)
+        u /= upNorm;
+    double east[3] = {-up[1], up[0], 0.0}; // z x up
+    const double eastNorm = std::hypot(east[0], east[1]);
+    east[0] /= eastNorm;
+    east[1] /= eastNorm;
+    const double north[3] = {up[1] * east[2] - up[2] * east[1], up[2] * east[0] - up[0] * east[2],
+                             up[0] * east[1] - up[1] * east[0]};
+    double d[3], e = 0.0, n = 0.0, u = 0.0;
+    for (int k = 0; k < 3; ++k) {
+        d[k] = pos[k] - receiver[k];
+        e += d[k] * east[k];
+        n += d[k] * north[k];
+        u += d[k] * up[k];
+    }
+    elevation = std::asin(u / std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2])) * 180.0 / M_PI;
+    azimuth = std::atan2(e, n) * 180.0 / M_PI;
+    if (azimuth < 0.0)
+        azimuth += 360.0;
+}
+
+double hexNumber(const JsonValue& v) { return std::strtod(v.text.c_str(), nullptr); }
+
+} // namespace
+
+// Every row of --visible carries the position xecf3 gives for the
+// geometric range (bit for bit, as the class answers), and azimuth,
+// elevation and range of that position as an independent frame gives them;
+// the rows are sorted by elevation, and every satellite left out is below
+// the mask.
+TEST(QueryVisible, RealStationsSeeWhatTheClassAndAnIndependentFrameSay)
+{
+    Sarvane orbits(4);
+    orbits.setOrbitPath(twoDays().c_str());
+    const Gps_Time t{561600.0, 2048}; // 2019-04-13 12:00:00
+    const double mask = 5.0;
+    for (const Station& s : stations) {
+        const CommandResult r = query("--visible --receiver " + coordinates(s.xyz) +
+                                      " --time 2019-04-13T12:00:00 --mask 5 --format json --hex");
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        const JsonValue rows = json(r);
+        ASSERT_GE(rows.items.size(), 6u) << s.name;
+        std::vector<int> listed;
+        double previous = 90.0;
+        for (const JsonValue& row : rows.items) {
+            const int prn = static_cast<int>(row["prn"].number());
+            listed.push_back(prn);
+            double pos[3];
+            ASSERT_EQ(orbits.xsat3(prn, t, pos), 1);
+            const double dx = pos[0] - s.xyz[0], dy = pos[1] - s.xyz[1], dz = pos[2] - s.xyz[2];
+            const double geometric = std::sqrt(dx * dx + dy * dy + dz * dz);
+            double range = 0.0, sinElevation = 0.0, ecf[3];
+            ASSERT_EQ(orbits.xecf3(geometric, s.xyz, prn, t, range, sinElevation, ecf), 1);
+            EXPECT_EQ(hexNumber(row["x"]), ecf[0]) << s.name << " G" << prn;
+            EXPECT_EQ(hexNumber(row["y"]), ecf[1]) << s.name << " G" << prn;
+            EXPECT_EQ(hexNumber(row["z"]), ecf[2]) << s.name << " G" << prn;
+            double azimuth = 0.0, elevation = 0.0;
+            independentLook(s.xyz, ecf, azimuth, elevation);
+            EXPECT_NEAR(hexNumber(row["elevation"]), elevation, 1e-9) << s.name << " G" << prn;
+            EXPECT_NEAR(std::remainder(hexNumber(row["azimuth"]) - azimuth, 360.0), 0.0, 1e-9) << s.name;
+            // The library's own sine of elevation agrees to its model's accuracy.
+            EXPECT_NEAR(std::asin(sinElevation) * 180.0 / M_PI, elevation, 0.01) << s.name << " G" << prn;
+            const double ex = ecf[0] - s.xyz[0], ey = ecf[1] - s.xyz[1], ez = ecf[2] - s.xyz[2];
+            EXPECT_EQ(hexNumber(row["range"]), std::sqrt(ex * ex + ey * ey + ez * ez));
+            EXPECT_GE(hexNumber(row["elevation"]), mask);
+            EXPECT_LE(hexNumber(row["elevation"]), previous);
+            previous = hexNumber(row["elevation"]);
+            EXPECT_TRUE(row["reason"].isNull());
+        }
+        for (int prn = 1; prn <= 64; ++prn) {
+            double pos[3];
+            if (std::find(listed.begin(), listed.end(), prn) != listed.end() || orbits.xsat3(prn, t, pos) == 0)
+                continue;
+            double azimuth = 0.0, elevation = 0.0;
+            independentLook(s.xyz, pos, azimuth, elevation);
+            EXPECT_LT(elevation, mask + 0.01) << s.name << " G" << prn << " is left out";
+        }
+    }
+}
+
+TEST(QueryVisible, GeodeticReceiverAndPassTables)
+{
+    // Wettzell by its geodetic coordinates is the same receiver as by X, Y, Z.
+    double xyz[3];
+    ecefFromGeodetic(Geodetic{49.144197, 12.878908, 666.0}, xyz);
+    const std::string at = " --time 2019-04-13T12:00:00 --format csv --hex";
+    const CommandResult byGeodetic = query("--visible --lat 49.144197 --lon 12.878908 --height 666" + at);
+    ASSERT_EQ(byGeodetic.exitCode, 0) << byGeodetic.err;
+    EXPECT_EQ(byGeodetic.out, query("--visible --receiver " + coordinates(xyz) + at).out);
+
+    // A pass table: each epoch as asked on its own, one after the other.
+    const CommandResult pass = query("--visible --receiver " + wettzellText +
+                                     " --time 2019-04-13T12:00:00 --every 900 --until 2019-04-13T13:00:00 --mask 10"
+                                     " --format json --show-time");
+    ASSERT_EQ(pass.exitCode, 0) << pass.err;
+    std::vector<JsonValue> expected;
+    for (const char* time : {"12:00:00", "12:15:00", "12:30:00", "12:45:00", "13:00:00"}) {
+        const JsonValue one = json(query("--visible --receiver " + wettzellText + " --time 2019-04-13T" + time +
+                                         " --mask 10 --format json --show-time"));
+        ASSERT_FALSE(one.items.empty()) << time;
+        for (const JsonValue& row : one.items) {
+            EXPECT_EQ(row["gps_time"].text, std::string("2019-04-13T") + time);
+            expected.push_back(row);
+        }
+    }
+    const JsonValue rows = json(pass);
+    ASSERT_EQ(rows.items.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        for (const char* field : {"prn", "sow", "azimuth", "elevation", "range", "x", "y", "z"})
+            EXPECT_EQ(rows.items[i][field].text, expected[i][field].text) << i << " " << field;
+    // --until as seconds of the start's week.
+    EXPECT_EQ(query("--visible --receiver " + wettzellText +
+                    " --week 2048 --sow 561600 --every 900 --until 565200 --mask 10 --format json --show-time")
+                  .out,
+              pass.out);
+}
+
+// A flagged clock: the library refuses every query that needs it (xsat7,
+// and xecf3 whose transmission time needs it), the tool says why, and
+// xsat3 still answers.
+TEST(QueryCli, FlaggedClocksAreRefusedWithTheirReason)
+{
+    const std::string near = std::to_string(flaggedEpoch + 100.0);
+    const std::string geometry = " --receiver " + wettzellText + " --pseudorange 2.2e7";
+    for (const std::string& asked : {std::string(" --clock"), std::string(" --velocity"), geometry, geometry + " --clock"}) {
+        const CommandResult r = query("--prn 5 --week 2048 --sow " + near + asked + " --format json", flaggedDays());
+        EXPECT_EQ(r.exitCode, 1) << asked;
+        const JsonValue rows = json(r);
+        ASSERT_EQ(rows.items.size(), 1u);
+        EXPECT_EQ(rows.items[0]["status"].text, "unavailable") << asked;
+        EXPECT_EQ(rows.items[0]["reason"].text, "clock-flagged") << asked;
+        EXPECT_EQ(rows.items[0]["note"].text, "the clock of G05 at 2019-04-12T12:00:00 is flagged");
+    }
+    EXPECT_EQ(query("--prn 5 --week 2048 --sow " + near, flaggedDays()).exitCode, 0);
+}
+
+// A satellite whose clock is flagged is still listed by --visible, from its
+// xsat3 position at the reception time, with the reason.
+TEST(QueryVisible, AFlaggedClockIsListedFromTheReceptionTimePosition)
+{
+    Sarvane orbits(4);
+    orbits.setOrbitPath(flaggedDays().c_str());
+    const Gps_Time t{flaggedEpoch + 100.0, 2048};
+    double pos[3];
+    ASSERT_EQ(orbits.xsat3(5, t, pos), 1);
+    // A receiver on the ground below G05.
+    const double scale = 6371000.0 / std::sqrt(pos[0] * pos[0] + pos[1] * pos[1] + pos[2] * pos[2]);
+    const double receiver[3] = {pos[0] * scale, pos[1] * scale, pos[2] * scale};
+    const CommandResult r = query("--visible --receiver " + coordinates(receiver) + " --week 2048 --sow " +
+                                      std::to_string(t.seconds) + " --format json --hex",
+                                  flaggedDays());
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const JsonValue rows = json(r);
+    ASSERT_FALSE(rows.items.empty());
+    const JsonValue& top = rows.items[0];
+    EXPECT_EQ(top["prn"].number(), 5);
+    EXPECT_EQ(top["reason"].text, "clock-flagged");
+    EXPECT_EQ(top["note"].text, "position at reception time: the clock of G05 at 2019-04-12T12:00:00 is flagged");
+    EXPECT_EQ(hexNumber(top["x"]), pos[0]);
+    EXPECT_EQ(hexNumber(top["y"]), pos[1]);
+    EXPECT_EQ(hexNumber(top["z"]), pos[2]);
+    EXPECT_GT(hexNumber(top["elevation"]), 89.0);
+    for (std::size_t i = 1; i < rows.items.size(); ++i)
+        EXPECT_TRUE(rows.items[i]["reason"].isNull()) << i;
 }

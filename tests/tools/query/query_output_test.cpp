@@ -1,8 +1,13 @@
 #include "query_output.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <limits>
 #include <gtest/gtest.h>
 #include <sstream>
+
+#include "strict_json.h"
 
 namespace {
 
@@ -17,7 +22,7 @@ OrbitQuery query(int prn, double sow)
 OrbitAnswer answer()
 {
     OrbitAnswer a;
-    a.available = true;
+    a.status = AnswerStatus::ok;
     a.pos[0] = 1040338.6722;
     a.pos[1] = -21741715.4326;
     a.pos[2] = 0.5;
@@ -31,7 +36,14 @@ std::string write(const OutputOptions& options)
     std::ostringstream out;
     ResultWriter writer(out, options);
     writer.add(query(5, 530000.0), answer());
-    writer.add(query(8, 430000.0), OrbitAnswer{});
+    OrbitAnswer refused;
+    refused.reason = "no-file";
+    refused.note = "ecf20484.ore is not in the orbit directory";
+    writer.add(query(8, 430000.0), refused);
+    OrbitAnswer bad;
+    bad.status = AnswerStatus::error;
+    bad.note = "q.csv:3: bad PRN 'x' (1 to 64)";
+    writer.add(OrbitQuery{}, bad);
     writer.finish();
     return out.str();
 }
@@ -43,26 +55,74 @@ TEST(QueryOutput, CsvHasAHeaderAndOneLinePerQuery)
     OutputOptions o;
     o.format = OutputFormat::csv;
     o.columns.clock = true;
-    o.orbitType = 4;
-    EXPECT_EQ(write(o), "prn,week,sow,status,x,y,z,clock,note\n"
-                        "5,2048,530000.000,ok,1040338.6722,-21741715.4326,0.5000,1.141311111111e-06,\n"
-                        "8,2048,430000.000,unavailable,,,,,from ecf20484.ore\n");
+    EXPECT_EQ(write(o), "prn,week,sow,status,x,y,z,clock,reason,note\n"
+                        "5,2048,530000.000,ok,1040338.6722,-21741715.4326,0.5000,1.141311111111e-06,,\n"
+                        "8,2048,430000.000,unavailable,,,,,no-file,ecf20484.ore is not in the orbit directory\n"
+                        ",,,error,,,,,,q.csv:3: bad PRN 'x' (1 to 64)\n");
 }
 
-TEST(QueryOutput, HexIsExactAndJsonKeepsTypes)
+TEST(QueryOutput, JsonIsStrictJsonWithTypedFieldsAndExactHex)
 {
     OutputOptions o;
     o.format = OutputFormat::json;
     o.hex = true;
-    const std::string text = write(o);
-    char x[64];
-    std::snprintf(x, sizeof x, "\"x\": \"%a\"", answer().pos[0]);
-    EXPECT_NE(text.find(x), std::string::npos) << text;
-    EXPECT_NE(text.find("\"z\": \"0x1p-1\""), std::string::npos) << text;
-    EXPECT_NE(text.find("\"prn\": 5, \"week\": 2048"), std::string::npos) << text;
-    EXPECT_NE(text.find("\"x\": null"), std::string::npos) << text;
-    EXPECT_EQ(text.front(), '[');
-    EXPECT_EQ(text.substr(text.size() - 3), "\n]\n");
+    o.showTime = true;
+    const JsonValue rows = parseStrictJson(write(o));
+    ASSERT_EQ(rows.items.size(), 3u);
+    const JsonValue& ok = rows.items[0];
+    EXPECT_EQ(ok["prn"].number(), 5);
+    EXPECT_EQ(ok["week"].number(), 2048);
+    EXPECT_EQ(ok["gps_time"].text, "2019-04-13T03:13:20");
+    EXPECT_EQ(ok["status"].text, "ok");
+    EXPECT_EQ(std::strtod(ok["x"].text.c_str(), nullptr), answer().pos[0]);
+    EXPECT_EQ(ok["z"].text, "0x1p-1");
+    EXPECT_TRUE(ok["reason"].isNull());
+    const JsonValue& refused = rows.items[1];
+    EXPECT_TRUE(refused["x"].isNull());
+    EXPECT_EQ(refused["reason"].text, "no-file");
+    EXPECT_EQ(refused["note"].text, "ecf20484.ore is not in the orbit directory");
+    const JsonValue& bad = rows.items[2];
+    EXPECT_EQ(bad["status"].text, "error");
+    EXPECT_TRUE(bad["prn"].isNull());
+    EXPECT_TRUE(bad["sow"].isNull());
+    EXPECT_TRUE(bad["gps_time"].isNull());
+    EXPECT_EQ(bad["note"].text, "q.csv:3: bad PRN 'x' (1 to 64)");
+
+    // No rows at all is still an array.
+    std::ostringstream empty;
+    ResultWriter(empty, o).finish();
+    EXPECT_EQ(parseStrictJson(empty.str()).items.size(), 0u);
+}
+
+// Numbers that are not finite never reach the output, and text is escaped
+// or quoted as each format needs.
+TEST(QueryOutput, NonFiniteNumbersAndAwkwardTextStayValid)
+{
+    OutputOptions o;
+    o.format = OutputFormat::json;
+    o.columns.clock = true;
+    o.geometry = true;
+    OrbitAnswer a = answer();
+    a.clock = std::numeric_limits<double>::quiet_NaN();
+    a.range = std::numeric_limits<double>::infinity();
+    a.note = "a \"quoted\", back\\slashed\tnote";
+    std::ostringstream out;
+    ResultWriter writer(out, o);
+    writer.add(query(5, std::numeric_limits<double>::quiet_NaN()), a);
+    writer.finish();
+    const JsonValue rows = parseStrictJson(out.str());
+    ASSERT_EQ(rows.items.size(), 1u);
+    EXPECT_TRUE(rows.items[0]["sow"].isNull());
+    EXPECT_TRUE(rows.items[0]["clock"].isNull());
+    EXPECT_TRUE(rows.items[0]["range"].isNull());
+    EXPECT_EQ(rows.items[0]["note"].text, a.note);
+
+    o.format = OutputFormat::csv;
+    std::ostringstream csv;
+    ResultWriter csvWriter(csv, o);
+    csvWriter.add(query(5, 1.0), a);
+    csvWriter.finish();
+    EXPECT_NE(csv.str().find(",\"a \"\"quoted\"\", back\\slashed\tnote\"\n"), std::string::npos) << csv.str();
 }
 
 TEST(QueryOutput, TableAlignsItsColumns)
@@ -78,6 +138,33 @@ TEST(QueryOutput, TableAlignsItsColumns)
     EXPECT_EQ(header.find("status"), unavailable.find("unavailable"));
     // Numbers are right-aligned: the x column ends where its header ends.
     EXPECT_EQ(header.find(" x ") + 2, available.find("1040338.6722") + 12);
+    EXPECT_EQ(header.find("reason"), unavailable.find("no-file"));
+}
+
+// A table is written at each flush, with the header once; its columns
+// widen where a later block needs it, never narrow.
+TEST(QueryOutput, TableRowsAreWrittenAtEachFlush)
+{
+    OutputOptions o;
+    std::ostringstream out;
+    ResultWriter writer(out, o);
+    writer.add(query(5, 1.0), answer());
+    writer.flush();
+    const std::string first = out.str();
+    EXPECT_EQ(std::count(first.begin(), first.end(), '\n'), 2);
+    OrbitAnswer far = answer();
+    far.pos[0] = -123456789.5;
+    writer.add(query(6, 2.0), far);
+    writer.finish();
+    std::istringstream lines(out.str());
+    std::string header, row1, row2, extra;
+    std::getline(lines, header);
+    std::getline(lines, row1);
+    std::getline(lines, row2);
+    EXPECT_FALSE(std::getline(lines, extra));
+    EXPECT_EQ(row1.find("ok"), header.find("status"));
+    EXPECT_EQ(row2.find("ok"), header.find("status"));
+    EXPECT_EQ(row2.find("-123456789.5000") + 15, row2.find("-21741715.4326") - 2);
 }
 
 TEST(QueryOutput, FileOfARequestFollowsTheOrbitType)

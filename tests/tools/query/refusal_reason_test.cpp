@@ -1,0 +1,114 @@
+#include "refusal_reason.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+
+#include "query_fixtures.h"
+
+using namespace query_fixtures;
+
+namespace {
+
+RefusedQuery at(int prn, double sow, std::uint16_t week = 2048, bool needsClock = false)
+{
+    RefusedQuery q;
+    q.prn = prn;
+    q.t = Gps_Time{sow, week};
+    q.needsClock = needsClock;
+    return q;
+}
+
+// A copy of the two days with one file replaced by `bytes`.
+std::string withFile(const std::string& name, const std::string& bytes)
+{
+    static int copies = 0;
+    const std::string dir = root().file("copy" + std::to_string(++copies));
+    std::filesystem::copy(twoDays(), dir);
+    std::ofstream(dir + "/" + name, std::ios::binary | std::ios::trunc) << bytes;
+    return dir;
+}
+
+// The first 5000 bytes of a real daily file.
+std::string cutFile()
+{
+    std::ifstream in(twoDays() + "/ecf20485.ore", std::ios::binary);
+    std::string bytes(5000, '\0');
+    in.read(&bytes[0], 5000);
+    return bytes;
+}
+
+} // namespace
+
+// Each reason from what a refused query leaves to be seen, on real data.
+TEST(RefusalReason, EachReasonFromWhatCanBeSeen)
+{
+    struct Case {
+        std::string dir;
+        int orbitType;
+        RefusedQuery q;
+        Refusal kind;
+        const char* code;
+        std::string words;
+    };
+    RefusedQuery transmission = at(5, flaggedEpoch + 0.05, 2048, true);
+    transmission.geometry = true;
+    transmission.pseudorange = 2.2e7; // sent 0.073 s before, at the flagged epoch's window
+    const Case cases[] = {
+        {root().file("none"), 4, at(5, 480000.0), Refusal::noDirectory, "no-directory",
+         "the orbit directory does not exist"},
+        {twoDays() + "/ecf20485.ore", 4, at(5, 480000.0), Refusal::noDirectory, "no-directory",
+         "the orbit directory is not a directory"},
+        {twoDays(), 4, at(5, 300000.0), Refusal::noFile, "no-file", "ecf20483.ore is not in the orbit directory"},
+        {twoDays(), 0, at(5, 480000.0), Refusal::noFile, "no-file", "ecf2048.eph is not in the orbit directory"},
+        {withFile("ecf20485.ore", ""), 4, at(5, 480000.0), Refusal::fileRejected, "file-rejected",
+         "ecf20485.ore is rejected by the loader (status 0: the header cannot be read)"},
+        {withFile("ecf20485.ore", cutFile()), 4, at(5, 480000.0), Refusal::fileRejected,
+         "file-rejected", "ecf20485.ore is rejected by the loader (status 4: EF18 File \"ecf20485.ore\" inconsistent)"},
+        {twoDays(), 4, at(33, 480000.0), Refusal::prnNotInFile, "prn-not-in-file", "ecf20485.ore does not list G33"},
+        {twoDays(), 4, at(64, 480000.0), Refusal::prnNotInFile, "prn-not-in-file", "ecf20485.ore does not list G64"},
+        // The data start at 2019-04-12 00:00 and end at 2019-04-13 23:45.
+        {twoDays(), 4, at(5, 432000.0 + 7 * 900.0 + 899.0), Refusal::nearDataEdge, "near-data-edge",
+         "the data of G05 run from 2019-04-12T00:00:00 to 2019-04-13T23:45:00: a window needs 8 epochs on each "
+         "side of 2019-04-12T01:45:00"},
+        {twoDays(), 4, at(5, 604800.0 - 8 * 900.0 + 1.0), Refusal::nearDataEdge, "near-data-edge",
+         "the data of G05 run from 2019-04-12T00:00:00 to 2019-04-13T23:45:00: a window needs 8 epochs on each "
+         "side of 2019-04-13T22:00:00"},
+        {flaggedDays(), 4, at(5, flaggedEpoch + 100.0, 2048, true), Refusal::clockFlagged, "clock-flagged",
+         "the clock of G05 at 2019-04-12T12:00:00 is flagged"},
+        {flaggedDays(), 4, at(5, flaggedEpoch - 100.0, 2048, true), Refusal::clockFlagged, "clock-flagged",
+         "the clock of G05 at 2019-04-12T12:00:00 is flagged"},
+        // Only the transmission time's window holds the flagged clock.
+        {flaggedDays(), 4, transmission, Refusal::clockFlagged, "clock-flagged",
+         "the clock of G05 at 2019-04-12T12:00:00 is flagged"},
+        {flaggedDays(), 4, at(7, flaggedEpoch + 7 * 900.0), Refusal::positionFlagged, "position-flagged",
+         "the position of G07 at 2019-04-12T12:00:00 is flagged"},
+        // Nothing here explains a refusal: the query would be answered.
+        {flaggedDays(), 4, at(5, flaggedEpoch + 100.0), Refusal::unknown, "unknown",
+         "the files and samples that the answer needs look usable"},
+        {flaggedDays(), 4, at(5, flaggedEpoch + 1000.0, 2048, true), Refusal::unknown, "unknown",
+         "the files and samples that the answer needs look usable"},
+    };
+    for (const Case& c : cases) {
+        const RefusalReason r = findRefusalReason(c.dir, c.orbitType, c.q);
+        EXPECT_EQ(r.kind, c.kind) << c.words;
+        EXPECT_STREQ(r.code(), c.code) << c.words;
+        EXPECT_EQ(r.words, c.words);
+    }
+}
+
+// G04 has no records on 2019-04-16 (week 2049 day 2), so the weekly file
+// holds flagged samples for it there; the first one of the window is named.
+TEST(RefusalReason, FlaggedPositionsOfARealWeeklyFile)
+{
+    const RefusalReason r = findRefusalReason(weekly(), 0, at(4, 2 * 86400.0 + 43200.0, 2049));
+    EXPECT_EQ(r.kind, Refusal::positionFlagged);
+    EXPECT_EQ(r.words, "the position of G04 at 2019-04-16T10:00:00 is flagged");
+    // One finder for many refusals, as a batch uses it.
+    RefusalFinder finder(weekly(), 0);
+    EXPECT_EQ(finder.find(at(5, 2 * 86400.0 + 43200.0, 2049)).kind, Refusal::unknown);
+    EXPECT_EQ(finder.find(at(4, 2 * 86400.0 + 43200.0, 2049)).words, r.words);
+    EXPECT_EQ(finder.find(at(4, 86400.0 + 86000.0, 2049)).words,
+              "the position of G04 at 2019-04-16T00:00:00 is flagged");
+    EXPECT_EQ(finder.find(at(4, 0.0, 2050)).kind, Refusal::noFile);
+}

@@ -1,0 +1,74 @@
+#ifndef SARVANE_REFUSAL_REASON_H
+#define SARVANE_REFUSAL_REASON_H
+
+#include <memory>
+#include <string>
+
+#include "sarvane.h"
+
+// Why the library refused a query, found afterwards from what can be seen
+// from outside: the orbit directory, the file that the library looks for
+// (read with the library's own loader), and the samples around the time
+// (read with the library's own file choice, neighbouring files included).
+enum class Refusal {
+    noDirectory,     // the orbit directory does not exist or is no directory
+    noFile,          // the file the library looks for is not there
+    fileRejected,    // the library's loader rejects that file
+    prnNotInFile,    // the file does not list the satellite
+    nearDataEdge,    // fewer than 8 epochs of data on one side of the time
+    clockFlagged,    // a clock sample that the answer needs is flagged
+    positionFlagged, // a position sample of the window is flagged
+    unknown,         // none of the above explains the refusal
+};
+
+// The short machine-readable code: "no-directory", "no-file",
+// "file-rejected", "prn-not-in-file", "near-data-edge", "clock-flagged",
+// "position-flagged", "unknown".
+const char* refusalCode(Refusal r);
+
+struct RefusalReason {
+    Refusal kind = Refusal::unknown;
+    // One sentence in words, naming files by name only (never the directory).
+    std::string words;
+    const char* code() const { return refusalCode(kind); }
+};
+
+// A query that the library refused. needsClock: the query hands out the
+// clock (xsat7) or forms the transmission time with it (xecf3, xecf7). With
+// geometry, the transmission time, pseudorange / c before t, is also
+// looked at.
+struct RefusedQuery {
+    int prn = 0; // 1 to 64
+    Gps_Time t{0.0, 0};
+    bool needsClock = false;
+    bool geometry = false;
+    double pseudorange = 0.0;
+};
+
+class EphEf18File;
+
+// Finds reasons for refusals in one directory of one orbit type. It keeps
+// the files it read, so that a batch of refusals reads each file once:
+// use a new finder when the directory's files may have changed.
+class RefusalFinder {
+public:
+    RefusalFinder(std::string directory, int orbitType);
+    ~RefusalFinder();
+    RefusalFinder(const RefusalFinder&) = delete;
+    RefusalFinder& operator=(const RefusalFinder&) = delete;
+
+    RefusalReason find(const RefusedQuery& q);
+
+private:
+    bool explainAt(const RefusedQuery& q, const Gps_Time& t, RefusalReason& reason);
+    RefusalReason fileReason(int prn, const Gps_Time& t);
+
+    std::string directory;
+    int orbitType;
+    std::unique_ptr<EphEf18File> probe;
+};
+
+// The reason of one refusal, with a finder of its own.
+RefusalReason findRefusalReason(const std::string& directory, int orbitType, const RefusedQuery& q);
+
+#endif
