@@ -41,8 +41,10 @@ def main():
         sarvane.convert(DAYS, work, orbit_type=4)
         orbits = sarvane.Orbits(work)
         at_reception = orbits.position(prn, time=times[:, None])
-        # Without a measured pseudorange, the geometric range stands in.
-        pseudorange = np.linalg.norm(at_reception.xyz - receiver, axis=-1)
+        # Without a measured pseudorange, the geometric range at reception
+        # stands in, as in sarvane-query --visible.
+        d = at_reception.xyz - receiver
+        pseudorange = np.sqrt(d[..., 0] * d[..., 0] + d[..., 1] * d[..., 1] + d[..., 2] * d[..., 2])
         seen = orbits.geometry(prn, time=times[:, None], receiver=receiver,
                                pseudorange=np.where(at_reception.ok, pseudorange, 2.2e7))
         azimuth, elevation = seen.azimuth, seen.elevation
@@ -61,6 +63,7 @@ def main():
         last = np.flatnonzero(up)[-1]
         ax.annotate(f"G{p:02d}", (np.radians(azimuth[last, k]), track[last]), fontsize=7)
     ax.set_rlim(0, 90)
+    ax.set_rlabel_position(112.5)
     ax.set_yticks([0, 30, 60, 90])
     ax.set_yticklabels(["90°", "60°", "30°", "0°"])
     ax.set_title(f"GPS satellites above {args.station.capitalize()}, 2019-04-12 (GPS time)")

@@ -57,6 +57,9 @@ _UNIT_NS = {"D": 86400 * _NS, "h": 3600 * _NS, "m": 60 * _NS, "s": _NS, "ms": 10
 _EPOCH_NS = int(GPS_EPOCH.astype(np.int64))  # since 1970-01-01
 
 
+_NO_PSEUDORANGES = np.zeros(0)
+
+
 def _first(mask):
     return int(np.flatnonzero(mask)[0])
 
@@ -178,8 +181,8 @@ class _Answer:
         Found when first read, from what the orbit directory holds then.
         """
         if self._reason is None:
-            source, query, q = self._ask
-            codes = source.reasons(query, q.prn, q.week, q.sow, self.ok.reshape(-1))
+            source, query, q, pseudorange = self._ask
+            codes = source.reasons(query, q.prn, q.week, q.sow, self.ok.reshape(-1), pseudorange)
             self._reason = q.shaped(codes)
             self._ask = None
         return self._reason
@@ -279,7 +282,7 @@ class Orbits:
         """
         q = _Queries(prn, week, sow, time)
         xyz, ok = self._source.position(q.prn, q.week, q.sow)
-        answer = Position(q.shaped(ok), (self._source, "position", q))
+        answer = Position(q.shaped(ok), (self._source, "position", q, _NO_PSEUDORANGES))
         answer.xyz = q.shaped(xyz, 3)
         return answer
 
@@ -290,7 +293,7 @@ class Orbits:
         """
         q = _Queries(prn, week, sow, time)
         xyz, velocity, clock, ok = self._source.state(q.prn, q.week, q.sow)
-        answer = State(q.shaped(ok), (self._source, "state", q))
+        answer = State(q.shaped(ok), (self._source, "state", q, _NO_PSEUDORANGES))
         answer.xyz = q.shaped(xyz, 3)
         answer.velocity = q.shaped(velocity, 3)
         answer.clock = q.shaped(clock)
@@ -311,8 +314,9 @@ class Orbits:
         pr = _reals("pseudorange", pseudorange)
         q = _Queries(prn, week, sow, time, receiver=rx.shape[:-1], pseudorange=pr.shape)
         rx = np.ascontiguousarray(np.broadcast_to(rx, q.shape + (3,)), dtype=np.float64).reshape(-1, 3)
-        range_, sine, xyz, ok = self._source.geometry(q.prn, q.week, q.sow, rx, _flat(pr, q.shape, np.float64))
-        answer = Geometry(q.shaped(ok), (self._source, "geometry", q))
+        pr = _flat(pr, q.shape, np.float64)
+        range_, sine, xyz, ok = self._source.geometry(q.prn, q.week, q.sow, rx, pr)
+        answer = Geometry(q.shaped(ok), (self._source, "geometry", q, pr))
         answer.range = q.shaped(range_)
         answer.sin_elevation = q.shaped(sine)
         answer.xyz = q.shaped(xyz, 3)

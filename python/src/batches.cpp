@@ -212,7 +212,8 @@ py::tuple OrbitSource::geometry(const IntArray& prn, const IntArray& week, const
 }
 
 py::array OrbitSource::reasons(const std::string& query, const IntArray& prn, const IntArray& week,
-                               const DoubleArray& seconds, const py::array_t<bool, py::array::c_style>& ok)
+                               const DoubleArray& seconds, const py::array_t<bool, py::array::c_style>& ok,
+                               const DoubleArray& pseudorange)
 {
     QueryKind kind;
     if (query == "position")
@@ -225,15 +226,18 @@ py::array OrbitSource::reasons(const std::string& query, const IntArray& prn, co
         throw py::value_error("query must be \"position\", \"state\" or \"geometry\"");
     const Queries q = queriesOf(prn, week, seconds);
     requireLength(ok, q.n, "ok");
+    if (kind == QueryKind::geometry)
+        requireLength(pseudorange, q.n, "pseudorange");
     std::vector<const char*> codes(q.n, "");
     const bool* answered = ok.data();
+    const double* pr = kind == QueryKind::geometry ? pseudorange.data() : nullptr;
     {
         py::gil_scoped_release unlocked;
         std::lock_guard<std::mutex> turn(lock);
         ReasonFinder finder(dir, type);
         for (std::size_t i = 0; i < q.n; ++i)
             if (!answered[i])
-                codes[i] = finder.reason(kind, q.prn[i], q.week[i], q.seconds[i]);
+                codes[i] = finder.reason(kind, q.prn[i], q.week[i], q.seconds[i], pr != nullptr ? pr[i] : 0.0);
     }
     py::list list;
     for (const char* code : codes)

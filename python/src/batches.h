@@ -42,9 +42,11 @@ public:
                        const DoubleArray& receiver, const DoubleArray& pseudorange);
 
     // The reason code of each query whose ok is False ("" where ok is
-    // True); `query` is "position", "state" or "geometry".
+    // True); `query` is "position", "state" or "geometry" (with the
+    // queries' pseudoranges; empty for the others).
     py::array reasons(const std::string& query, const IntArray& prn, const IntArray& week,
-                      const DoubleArray& seconds, const py::array_t<bool, py::array::c_style>& ok);
+                      const DoubleArray& seconds, const py::array_t<bool, py::array::c_style>& ok,
+                      const DoubleArray& pseudorange);
 
 private:
     std::mutex lock;

@@ -71,8 +71,6 @@ py::array_t<std::int64_t> gpsNanoseconds(const py::array_t<std::int64_t, py::arr
 
 py::array_t<std::int64_t> leapSeconds(const py::array_t<std::int64_t, py::array::c_style>& utc)
 {
-    if (!queryRulesAvailable())
-        throw py::value_error("the leap-second table is not part of this build yet");
     const py::ssize_t n = utc.size();
     py::array_t<std::int64_t> out(n);
     for (py::ssize_t i = 0; i < n; ++i) {

@@ -94,8 +94,6 @@ PYBIND11_MODULE(_sarvane, m)
         .def("reasons", &OrbitSource::reasons);
 
     m.def("azimuth_elevation", [](const DoubleArray& receiver, const DoubleArray& satellite) {
-        if (!queryRulesAvailable())
-            throw py::value_error("azimuth and elevation are not part of this build yet");
         if (receiver.ndim() != 2 || satellite.ndim() != 2 || receiver.shape(0) != satellite.shape(0) ||
             receiver.shape(1) != 3 || satellite.shape(1) != 3)
             throw py::value_error("receiver and satellite: (n, 3) arrays of one length expected");
@@ -113,7 +111,6 @@ PYBIND11_MODULE(_sarvane, m)
         }
         return py::make_tuple(azimuth, elevation);
     });
-    m.def("query_rules_available", &queryRulesAvailable);
 
     py::register_exception<ToolError>(m, "ConvertError", PyExc_RuntimeError);
     m.def("convert", &convert, py::arg("inputs"), py::arg("out_dir"), py::arg("orbit_type"), py::arg("replace"),

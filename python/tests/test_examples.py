@@ -11,14 +11,12 @@ import matplotlib.image  # noqa: E402
 import numpy as np  # noqa: E402
 import pytest  # noqa: E402
 
-from sarvane import _sarvane  # noqa: E402
 
 EXAMPLES = Path(__file__).resolve().parents[1] / "examples"
 
 
 @pytest.mark.parametrize("example, words", [
-    pytest.param("skyplot.py", "satellites rose", marks=pytest.mark.skipif(
-        not _sarvane.query_rules_available(), reason="azimuth and elevation of the tools are not in this build")),
+    ("skyplot.py", "satellites rose"),
     ("interpolation_error.py", "held-out epochs"),
 ])
 def test_example_writes_a_picture(tmp_path, example, words):

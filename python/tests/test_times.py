@@ -5,7 +5,6 @@ import numpy as np
 import pytest
 
 import sarvane
-from sarvane import _sarvane
 
 EPOCH_NS = 315964800 * 10**9  # 1980-01-06 from 1970-01-01
 
@@ -53,11 +52,6 @@ def test_gps_time_errors(week, sow, error, words):
         sarvane.gps_time(week, sow)
 
 
-needs_table = pytest.mark.skipif(not _sarvane.query_rules_available(),
-                                 reason="the leap-second table of the tools is not in this build")
-
-
-@needs_table
 @pytest.mark.parametrize("utc, gps", [
     ("1980-01-06T00:00:00", "1980-01-06T00:00:00"),
     ("1999-01-01T00:00:00", "1999-01-01T00:00:13"),
@@ -70,7 +64,6 @@ def test_gps_from_utc(utc, gps):
     assert sarvane.gps_from_utc(np.array([utc], "datetime64[ns]"))[0] == np.datetime64(gps, "ns")
 
 
-@needs_table
 def test_gps_from_utc_refuses_times_before_gps():
     with pytest.raises(ValueError, match="1980-01-06"):
         sarvane.gps_from_utc(np.datetime64("1980-01-05T23:59:59", "s"))
