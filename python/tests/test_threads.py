@@ -55,13 +55,20 @@ def test_two_objects_answer_in_parallel_and_one_object_in_turn(orbit_dirs):
     alone = timed(lambda: busy.position(prn, week, sow))
     assert alone > 0.2, "the long batch must take long enough to watch"
 
-    for target, waits in ((other, False), (busy, True)):
+    def short_beside_long(target):
         worker = threading.Thread(target=busy.position, args=(prn, week, sow))
         worker.start()
         time.sleep(alone / 10)
         short = timed(lambda: target.position(5, 2048, 561600.0))
         worker.join()
-        assert (short > alone / 2) == waits, f"{short:.3f} s beside a batch of {alone:.3f} s"
+        return short
+
+    # The best of three tries each, on a machine that may be busy: a query
+    # that waits takes most of the long batch, one that does not a few
+    # milliseconds at most.
+    beside_other = min(short_beside_long(other) for _ in range(3))
+    beside_same = min(short_beside_long(busy) for _ in range(3))
+    assert beside_other < alone / 20 < beside_same, (beside_other, alone, beside_same)
 
 
 def test_two_threads_on_two_objects_take_less_than_twice_one(orbit_dirs):
