@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "sarvane_version.h"
+
 #if defined(_WIN32)
 #  if defined(SARVANE_BUILDING)
 #    define SARVANE_API __declspec(dllexport)

@@ -28,6 +28,8 @@
 #ifndef SARVANE_C_H
 #define SARVANE_C_H
 
+#include "sarvane_version.h"
+
 #if defined(_WIN32)
 #  if defined(SARVANE_BUILDING)
 #    define SARVANE_C_API __declspec(dllexport)
@@ -46,6 +48,11 @@
 #ifdef __cplusplus
 extern "C" {
 #endif
+
+/* The version of the library that was loaded, "MAJOR.MINOR.PATCH": the
+ * SARVANE_VERSION_STRING of its release, to compare with the headers'
+ * own. A string of the library's, never freed. */
+SARVANE_C_API const char* SARVANE_CDECL sarvane_version(void);
 
 /* One orbit source with its own files and interpolation windows. */
 typedef struct SarvaneHandle SarvaneHandle;

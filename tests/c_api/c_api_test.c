@@ -303,6 +303,18 @@ static void settersReachTheClass(void)
     sarvane_free(none);
 }
 
+/* The library reports the version of the headers it was built with, and
+ * the string spells out the three numbers. */
+static void versionMatchesTheHeaders(void)
+{
+    char spelled[32];
+    snprintf(spelled, sizeof spelled, "%d.%d.%d", SARVANE_VERSION_MAJOR, SARVANE_VERSION_MINOR,
+             SARVANE_VERSION_PATCH);
+    CHECK(sarvane_version() != NULL);
+    CHECK(strcmp(sarvane_version(), SARVANE_VERSION_STRING) == 0);
+    CHECK(strcmp(SARVANE_VERSION_STRING, spelled) == 0);
+}
+
 #if defined(_WIN32)
 /* The DLL exports every function under its plain C name, as hosts that
  * look functions up by name (LoadLibrary, ctypes, P/Invoke) expect. */
@@ -311,7 +323,8 @@ static void exportedNames(void)
     static const char* const names[] = {
         "sarvane_new",         "sarvane_free",        "sarvane_set_orbit_type", "sarvane_set_orbit_path",
         "sarvane_xsat3",       "sarvane_xsat7",       "sarvane_xecf3",          "sarvane_xecf7",
-        "sarvane_xsat3_batch", "sarvane_xsat7_batch", "sarvane_xecf3_batch",    "sarvane_xecf7_batch"};
+        "sarvane_xsat3_batch", "sarvane_xsat7_batch", "sarvane_xecf3_batch",    "sarvane_xecf7_batch",
+        "sarvane_version"};
     HMODULE dll = GetModuleHandleA("sarvane.dll");
     int i;
     CHECK(dll != NULL);
@@ -335,6 +348,7 @@ static const struct Group groups[] = {
     {"single_forms", singleFormsMatchTheClass},
     {"batch_forms", batchFormsMatchTheClass},
     {"setters", settersReachTheClass},
+    {"version", versionMatchesTheHeaders},
 #if defined(_WIN32)
     {"exported_names", exportedNames},
 #endif

@@ -7,6 +7,7 @@
 #include "convert.h"
 #include "output_files.h"
 #include "tool_error.h"
+#include "tool_version.h"
 
 namespace {
 
@@ -52,7 +53,7 @@ int main(int argc, char** argv)
         "take the later one (the inputs over the files there, later inputs over earlier)");
     app.add_flag("--no-wait", noWait, "fail at once when another converter writes into the directory");
     app.add_option("SP3FILE", request.inputs, "SP3 input files")->required();
-    app.set_version_flag("--version", SARVANE_VERSION);
+    addVersionFlag(app);
     app.footer("Exit status: 0 success, 1 failure, 2 bad usage. Interrupted: 130 (SIGINT), 143 (SIGTERM).");
     try {
         app.parse(argc, argv);

@@ -5,6 +5,7 @@
 
 #include "ef18_family.h"
 #include "ef18_report.h"
+#include "tool_version.h"
 
 int main(int argc, char** argv)
 {
@@ -18,7 +19,7 @@ int main(int argc, char** argv)
            "orbit type 0 to 4 to read the file as; by default the type whose names\n"
            "the file name follows")
         ->check(CLI::Range(0, ef18OrbitTypeCount - 1));
-    app.set_version_flag("--version", SARVANE_VERSION);
+    addVersionFlag(app);
     app.footer("Exit status: 0 when the loader accepts the file, 1 when it does not or the\n"
                "file cannot be read, 2 bad usage.");
     try {

@@ -15,6 +15,7 @@
 #include "refusal_reason.h"
 #include "sarvane_c.h"
 #include "tool_error.h"
+#include "tool_version.h"
 #include "topocentric.h"
 #include "visibility.h"
 
@@ -247,7 +248,7 @@ int main(int argc, char** argv)
         ->check(CLI::IsMember({"csv", "json", "table"}))
         ->capture_default_str();
     app.add_flag("--hex", o.output.hex, "print numbers as exact hexadecimal floats");
-    app.set_version_flag("--version", SARVANE_VERSION);
+    addVersionFlag(app);
     app.footer("Exit status: 0 success, 1 failure (a single query not available, or a batch line in\n"
                "error), 2 bad usage.");
     receiver->excludes(lat)->excludes(lon)->excludes(height);

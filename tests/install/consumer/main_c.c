@@ -1,6 +1,7 @@
 #include <sarvane_c.h>
 
 #include <stdio.h>
+#include <string.h>
 
 int main(void)
 {
@@ -11,6 +12,9 @@ int main(void)
     if (sarvane_xsat3(orbits, 5, 2048, 45000.0, pos) != 0 || pos[0] != 1.0)
         return 1;
     sarvane_free(orbits);
-    puts("C consumer ok");
+    /* The library loaded is of the release the headers come from. */
+    if (strcmp(sarvane_version(), SARVANE_VERSION_STRING) != 0)
+        return 1;
+    printf("C consumer ok, library %s\n", sarvane_version());
     return 0;
 }
