@@ -5,6 +5,7 @@
 // and the C interface's batch call.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -187,5 +188,53 @@ void CBatchXsat3(benchmark::State& state)
     sarvane_free(orbits);
 }
 BENCHMARK(CBatchXsat3);
+
+// The C interface's batch form on 100,000 position queries for random
+// satellites at random times over the ten days of daily wide files, given
+// in no order and given sorted by time; the figures are per query.
+struct RandomBatch {
+    static constexpr int count = 100000;
+    std::vector<int> prns, weeks;
+    std::vector<double> seconds;
+    explicit RandomBatch(bool sorted)
+    {
+        std::mt19937 random(17);
+        std::uniform_real_distribution<double> hours(4.0, 236.0);
+        std::uniform_int_distribution<int> prn(1, 32);
+        std::vector<std::pair<double, int>> queries(count);
+        for (auto& q : queries) {
+            q.first = hours(random) * 3600;
+            q.second = prn(random);
+        }
+        if (sorted)
+            std::sort(queries.begin(), queries.end());
+        for (const auto& q : queries) {
+            const int w = static_cast<int>(q.first / 604800);
+            prns.push_back(q.second);
+            weeks.push_back(week + w);
+            seconds.push_back(q.first - w * 604800.0);
+        }
+    }
+};
+
+void randomBatch(benchmark::State& state, bool sorted)
+{
+    const RandomBatch batch(sorted);
+    SarvaneHandle* orbits = sarvane_new(4);
+    sarvane_set_orbit_path(orbits, TenDays::get().dir(4).c_str());
+    std::vector<double> pos(3 * RandomBatch::count);
+    std::vector<int> status(RandomBatch::count);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(sarvane_xsat3_batch(orbits, RandomBatch::count, batch.prns.data(),
+                                                     batch.weeks.data(), batch.seconds.data(), pos.data(),
+                                                     status.data()));
+    state.SetItemsProcessed(state.iterations() * RandomBatch::count);
+    sarvane_free(orbits);
+}
+
+void CBatchRandom(benchmark::State& state) { randomBatch(state, false); }
+void CBatchSorted(benchmark::State& state) { randomBatch(state, true); }
+BENCHMARK(CBatchRandom)->Unit(benchmark::kMillisecond);
+BENCHMARK(CBatchSorted)->Unit(benchmark::kMillisecond);
 
 } // namespace

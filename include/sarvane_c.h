@@ -102,14 +102,25 @@ SARVANE_C_API int SARVANE_CDECL sarvane_xecf7(SarvaneHandle* handle, int prn, in
                                               double pseudorange, const double receiver[3], double* range,
                                               double* sinElevation, double state[7]);
 
-/* Batch forms: n queries in one call, answered in order as by the single
- * forms. Query i is prn[i], week[i], seconds[i] (and pseudorange[i] with
+/* Batch forms: n queries in one call, each answered as by the single form.
+ * Query i is prn[i], week[i], seconds[i] (and pseudorange[i] with
  * receiver[3i..3i+2]); its results go to pos[3i..3i+2] or state[7i..7i+6]
  * (and range[i], sinElevation[i]), its result code to status[i]. The return
  * value is the number of queries answered, those with status 1; a query
  * whose week is outside 0 to 65535 gets status 0 and its outputs stay
  * untouched. n <= 0 does nothing; a null handle or array is refused with 0
- * and nothing written. */
+ * and nothing written.
+ *
+ * The queries are answered in time order, which keeps the files and
+ * interpolation windows of the handle in use: by the instant
+ * week * 604800 + seconds, then by PRN, equal queries in the order given,
+ * and a time that is not a number after all others. A batch whose times
+ * never decrease is answered exactly in the order given, equal times too,
+ * with no extra memory; any other takes 32 bytes a query for the length of
+ * the call, and is answered in the order given when those cannot be
+ * allocated. With every file present, the answers of orbit types 0, 1, 2
+ * and 4 do not depend on the order; for orbit type 3 the order can decide
+ * which of two half-day files that both hold a time answers for it. */
 SARVANE_C_API int SARVANE_CDECL sarvane_xsat3_batch(SarvaneHandle* handle, int n, const int* prn,
                                                     const int* week, const double* seconds, double* pos,
                                                     int* status);

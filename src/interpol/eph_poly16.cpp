@@ -1,5 +1,9 @@
 #include "eph_poly16.h"
 
+#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
+#include <emmintrin.h>
+#endif
+
 // The fit is a closed-form elimination for the nodes u = -8..8. The even and
 // odd parts of the samples about the centre are each a polynomial of degree
 // 7 in v = u^2, known at v = 1, 4, ..., 64. Newton divided differences on
@@ -155,4 +159,84 @@ double EphPoly16::deriv(double x)
 {
     prepareDerivative();
     return derivativeAt(x - 8);
+}
+
+namespace {
+
+// Two doubles advanced by one operation each, in one SSE2 instruction where
+// there is SSE2; either way each lane is rounded exactly as the scalar
+// operation would round it.
+#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
+struct Pair {
+    __m128d v;
+};
+inline Pair pairOf(double lo, double hi) { return {_mm_set_pd(hi, lo)}; }
+inline Pair pairOf(double both) { return {_mm_set1_pd(both)}; }
+inline Pair operator*(Pair a, Pair b) { return {_mm_mul_pd(a.v, b.v)}; }
+inline Pair operator+(Pair a, Pair b) { return {_mm_add_pd(a.v, b.v)}; }
+inline double low(Pair a) { return _mm_cvtsd_f64(a.v); }
+inline double high(Pair a) { return _mm_cvtsd_f64(_mm_unpackhi_pd(a.v, a.v)); }
+// Writes both lanes to two[0], two[1] in one store, which a 16-byte load of
+// them can take straight from the store buffer.
+inline void store(Pair a, double* two) { _mm_storeu_pd(two, a.v); }
+#else
+struct Pair {
+    double lo, hi;
+};
+inline Pair pairOf(double lo, double hi) { return {lo, hi}; }
+inline Pair pairOf(double both) { return {both, both}; }
+inline Pair operator*(Pair a, Pair b) { return {a.lo * b.lo, a.hi * b.hi}; }
+inline Pair operator+(Pair a, Pair b) { return {a.lo + b.lo, a.hi + b.hi}; }
+inline double low(Pair a) { return a.lo; }
+inline double high(Pair a) { return a.hi; }
+inline void store(Pair a, double* two)
+{
+    two[0] = a.lo;
+    two[1] = a.hi;
+}
+#endif
+
+} // namespace
+
+// Each lane below is value's or derivativeAt's Horner recurrence, step for
+// step: a * u + c[16], then a * u + c[k] down to k = 1 (the derivative's
+// last step), then a * u + c[0] for the values. Only the chains are
+// advanced together, so that each step of one overlaps those of the others.
+void EphPoly16::valueThree(const EphPoly16 (&p)[3], double x, double* v)
+{
+    const double u = x - 8;
+    const Pair uu = pairOf(u);
+    const double *c0 = p[0].c, *c1 = p[1].c, *c2 = p[2].c;
+    Pair a = pairOf(c0[16], c1[16]) * uu + pairOf(c0[15], c1[15]);
+    double a2 = c2[16] * u + c2[15];
+    for (int k = 14; k >= 0; --k) {
+        a = a * uu + pairOf(c0[k], c1[k]);
+        a2 = a2 * u + c2[k];
+    }
+    store(a, v);
+    v[2] = a2;
+}
+
+void EphPoly16::valueDerivThree(EphPoly16 (&p)[3], double x, double* v, double* d)
+{
+    for (EphPoly16& q : p)
+        q.prepareDerivative();
+    const double u = x - 8;
+    const Pair uu = pairOf(u);
+    const double *c0 = p[0].c, *c1 = p[1].c, *c2 = p[2].c;
+    const double *e0 = p[0].dc, *e1 = p[1].dc, *e2 = p[2].dc;
+    // Values of X and Y, derivatives of X and Y, value and derivative of Z.
+    Pair a = pairOf(c0[16], c1[16]) * uu + pairOf(c0[15], c1[15]);
+    Pair b = pairOf(e0[16], e1[16]) * uu + pairOf(e0[15], e1[15]);
+    Pair z = pairOf(c2[16], e2[16]) * uu + pairOf(c2[15], e2[15]);
+    for (int k = 14; k >= 1; --k) {
+        a = a * uu + pairOf(c0[k], c1[k]);
+        b = b * uu + pairOf(e0[k], e1[k]);
+        z = z * uu + pairOf(c2[k], e2[k]);
+    }
+    a = a * uu + pairOf(c0[0], c1[0]);
+    store(a, v);
+    v[2] = low(z) * u + c2[0];
+    store(b, d);
+    d[2] = high(z);
 }

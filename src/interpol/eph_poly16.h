@@ -19,6 +19,11 @@ public:
     // Returns the value at x and writes the derivative (per step) to d.
     double valueDeriv(double x, double* d);
     double deriv(double x);
+    // The three polynomials' values at x (and derivatives per step) in
+    // v[0..2] (and d[0..2]), their evaluations advanced side by side so that
+    // their operations overlap; each comes out as value (valueDeriv) gives it.
+    static void valueThree(const EphPoly16 (&p)[3], double x, double* v);
+    static void valueDerivThree(EphPoly16 (&p)[3], double x, double* v, double* d);
 
     double c[sampleCount];  // c[j]: coefficient of u^j
     double dc[sampleCount]; // dc[i] = i c[i], filled on the first derivative after a fit

@@ -149,9 +149,7 @@ int EphRawInterpol::position(int prn, const Gps_Time& t, double* xyz)
 {
     return serve(prn, t, [&] { return rawPosition(prn, t, t, t, xyz); },
                  [&](int i) {
-                     const double x = abscissa(i, t);
-                     for (int k = 0; k < 3; ++k)
-                         xyz[k] = poly[i][k].value(x);
+                     EphPoly16::valueThree(poly[i], abscissa(i, t), xyz);
                  });
 }
 
@@ -173,8 +171,7 @@ int EphRawInterpol::posVelClock(int prn, const Gps_Time& t, double* state7)
                      if (!clockKnown)
                          return;
                      const double x = abscissa(i, t);
-                     for (int k = 0; k < 3; ++k)
-                         state7[k] = poly[i][k].valueDeriv(x, &state7[3 + k]);
+                     EphPoly16::valueDerivThree(poly[i], x, state7, state7 + 3);
                      state7[6] = clockLine[i].value(x - 8);
                      for (int k = 3; k < 6; ++k)
                          state7[k] *= winInvStep[i];

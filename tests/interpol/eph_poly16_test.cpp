@@ -3,6 +3,7 @@
 #include <cmath>
 #include <gtest/gtest.h>
 #include <random>
+#include <vector>
 
 namespace {
 
@@ -119,6 +120,43 @@ TEST(EphPoly16, ThreeFitsAtOnceAreEachTheFitAlone)
         for (int j = 0; j < n; ++j)
             EXPECT_EQ(three[at].c[j], referenceCoefficients[j]) << j;
     }
+}
+
+TEST(EphPoly16, ThreeEvaluationsAtOnceAreEachTheEvaluationAlone)
+{
+    std::mt19937_64 random(11);
+    std::uniform_real_distribution<double> coordinate(-2.7e7, 2.7e7);
+    std::uniform_real_distribution<double> abscissa(-1.0, 17.0);
+    double other[2][n];
+    for (auto& samples : other)
+        for (double& y : samples)
+            y = coordinate(random);
+    const double* inputs[3] = {referenceSamples, other[0], other[1]};
+    EphPoly16 three[3];
+    EphPoly16::fitThree(three, inputs[0], inputs[1], inputs[2]);
+    EphPoly16 alone[3];
+    for (int k = 0; k < 3; ++k)
+        alone[k] = fitted(inputs[k]);
+    // Within the served step, at the window's samples and edges, and beyond.
+    std::vector<double> xs = {8.0, 8.4375, 8.999999999999998, 0.0, 16.0, -0.5, 17.0};
+    for (int i = 0; i < 200; ++i)
+        xs.push_back(abscissa(random));
+    for (double x : xs) {
+        double v[3], vd[3], d[3];
+        EphPoly16::valueThree(three, x, v);
+        EphPoly16::valueDerivThree(three, x, vd, d);
+        for (int k = 0; k < 3; ++k) {
+            double want = 0;
+            EXPECT_EQ(v[k], alone[k].value(x)) << "x " << x << ", polynomial " << k;
+            EXPECT_EQ(vd[k], alone[k].valueDeriv(x, &want)) << "x " << x << ", polynomial " << k;
+            EXPECT_EQ(d[k], want) << "x " << x << ", polynomial " << k;
+            EXPECT_EQ(three[k].derivValid, 1);
+        }
+    }
+    double v[3], d[3];
+    EphPoly16::valueDerivThree(three, 8.4375, v, d);
+    EXPECT_EQ(v[0], 0x1.7ba9118c0dc97p+24);
+    EXPECT_EQ(d[0], -0x1.29c74d7853bf6p+20);
 }
 
 TEST(EphPoly16, ReproducesAnyPolynomialOfDegreeSixteenOrLess)
