@@ -14,14 +14,6 @@ namespace {
 
 constexpr double notAvailable = std::numeric_limits<double>::quiet_NaN();
 
-// The queries as the C interface takes them, checked.
-struct Queries {
-    std::size_t n = 0;
-    std::unique_ptr<int[]> prn;
-    std::unique_ptr<int[]> week;
-    const double* seconds = nullptr;
-};
-
 std::size_t lengthOf(const py::array& a) { return static_cast<std::size_t>(a.shape(0)); }
 
 void requireLength(const py::array& a, std::size_t n, const char* name)
@@ -30,13 +22,25 @@ void requireLength(const py::array& a, std::size_t n, const char* name)
         throw py::value_error(std::string(name) + ": the query arrays differ in length");
 }
 
+// The common length of the flat query arrays.
+std::size_t queryCount(const IntArray& prn, const IntArray& week, const DoubleArray& seconds)
+{
+    if (prn.ndim() != 1)
+        throw py::value_error("the query arrays must be flat");
+    const std::size_t n = lengthOf(prn);
+    requireLength(week, n, "week");
+    requireLength(seconds, n, "seconds");
+    return n;
+}
+
 // Copies the PRNs and weeks into the int arrays of the C calls. Returns an
 // empty string, or the fault of the first query that is not a valid
 // question: a PRN outside 1 to 64 (the library would take 65 for 1), a
 // week outside 0 to 65535, seconds that are not finite.
-std::string checkQueries(const std::int64_t* prn, const std::int64_t* week, const double* seconds, Queries& q)
+std::string checkQueries(const std::int64_t* prn, const std::int64_t* week, const double* seconds, std::size_t n,
+                         int* prn32, int* week32)
 {
-    for (std::size_t i = 0; i < q.n; ++i) {
+    for (std::size_t i = 0; i < n; ++i) {
         if (prn[i] < 1 || prn[i] > 64)
             return "prn " + std::to_string(prn[i]) + " at index " + std::to_string(i) + " is outside 1 to 64";
         if (week[i] < 0 || week[i] > 65535)
@@ -44,33 +48,10 @@ std::string checkQueries(const std::int64_t* prn, const std::int64_t* week, cons
                 " is outside 0 to 65535";
         if (!std::isfinite(seconds[i]))
             return "seconds of the week at index " + std::to_string(i) + " are not finite";
-        q.prn[i] = static_cast<int>(prn[i]);
-        q.week[i] = static_cast<int>(week[i]);
+        prn32[i] = static_cast<int>(prn[i]);
+        week32[i] = static_cast<int>(week[i]);
     }
     return {};
-}
-
-Queries queriesOf(const IntArray& prn, const IntArray& week, const DoubleArray& seconds)
-{
-    Queries q;
-    if (prn.ndim() != 1)
-        throw py::value_error("the query arrays must be flat");
-    q.n = lengthOf(prn);
-    requireLength(week, q.n, "week");
-    requireLength(seconds, q.n, "seconds");
-    q.prn.reset(new int[q.n]);
-    q.week.reset(new int[q.n]);
-    q.seconds = seconds.data();
-    const std::int64_t* prns = prn.data();
-    const std::int64_t* weeks = week.data();
-    std::string fault;
-    {
-        py::gil_scoped_release unlocked;
-        fault = checkQueries(prns, weeks, q.seconds, q);
-    }
-    if (!fault.empty())
-        throw py::value_error(fault);
-    return q;
 }
 
 // Runs `batch(first, count)` over the queries in calls of at most INT_MAX
@@ -127,87 +108,135 @@ OrbitSource::OrbitSource(const std::string& directory, int orbitType)
 
 OrbitSource::~OrbitSource() { sarvane_free(handle); }
 
+std::string OrbitSource::prepare(const std::int64_t* prn, const std::int64_t* week, const double* seconds,
+                                 std::size_t n)
+{
+    if (scratch.capacity < n) {
+        scratch.prn.reset(new int[n]);
+        scratch.week.reset(new int[n]);
+        scratch.status.reset(new int[n]);
+        scratch.capacity = n;
+    }
+    return checkQueries(prn, week, seconds, n, scratch.prn.get(), scratch.week.get());
+}
+
+void OrbitSource::release(std::size_t n)
+{
+    if (n > keptQueries)
+        scratch = Scratch();
+}
+
 py::tuple OrbitSource::position(const IntArray& prn, const IntArray& week, const DoubleArray& seconds)
 {
-    const Queries q = queriesOf(prn, week, seconds);
-    auto xyz = doubles(q.n, 3);
-    py::array_t<bool> ok(static_cast<py::ssize_t>(q.n));
+    const std::size_t n = queryCount(prn, week, seconds);
+    auto xyz = doubles(n, 3);
+    py::array_t<bool> ok(static_cast<py::ssize_t>(n));
+    const std::int64_t* prns = prn.data();
+    const std::int64_t* weeks = week.data();
+    const double* t = seconds.data();
     double* pos = xyz.mutable_data();
     bool* answered = ok.mutable_data();
+    std::string fault;
     {
         py::gil_scoped_release unlocked;
-        std::unique_ptr<int[]> status(new int[q.n]);
-        {
-            std::lock_guard<std::mutex> turn(lock);
-            inChunks(q.n, [&](std::size_t i, int count) {
-                sarvane_xsat3_batch(handle, count, &q.prn[i], &q.week[i], q.seconds + i, pos + 3 * i, &status[i]);
+        std::lock_guard<std::mutex> turn(lock);
+        fault = prepare(prns, weeks, t, n);
+        if (fault.empty()) {
+            int* status = scratch.status.get();
+            inChunks(n, [&](std::size_t i, int count) {
+                sarvane_xsat3_batch(handle, count, &scratch.prn[i], &scratch.week[i], t + i, pos + 3 * i, status + i);
             });
+            markUnavailable(status, n, answered, {{pos, 3}});
         }
-        markUnavailable(status.get(), q.n, answered, {{pos, 3}});
+        release(n);
     }
+    if (!fault.empty())
+        throw py::value_error(fault);
     return py::make_tuple(xyz, ok);
 }
 
 py::tuple OrbitSource::state(const IntArray& prn, const IntArray& week, const DoubleArray& seconds)
 {
-    const Queries q = queriesOf(prn, week, seconds);
-    auto xyz = doubles(q.n, 3), velocity = doubles(q.n, 3), clock = doubles(q.n);
-    py::array_t<bool> ok(static_cast<py::ssize_t>(q.n));
+    const std::size_t n = queryCount(prn, week, seconds);
+    auto xyz = doubles(n, 3), velocity = doubles(n, 3), clock = doubles(n);
+    py::array_t<bool> ok(static_cast<py::ssize_t>(n));
+    const std::int64_t* prns = prn.data();
+    const std::int64_t* weeks = week.data();
+    const double* t = seconds.data();
     double* p = xyz.mutable_data();
     double* v = velocity.mutable_data();
     double* c = clock.mutable_data();
     bool* answered = ok.mutable_data();
+    std::string fault;
     {
         py::gil_scoped_release unlocked;
-        std::unique_ptr<int[]> status(new int[q.n]);
-        std::unique_ptr<double[]> states(new double[7 * q.n]);
-        {
-            std::lock_guard<std::mutex> turn(lock);
-            inChunks(q.n, [&](std::size_t i, int count) {
-                sarvane_xsat7_batch(handle, count, &q.prn[i], &q.week[i], q.seconds + i, &states[7 * i], &status[i]);
-            });
-        }
-        for (std::size_t i = 0; i < q.n; ++i) {
-            const double* s = &states[7 * i];
-            for (int k = 0; k < 3; ++k) {
-                p[3 * i + k] = s[k];
-                v[3 * i + k] = s[3 + k];
+        std::lock_guard<std::mutex> turn(lock);
+        fault = prepare(prns, weeks, t, n);
+        if (fault.empty()) {
+            if (scratch.stateCapacity < n) {
+                scratch.states.reset(new double[7 * n]);
+                scratch.stateCapacity = n;
             }
-            c[i] = s[6];
+            int* status = scratch.status.get();
+            double* states = scratch.states.get();
+            inChunks(n, [&](std::size_t i, int count) {
+                sarvane_xsat7_batch(handle, count, &scratch.prn[i], &scratch.week[i], t + i, states + 7 * i,
+                                    status + i);
+            });
+            for (std::size_t i = 0; i < n; ++i) {
+                const double* s = states + 7 * i;
+                for (int k = 0; k < 3; ++k) {
+                    p[3 * i + k] = s[k];
+                    v[3 * i + k] = s[3 + k];
+                }
+                c[i] = s[6];
+            }
+            markUnavailable(status, n, answered, {{p, 3}, {v, 3}, {c, 1}});
         }
-        markUnavailable(status.get(), q.n, answered, {{p, 3}, {v, 3}, {c, 1}});
+        release(n);
     }
+    if (!fault.empty())
+        throw py::value_error(fault);
     return py::make_tuple(xyz, velocity, clock, ok);
 }
 
 py::tuple OrbitSource::geometry(const IntArray& prn, const IntArray& week, const DoubleArray& seconds,
                                 const DoubleArray& receiver, const DoubleArray& pseudorange)
 {
-    const Queries q = queriesOf(prn, week, seconds);
-    if (receiver.ndim() != 2 || lengthOf(receiver) != q.n || receiver.shape(1) != 3)
+    const std::size_t n = queryCount(prn, week, seconds);
+    if (receiver.ndim() != 2 || lengthOf(receiver) != n || receiver.shape(1) != 3)
         throw py::value_error("receiver: one position (x, y, z) per query expected");
-    requireLength(pseudorange, q.n, "pseudorange");
-    checkFinite(receiver.data(), 3 * q.n, 3, "receiver position");
-    checkFinite(pseudorange.data(), q.n, 1, "pseudorange");
-    auto range = doubles(q.n), sine = doubles(q.n), xyz = doubles(q.n, 3);
-    py::array_t<bool> ok(static_cast<py::ssize_t>(q.n));
+    requireLength(pseudorange, n, "pseudorange");
+    checkFinite(receiver.data(), 3 * n, 3, "receiver position");
+    checkFinite(pseudorange.data(), n, 1, "pseudorange");
+    auto range = doubles(n), sine = doubles(n), xyz = doubles(n, 3);
+    py::array_t<bool> ok(static_cast<py::ssize_t>(n));
+    const std::int64_t* prns = prn.data();
+    const std::int64_t* weeks = week.data();
+    const double* t = seconds.data();
     double* r = range.mutable_data();
     double* s = sine.mutable_data();
     double* pos = xyz.mutable_data();
     bool* answered = ok.mutable_data();
     const double* rx = receiver.data();
     const double* pr = pseudorange.data();
+    std::string fault;
     {
         py::gil_scoped_release unlocked;
-        std::unique_ptr<int[]> status(new int[q.n]);
-        {
-            std::lock_guard<std::mutex> turn(lock);
-            inChunks(q.n, [&](std::size_t i, int count) {
-                sarvane_xecf3_batch(handle, count, &q.prn[i], &q.week[i], q.seconds + i, pr + i, rx + 3 * i, r + i, s + i, pos + 3 * i, &status[i]);
+        std::lock_guard<std::mutex> turn(lock);
+        fault = prepare(prns, weeks, t, n);
+        if (fault.empty()) {
+            int* status = scratch.status.get();
+            inChunks(n, [&](std::size_t i, int count) {
+                sarvane_xecf3_batch(handle, count, &scratch.prn[i], &scratch.week[i], t + i, pr + i, rx + 3 * i,
+                                    r + i, s + i, pos + 3 * i, status + i);
             });
+            markUnavailable(status, n, answered, {{r, 1}, {s, 1}, {pos, 3}});
         }
-        markUnavailable(status.get(), q.n, answered, {{r, 1}, {s, 1}, {pos, 3}});
+        release(n);
     }
+    if (!fault.empty())
+        throw py::value_error(fault);
     return py::make_tuple(range, sine, xyz, ok);
 }
 
@@ -224,21 +253,31 @@ py::array OrbitSource::reasons(const std::string& query, const IntArray& prn, co
         kind = QueryKind::geometry;
     else
         throw py::value_error("query must be \"position\", \"state\" or \"geometry\"");
-    const Queries q = queriesOf(prn, week, seconds);
-    requireLength(ok, q.n, "ok");
+    const std::size_t n = queryCount(prn, week, seconds);
+    requireLength(ok, n, "ok");
     if (kind == QueryKind::geometry)
-        requireLength(pseudorange, q.n, "pseudorange");
-    std::vector<const char*> codes(q.n, "");
+        requireLength(pseudorange, n, "pseudorange");
+    std::vector<const char*> codes(n, "");
+    const std::int64_t* prns = prn.data();
+    const std::int64_t* weeks = week.data();
+    const double* t = seconds.data();
     const bool* answered = ok.data();
     const double* pr = kind == QueryKind::geometry ? pseudorange.data() : nullptr;
+    std::string fault;
     {
         py::gil_scoped_release unlocked;
         std::lock_guard<std::mutex> turn(lock);
-        ReasonFinder finder(dir, type);
-        for (std::size_t i = 0; i < q.n; ++i)
-            if (!answered[i])
-                codes[i] = finder.reason(kind, q.prn[i], q.week[i], q.seconds[i], pr != nullptr ? pr[i] : 0.0);
+        fault = prepare(prns, weeks, t, n);
+        if (fault.empty()) {
+            ReasonFinder finder(dir, type);
+            for (std::size_t i = 0; i < n; ++i)
+                if (!answered[i])
+                    codes[i] = finder.reason(kind, scratch.prn[i], scratch.week[i], t[i], pr != nullptr ? pr[i] : 0.0);
+        }
+        release(n);
     }
+    if (!fault.empty())
+        throw py::value_error(fault);
     py::list list;
     for (const char* code : codes)
         list.append(code);

@@ -4,6 +4,7 @@
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -49,7 +50,24 @@ public:
                       const DoubleArray& pseudorange);
 
 private:
+    // The int arrays of the C calls and their statuses, kept between
+    // batches (a batch writes them before it reads them) so that a batch
+    // does not pay for fresh pages; released after batches larger than
+    // keptQueries.
+    struct Scratch {
+        std::unique_ptr<int[]> prn, week, status;
+        std::unique_ptr<double[]> states;
+        std::size_t capacity = 0, stateCapacity = 0;
+    };
+    static constexpr std::size_t keptQueries = std::size_t{1} << 22;
+
+    // Under the lock: the queries checked into the scratch arrays; an empty
+    // string, or the fault of the first query that is no valid question.
+    std::string prepare(const std::int64_t* prn, const std::int64_t* week, const double* seconds, std::size_t n);
+    void release(std::size_t n);
+
     std::mutex lock;
+    Scratch scratch;
     SarvaneHandle* handle;
     std::string dir;
     int type;

@@ -44,15 +44,27 @@ def timed(call):
     return time.perf_counter() - start
 
 
+def long_batch(orbits, seconds):
+    """Queries that take orbits.position at least `seconds` (a batch is
+    answered in time order, so its cost grows with its length rather than
+    with its disorder), and the time they take."""
+    n = 250_000
+    while True:
+        queries = day_of_queries(n)
+        took = min(timed(lambda: orbits.position(*queries)) for _ in range(2))
+        if took >= seconds or n >= 16_000_000:
+            return queries, took
+        n *= 2
+
+
 def test_two_objects_answer_in_parallel_and_one_object_in_turn(orbit_dirs):
     # A long batch runs on a thread; meanwhile a short query on another
     # object answers at once (the loop holds neither the interpreter lock
     # nor a lock shared between objects), and a short query on the same
     # object waits for the long batch.
-    prn, week, sow = day_of_queries(300_000)
     busy = sarvane.Orbits(orbit_dirs[4])
     other = sarvane.Orbits(orbit_dirs[2], orbit_type=2)
-    alone = timed(lambda: busy.position(prn, week, sow))
+    (prn, week, sow), alone = long_batch(busy, 0.3)
     assert alone > 0.2, "the long batch must take long enough to watch"
 
     def short_beside_long(target):
@@ -72,8 +84,8 @@ def test_two_objects_answer_in_parallel_and_one_object_in_turn(orbit_dirs):
 
 
 def test_two_threads_on_two_objects_take_less_than_twice_one(orbit_dirs):
-    prn, week, sow = day_of_queries(200_000)
     objects = [sarvane.Orbits(orbit_dirs[4]) for _ in range(2)]
+    (prn, week, sow), _ = long_batch(objects[0], 0.3)
 
     def both():
         threads = [threading.Thread(target=o.position, args=(prn, week, sow)) for o in objects]
