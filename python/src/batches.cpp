@@ -126,32 +126,40 @@ void OrbitSource::release(std::size_t n)
         scratch = Scratch();
 }
 
-py::tuple OrbitSource::position(const IntArray& prn, const IntArray& week, const DoubleArray& seconds)
+template <typename Answer>
+void OrbitSource::answerChecked(const IntArray& prn, const IntArray& week, const DoubleArray& seconds, std::size_t n,
+                                Answer answer)
 {
-    const std::size_t n = queryCount(prn, week, seconds);
-    auto xyz = doubles(n, 3);
-    py::array_t<bool> ok(static_cast<py::ssize_t>(n));
     const std::int64_t* prns = prn.data();
     const std::int64_t* weeks = week.data();
     const double* t = seconds.data();
-    double* pos = xyz.mutable_data();
-    bool* answered = ok.mutable_data();
     std::string fault;
     {
         py::gil_scoped_release unlocked;
         std::lock_guard<std::mutex> turn(lock);
         fault = prepare(prns, weeks, t, n);
-        if (fault.empty()) {
-            int* status = scratch.status.get();
-            inChunks(n, [&](std::size_t i, int count) {
-                sarvane_xsat3_batch(handle, count, &scratch.prn[i], &scratch.week[i], t + i, pos + 3 * i, status + i);
-            });
-            markUnavailable(status, n, answered, {{pos, 3}});
-        }
+        if (fault.empty())
+            answer(t);
         release(n);
     }
     if (!fault.empty())
         throw py::value_error(fault);
+}
+
+py::tuple OrbitSource::position(const IntArray& prn, const IntArray& week, const DoubleArray& seconds)
+{
+    const std::size_t n = queryCount(prn, week, seconds);
+    auto xyz = doubles(n, 3);
+    py::array_t<bool> ok(static_cast<py::ssize_t>(n));
+    double* pos = xyz.mutable_data();
+    bool* answered = ok.mutable_data();
+    answerChecked(prn, week, seconds, n, [&](const double* t) {
+        int* status = scratch.status.get();
+        inChunks(n, [&](std::size_t i, int count) {
+            sarvane_xsat3_batch(handle, count, &scratch.prn[i], &scratch.week[i], t + i, pos + 3 * i, status + i);
+        });
+        markUnavailable(status, n, answered, {{pos, 3}});
+    });
     return py::make_tuple(xyz, ok);
 }
 
@@ -160,43 +168,31 @@ py::tuple OrbitSource::state(const IntArray& prn, const IntArray& week, const Do
     const std::size_t n = queryCount(prn, week, seconds);
     auto xyz = doubles(n, 3), velocity = doubles(n, 3), clock = doubles(n);
     py::array_t<bool> ok(static_cast<py::ssize_t>(n));
-    const std::int64_t* prns = prn.data();
-    const std::int64_t* weeks = week.data();
-    const double* t = seconds.data();
     double* p = xyz.mutable_data();
     double* v = velocity.mutable_data();
     double* c = clock.mutable_data();
     bool* answered = ok.mutable_data();
-    std::string fault;
-    {
-        py::gil_scoped_release unlocked;
-        std::lock_guard<std::mutex> turn(lock);
-        fault = prepare(prns, weeks, t, n);
-        if (fault.empty()) {
-            if (scratch.stateCapacity < n) {
-                scratch.states.reset(new double[7 * n]);
-                scratch.stateCapacity = n;
-            }
-            int* status = scratch.status.get();
-            double* states = scratch.states.get();
-            inChunks(n, [&](std::size_t i, int count) {
-                sarvane_xsat7_batch(handle, count, &scratch.prn[i], &scratch.week[i], t + i, states + 7 * i,
-                                    status + i);
-            });
-            for (std::size_t i = 0; i < n; ++i) {
-                const double* s = states + 7 * i;
-                for (int k = 0; k < 3; ++k) {
-                    p[3 * i + k] = s[k];
-                    v[3 * i + k] = s[3 + k];
-                }
-                c[i] = s[6];
-            }
-            markUnavailable(status, n, answered, {{p, 3}, {v, 3}, {c, 1}});
+    answerChecked(prn, week, seconds, n, [&](const double* t) {
+        if (scratch.stateCapacity < n) {
+            scratch.states.reset(new double[7 * n]);
+            scratch.stateCapacity = n;
         }
-        release(n);
-    }
-    if (!fault.empty())
-        throw py::value_error(fault);
+        int* status = scratch.status.get();
+        double* states = scratch.states.get();
+        inChunks(n, [&](std::size_t i, int count) {
+            sarvane_xsat7_batch(handle, count, &scratch.prn[i], &scratch.week[i], t + i, states + 7 * i,
+                                status + i);
+        });
+        for (std::size_t i = 0; i < n; ++i) {
+            const double* s = states + 7 * i;
+            for (int k = 0; k < 3; ++k) {
+                p[3 * i + k] = s[k];
+                v[3 * i + k] = s[3 + k];
+            }
+            c[i] = s[6];
+        }
+        markUnavailable(status, n, answered, {{p, 3}, {v, 3}, {c, 1}});
+    });
     return py::make_tuple(xyz, velocity, clock, ok);
 }
 
@@ -211,32 +207,20 @@ py::tuple OrbitSource::geometry(const IntArray& prn, const IntArray& week, const
     checkFinite(pseudorange.data(), n, 1, "pseudorange");
     auto range = doubles(n), sine = doubles(n), xyz = doubles(n, 3);
     py::array_t<bool> ok(static_cast<py::ssize_t>(n));
-    const std::int64_t* prns = prn.data();
-    const std::int64_t* weeks = week.data();
-    const double* t = seconds.data();
     double* r = range.mutable_data();
     double* s = sine.mutable_data();
     double* pos = xyz.mutable_data();
     bool* answered = ok.mutable_data();
     const double* rx = receiver.data();
     const double* pr = pseudorange.data();
-    std::string fault;
-    {
-        py::gil_scoped_release unlocked;
-        std::lock_guard<std::mutex> turn(lock);
-        fault = prepare(prns, weeks, t, n);
-        if (fault.empty()) {
-            int* status = scratch.status.get();
-            inChunks(n, [&](std::size_t i, int count) {
-                sarvane_xecf3_batch(handle, count, &scratch.prn[i], &scratch.week[i], t + i, pr + i, rx + 3 * i,
-                                    r + i, s + i, pos + 3 * i, status + i);
-            });
-            markUnavailable(status, n, answered, {{r, 1}, {s, 1}, {pos, 3}});
-        }
-        release(n);
-    }
-    if (!fault.empty())
-        throw py::value_error(fault);
+    answerChecked(prn, week, seconds, n, [&](const double* t) {
+        int* status = scratch.status.get();
+        inChunks(n, [&](std::size_t i, int count) {
+            sarvane_xecf3_batch(handle, count, &scratch.prn[i], &scratch.week[i], t + i, pr + i, rx + 3 * i,
+                                r + i, s + i, pos + 3 * i, status + i);
+        });
+        markUnavailable(status, n, answered, {{r, 1}, {s, 1}, {pos, 3}});
+    });
     return py::make_tuple(range, sine, xyz, ok);
 }
 
@@ -258,26 +242,14 @@ py::array OrbitSource::reasons(const std::string& query, const IntArray& prn, co
     if (kind == QueryKind::geometry)
         requireLength(pseudorange, n, "pseudorange");
     std::vector<const char*> codes(n, "");
-    const std::int64_t* prns = prn.data();
-    const std::int64_t* weeks = week.data();
-    const double* t = seconds.data();
     const bool* answered = ok.data();
     const double* pr = kind == QueryKind::geometry ? pseudorange.data() : nullptr;
-    std::string fault;
-    {
-        py::gil_scoped_release unlocked;
-        std::lock_guard<std::mutex> turn(lock);
-        fault = prepare(prns, weeks, t, n);
-        if (fault.empty()) {
-            ReasonFinder finder(dir, type);
-            for (std::size_t i = 0; i < n; ++i)
-                if (!answered[i])
-                    codes[i] = finder.reason(kind, scratch.prn[i], scratch.week[i], t[i], pr != nullptr ? pr[i] : 0.0);
-        }
-        release(n);
-    }
-    if (!fault.empty())
-        throw py::value_error(fault);
+    answerChecked(prn, week, seconds, n, [&](const double* t) {
+        ReasonFinder finder(dir, type);
+        for (std::size_t i = 0; i < n; ++i)
+            if (!answered[i])
+                codes[i] = finder.reason(kind, scratch.prn[i], scratch.week[i], t[i], pr != nullptr ? pr[i] : 0.0);
+    });
     py::list list;
     for (const char* code : codes)
         list.append(code);
