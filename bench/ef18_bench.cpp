@@ -4,12 +4,11 @@
 
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
-#include <stdlib.h>
 #include <string>
 
 #include "ef18_encode.h"
 #include "eph_ef18_file.h"
+#include "scratch_dir.h"
 
 namespace {
 
@@ -20,15 +19,10 @@ class WeeklyFiles {
 public:
     WeeklyFiles()
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "sarvane-bench-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr)
-            std::abort();
-        dir = pattern;
         for (int w = week - 1; w <= week + 1; ++w)
             write(static_cast<std::uint16_t>(w));
     }
-    ~WeeklyFiles() { std::filesystem::remove_all(dir); }
-    const std::string& path() const { return dir; }
+    const std::string& path() const { return scratch.path(); }
 
 private:
     void write(std::uint16_t w) const
@@ -50,13 +44,13 @@ private:
                                                static_cast<std::int32_t>(1e8 * std::sin(a))};
                 appendCompactSample(bytes, 0, 0, units, 1000 + i);
             }
-        const std::string name = dir + "/ecf" + std::to_string(w) + ".eph";
+        const std::string name = scratch.path() + "/ecf" + std::to_string(w) + ".eph";
         std::FILE* f = std::fopen(name.c_str(), "wb");
         std::fwrite(bytes.data(), 1, bytes.size(), f);
         std::fclose(f);
     }
 
-    std::string dir;
+    ScratchDir scratch;
 };
 
 void ExactEpochLookup(benchmark::State& state)

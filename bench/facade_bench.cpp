@@ -3,13 +3,12 @@
 // pattern of requests, and requests that advance through a day.
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
 #include <memory>
-#include <stdlib.h>
 #include <string>
 
 #include "convert.h"
 #include "sarvane.h"
+#include "scratch_dir.h"
 
 namespace {
 
@@ -23,26 +22,21 @@ public:
     static const std::string& directory()
     {
         static RealFiles files;
-        return files.dir;
+        return files.scratch.path();
     }
-    ~RealFiles() { std::filesystem::remove_all(dir); }
 
 private:
     RealFiles()
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "sarvane-bench-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr)
-            std::abort();
-        dir = pattern;
         ConvertRequest request;
         request.orbitType = 4;
-        request.outDir = dir;
+        request.outDir = scratch.path();
         for (const char* day : {"102", "103", "104"})
             request.inputs.push_back(std::string(SARVANE_TEST_DATA_DIR) + "/WUM0MGXFIN_2019" + day +
                                      "0000_01D_15M_ORB.SP3.gz");
         convertSp3ToEf18(request);
     }
-    std::string dir;
+    ScratchDir scratch;
 };
 
 std::unique_ptr<Sarvane> orbits()

@@ -10,7 +10,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <random>
-#include <stdlib.h>
 #include <string>
 #include <vector>
 
@@ -18,6 +17,7 @@
 #include "ef18_slot.h"
 #include "sarvane.h"
 #include "sarvane_c.h"
+#include "scratch_dir.h"
 
 namespace {
 
@@ -30,16 +30,11 @@ public:
         static TenDays days;
         return days;
     }
-    ~TenDays() { std::filesystem::remove_all(root); }
-    std::string dir(int orbitType) const { return root + "/type" + std::to_string(orbitType); }
+    std::string dir(int orbitType) const { return scratch.path() + "/type" + std::to_string(orbitType); }
 
 private:
     TenDays()
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "sarvane-bench-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr)
-            std::abort();
-        root = pattern;
         std::vector<std::string> inputs;
         for (int day = 97; day <= 106; ++day)
             inputs.push_back(std::string(SARVANE_TEST_DATA_DIR) + "/WUM0MGXFIN_2019" + (day < 100 ? "0" : "") +
@@ -53,7 +48,7 @@ private:
             convertSp3ToEf18(request);
         }
     }
-    std::string root;
+    ScratchDir scratch;
 };
 
 // The weekly compact file of week 2048 (seven days) and the daily wide file

@@ -47,12 +47,6 @@ T* pointer(std::vector<T>& v, std::uint8_t nulls, int bit)
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
-    makeOrbitFixture();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     FuzzInput in(data, size);

@@ -56,12 +56,6 @@ void trace(const char* call, int prn, const Gps_Time& t, const double* r = nullp
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
-    makeOrbitFixture();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     FuzzInput in(data, size);

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "seed_file.h"
+
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -25,14 +27,6 @@ void geometry(Bytes& b)
     for (int k = 0; k < 3; ++k)
         b.insert(b.end(), {0, 1, static_cast<std::uint8_t>(k)});
     b.insert(b.end(), {0, 1, 0});
-}
-
-void write(const std::string& path, const Bytes& bytes)
-{
-    if (std::FILE* f = std::fopen(path.c_str(), "wb")) {
-        std::fwrite(bytes.data(), 1, bytes.size(), f);
-        std::fclose(f);
-    }
 }
 
 } // namespace
@@ -59,7 +53,7 @@ int main(int argc, char** argv)
         q.insert(q.end(), {6, 0, static_cast<std::uint8_t>((type + 2) % 6), 8, static_cast<std::uint8_t>(type)});
         q.insert(q.end(), {3, 9});
         time(q, 2, 2, 120); // across the end of week 2048
-        write(queryDir + "/type" + std::to_string(type), q);
+        writeSeedFile(queryDir + "/type" + std::to_string(type), q);
 
         // The C interface: type, directory, then one batch of each kind.
         Bytes c = {static_cast<std::uint8_t>(type + 1), static_cast<std::uint8_t>(type)};
@@ -73,7 +67,7 @@ int main(int argc, char** argv)
                     c.insert(c.end(), {1, 0, 1, 0, 1, 1, 1, 2});
             }
         }
-        write(batchDir + "/type" + std::to_string(type), c);
+        writeSeedFile(batchDir + "/type" + std::to_string(type), c);
     }
     return 0;
 }

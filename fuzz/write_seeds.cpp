@@ -5,6 +5,7 @@
 #include <string>
 
 #include "ef18_encode.h"
+#include "seed_file.h"
 
 namespace {
 
@@ -34,11 +35,7 @@ void writeSeed(const std::string& path, int orbitType, std::uint16_t week, doubl
             else
                 appendCompactSample(bytes, j == 7, 0, units, 100 + static_cast<std::int32_t>(j));
         }
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (f != nullptr) {
-        std::fwrite(bytes.data(), 1, bytes.size(), f);
-        std::fclose(f);
-    }
+    writeSeedFile(path, bytes);
 }
 
 } // namespace

@@ -7,6 +7,8 @@
 #include <vector>
 #include <zlib.h>
 
+#include "seed_file.h"
+
 namespace {
 
 constexpr int keptEpochs = 3;
@@ -50,14 +52,6 @@ std::string shortened(const std::vector<std::string>& lines, bool fixCount)
     return out + "EOF\n";
 }
 
-void write(const std::string& path, const std::string& bytes)
-{
-    if (std::FILE* f = std::fopen(path.c_str(), "wb")) {
-        std::fwrite(bytes.data(), 1, bytes.size(), f);
-        std::fclose(f);
-    }
-}
-
 std::string compressed(const std::string& text)
 {
     std::vector<unsigned char> out(compressBound(static_cast<uLong>(text.size())) + 64);
@@ -97,9 +91,9 @@ int main(int argc, char** argv)
         if (lines.empty())
             continue;
         const std::string text = shortened(lines, s.fixCount);
-        write(out + "/" + s.name + "-plain", std::string("\0\0", 2) + text);
-        write(out + "/" + s.name + "-compressed", std::string("\1\0", 2) + text);
-        write(out + "/" + s.name + "-gzip-stream", std::string("\0\0", 2) + compressed(text));
+        writeSeedFile(out + "/" + s.name + "-plain", std::string("\0\0", 2) + text);
+        writeSeedFile(out + "/" + s.name + "-compressed", std::string("\1\0", 2) + text);
+        writeSeedFile(out + "/" + s.name + "-gzip-stream", std::string("\0\0", 2) + compressed(text));
         ++written;
     }
     if (written == 0) {

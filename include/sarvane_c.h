@@ -19,8 +19,12 @@
  * is refused: it returns 0 and writes nothing. When a query returns 0 its
  * outputs stay untouched, except that the geometry queries write -0.5 as
  * sine of elevation when the satellite cannot be evaluated at transmission
- * time. Calls must come from one thread at a time, also for different
- * handles. */
+ * time.
+ *
+ * Threads: a handle is used by one thread at a time (a host that shares
+ * one between threads serialises the calls itself); different handles may
+ * be used on different threads at the same time, since a handle shares no
+ * state with another. */
 #ifndef SARVANE_C_H
 #define SARVANE_C_H
 

@@ -13,9 +13,8 @@
 #include <random>
 #include <vector>
 
-#include "convert.h"
+#include "real_orbit_fixture.h"
 #include "sarvane_c.h"
-#include "temp_dir.h"
 #include "tool_test_support.h"
 
 namespace {
@@ -41,20 +40,6 @@ void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
 namespace {
 
 constexpr int halfDayType = 3;
-
-const std::string& halfDayFiles()
-{
-    static TempDir root;
-    static const std::string dir = [] {
-        ConvertRequest request;
-        request.orbitType = halfDayType;
-        request.outDir = root.file("type3");
-        request.inputs = tenDays();
-        convertSp3ToEf18(request);
-        return request.outDir;
-    }();
-    return dir;
-}
 
 struct Batch {
     std::vector<int> prn, week;
@@ -104,7 +89,7 @@ Answers askBatch(int f, const Batch& b)
     Answers a{std::vector<int>(n, -1), std::vector<double>(9 * n, -7.0)};
     std::vector<double> state(7 * n, -7.0), range(n, -7.0), sine(n, -7.0);
     SarvaneHandle* h = sarvane_new(halfDayType);
-    sarvane_set_orbit_path(h, halfDayFiles().c_str());
+    sarvane_set_orbit_path(h, tenDaysOf(halfDayType).c_str());
     watching = true;
     if (f == 0)
         sarvane_xsat3_batch(h, n, b.prn.data(), b.week.data(), b.seconds.data(), state.data(), a.status.data());
@@ -134,7 +119,7 @@ Answers askOneByOne(int f, const Batch& b)
     const int n = b.size();
     Answers a{std::vector<int>(n, -1), std::vector<double>(9 * n, -7.0)};
     SarvaneHandle* h = sarvane_new(halfDayType);
-    sarvane_set_orbit_path(h, halfDayFiles().c_str());
+    sarvane_set_orbit_path(h, tenDaysOf(halfDayType).c_str());
     for (int i = 0; i < n; ++i) {
         double* out = &a.out[9 * i];
         const double* receiver = &b.receiver[3 * i];

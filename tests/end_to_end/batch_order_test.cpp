@@ -5,35 +5,18 @@
 #include <cmath>
 #include <cstring>
 #include <gtest/gtest.h>
-#include <map>
 #include <numeric>
 #include <random>
 #include <vector>
 
-#include "convert.h"
+#include "real_orbit_fixture.h"
 #include "sarvane.h"
 #include "sarvane_c.h"
-#include "temp_dir.h"
 #include "tool_test_support.h"
 
 namespace {
 
 const double station[3] = {4075580.4, 931853.9, 4801568.2};
-
-const std::string& tenDaysOf(int orbitType)
-{
-    static TempDir root;
-    static std::map<int, std::string> dirs;
-    auto found = dirs.find(orbitType);
-    if (found != dirs.end())
-        return found->second;
-    ConvertRequest request;
-    request.orbitType = orbitType;
-    request.outDir = root.file("type" + std::to_string(orbitType));
-    request.inputs = tenDays();
-    convertSp3ToEf18(request);
-    return dirs[orbitType] = request.outDir;
-}
 
 // A batch as the C calls take it, with every output of its own.
 struct Batch {

@@ -6,7 +6,6 @@
 // the unflagged files, bit for bit.
 #include <cstring>
 #include <gtest/gtest.h>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -47,15 +46,7 @@ const std::string& flaggedDays(int orbitType)
         }
         return paths;
     }();
-    static std::map<int, std::string> dirs;
-    auto found = dirs.find(orbitType);
-    if (found != dirs.end())
-        return found->second;
-    ConvertRequest request;
-    request.orbitType = orbitType;
-    request.outDir = root.file("type" + std::to_string(orbitType));
-    request.inputs = inputs;
-    const ConvertSummary summary = convertSp3ToEf18(request);
+    const ConvertSummary& summary = convertedOnce(inputs, orbitType);
     std::size_t posFlags = 0, clockFlags = 0;
     for (const WrittenFile& f : summary.files) {
         posFlags += f.posFlags;
@@ -63,7 +54,7 @@ const std::string& flaggedDays(int orbitType)
     }
     EXPECT_GE(posFlags, 1u);
     EXPECT_GE(clockFlags, 1u);
-    return dirs[orbitType] = request.outDir;
+    return summary.outDir;
 }
 
 // The four queries at one time, with every output preset to a sentinel.

@@ -55,6 +55,28 @@ Gps_Time RealOrbits::timeOf(const Sp3Epoch& epoch)
     return Gps_Time{ticksToSeconds(epoch.time - week * ticksPerWeek), static_cast<std::uint16_t>(week)};
 }
 
+const ConvertSummary& convertedOnce(const std::vector<std::string>& inputs, int orbitType)
+{
+    static TempDir root;
+    static std::map<std::pair<std::vector<std::string>, int>, ConvertSummary> converted;
+    static std::map<std::vector<std::string>, std::size_t> lists;
+    auto found = converted.find({inputs, orbitType});
+    if (found != converted.end())
+        return found->second;
+    const std::size_t list = lists.emplace(inputs, lists.size()).first->second;
+    ConvertRequest request;
+    request.orbitType = orbitType;
+    request.outDir = root.file("days" + std::to_string(list) + "-type" + std::to_string(orbitType));
+    request.inputs = inputs;
+    return converted[{inputs, orbitType}] = convertSp3ToEf18(request);
+}
+
+const std::string& tenDaysOf(int orbitType)
+{
+    static const std::vector<std::string> days = tenDays();
+    return convertedOnce(days, orbitType).outDir;
+}
+
 std::unique_ptr<Sarvane> facadeOn(int orbitType, bool decimated)
 {
     auto facade = std::make_unique<Sarvane>(orbitType);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "convert.h"
 #include "sarvane.h"
 #include "sp3_file.h"
 #include "temp_dir.h"
@@ -33,6 +34,13 @@ private:
     std::map<std::pair<int, bool>, std::string> dirs;
     std::vector<Sp3Epoch> sp3;
 };
+
+// SP3 days converted into the EF18 files of an orbit type, once per test
+// program for each list of days and orbit type, into a directory of their
+// own that lasts as long as the program; the summary's outDir names it.
+const ConvertSummary& convertedOnce(const std::vector<std::string>& inputs, int orbitType);
+// The directory of the ten bundled days (tenDays()) in an orbit type.
+const std::string& tenDaysOf(int orbitType);
 
 // A facade on the files of an orbit type.
 std::unique_ptr<Sarvane> facadeOn(int orbitType, bool decimated = false);

@@ -9,13 +9,12 @@
 #include <cstring>
 #include <filesystem>
 #include <gtest/gtest.h>
-#include <map>
 #include <memory>
 #include <random>
 #include <vector>
 
-#include "convert.h"
 #include "orbit_files.h"
+#include "real_orbit_fixture.h"
 #include "sarvane.h"
 #include "temp_dir.h"
 #include "tool_test_support.h"
@@ -23,22 +22,6 @@
 namespace {
 
 const double station[3] = {4075580.4, 931853.9, 4801568.2};
-
-// The ten days converted into the files of an orbit type, once.
-const std::string& tenDaysOf(int orbitType)
-{
-    static TempDir root;
-    static std::map<int, std::string> dirs;
-    auto found = dirs.find(orbitType);
-    if (found != dirs.end())
-        return found->second;
-    ConvertRequest request;
-    request.orbitType = orbitType;
-    request.outDir = root.file("type" + std::to_string(orbitType));
-    request.inputs = tenDays();
-    convertSp3ToEf18(request);
-    return dirs[orbitType] = request.outDir;
-}
 
 struct Query {
     int prn;

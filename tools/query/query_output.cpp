@@ -154,10 +154,7 @@ void ResultWriter::add(const OrbitQuery& q, const OrbitAnswer& a)
     }
     cells.push_back(a.reason);
     cells.push_back(a.note);
-    if (options.format == OutputFormat::table)
-        tableRows.push_back(std::move(cells));
-    else
-        writeRow(cells);
+    addRow(std::move(cells));
 }
 
 void ResultWriter::add(const VisibleRow& r)
@@ -173,6 +170,11 @@ void ResultWriter::add(const VisibleRow& r)
         cells.push_back(number(v, 4));
     cells.push_back(r.reason);
     cells.push_back(r.note);
+    addRow(std::move(cells));
+}
+
+void ResultWriter::addRow(std::vector<std::string> cells)
+{
     if (options.format == OutputFormat::table)
         tableRows.push_back(std::move(cells));
     else

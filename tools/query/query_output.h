@@ -53,6 +53,9 @@ public:
 private:
     std::string number(double value, int decimals, bool scientific = false) const;
     std::vector<std::string> timeCells(const Gps_Time& t, bool known) const;
+    // A finished row: held until the table's column widths are known, or
+    // written at once in the other formats.
+    void addRow(std::vector<std::string> cells);
     void writeRow(const std::vector<std::string>& cells);
     void writeTable();
 

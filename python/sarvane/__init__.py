@@ -1,0 +1,421 @@
+"""GPS satellite positions, velocities and clocks interpolated from precise
+orbits in EF18 files, vectorised over numpy arrays.
+
+Units and frames, everywhere in the package: positions in metres in the
+Earth-fixed frame of the orbit files, velocities in m/s, clock offsets in
+seconds, ranges in metres, angles in degrees. Times are GPS time (no leap
+seconds): a GPS week with seconds of that week, or numpy ``datetime64``
+values read on the GPS time scale.
+
+Queries broadcast their arguments against each other, as numpy operations
+do, and give arrays of the broadcast shape. A value that is not available is
+NaN, with ``ok`` False and a code in ``reason``.
+"""
+from __future__ import annotations
+
+import errno
+import os
+
+import numpy as np
+
+from . import _sarvane
+
+__all__ = [
+    "ConvertError",
+    "Geometry",
+    "GPS_EPOCH",
+    "Orbits",
+    "Position",
+    "REASONS",
+    "SECONDS_PER_WEEK",
+    "State",
+    "convert",
+    "gps_from_utc",
+    "gps_time",
+    "read_ef18",
+]
+
+ConvertError = _sarvane.ConvertError
+ConvertError.__doc__ = "A conversion failed; the message names the file and, where there is one, the line."
+
+#: Seconds in a GPS week.
+SECONDS_PER_WEEK = 7 * 86400
+#: The start of GPS time, week 0 second 0.
+GPS_EPOCH = np.datetime64("1980-01-06T00:00:00", "ns")
+#: The codes that ``reason`` holds for a value that is not available.
+REASONS = ("no-directory", "no-file", "file-rejected", "prn-not-in-file", "near-data-edge",
+           "clock-flagged", "position-flagged", "unknown")
+
+_NS = 10**9
+_WEEK_NS = SECONDS_PER_WEEK * _NS
+_INT64_MAX = np.iinfo(np.int64).max
+_NAT = np.iinfo(np.int64).min
+# Nanoseconds per datetime64 unit, for the units that divide a week and the
+# distance from 1970-01-01 to the GPS epoch; others are brought to one of
+# these first.
+_UNIT_NS = {"D": 86400 * _NS, "h": 3600 * _NS, "m": 60 * _NS, "s": _NS, "ms": 10**6, "us": 10**3, "ns": 1}
+_EPOCH_NS = int(GPS_EPOCH.astype(np.int64))  # since 1970-01-01
+
+
+_NO_PSEUDORANGES = np.zeros(0)
+
+
+def _first(mask):
+    return int(np.flatnonzero(mask)[0])
+
+
+def _datetimes(name, value):
+    """value as datetime64 of one of _UNIT_NS's units, and that unit."""
+    t = np.asarray(value)
+    if t.dtype.kind != "M":
+        raise TypeError(f"{name} must be numpy datetime64 values, got dtype {t.dtype} with shape {t.shape}")
+    unit, count = np.datetime_data(t.dtype)
+    raw = t.view(np.int64)
+    nat = raw == _NAT
+    if nat.any():
+        raise ValueError(f"{name} is NaT (not a time) at index {_first(nat.reshape(-1))}")
+    if unit in ("Y", "M", "W"):
+        # Calendar units and weeks (which start on 1970-01-01, a Thursday) as days.
+        if raw.size and np.abs(raw).max() > 10**6:
+            raise ValueError(f"{name} lies beyond the years that GPS weeks reach")
+        return t.astype("datetime64[D]"), "D"
+    if unit not in _UNIT_NS:
+        raise TypeError(f"{name} has datetime64 unit {unit!r}: use nanoseconds or a coarser unit")
+    if count != 1:
+        if raw.size and np.abs(raw).max() > _INT64_MAX // count:
+            raise ValueError(f"{name} lies outside what datetime64[{unit}] can hold")
+        return t.astype(f"datetime64[{unit}]"), unit
+    return t, unit
+
+
+def _week_seconds(time):
+    """GPS week and seconds of the week of datetime64 GPS times.
+
+    Exact: the whole units since the GPS epoch are split into weeks and a
+    remainder in integers; the seconds are the double nearest to that
+    remainder (the one rounding of one division).
+    """
+    t, unit = _datetimes("time", time)
+    step = _UNIT_NS[unit]
+    per_week = _WEEK_NS // step
+    raw = t.view(np.int64)
+    epoch = _EPOCH_NS // step
+    early = raw < epoch
+    if early.any():
+        raise ValueError(f"time {t.reshape(-1)[_first(early.reshape(-1))]} is before the GPS epoch 1980-01-06")
+    since = raw - epoch
+    week = since // per_week
+    late = week > 65535
+    if late.any():
+        raise ValueError(f"time {t.reshape(-1)[_first(late.reshape(-1))]} is after GPS week 65535")
+    remainder = (since - week * per_week) * step  # ns into the week, below 2^53
+    return week, remainder / float(_NS)
+
+
+def _integers(name, value):
+    a = np.asarray(value)
+    if a.dtype.kind not in "iu" and not (a.size == 0 and a.dtype.kind == "f"):
+        raise TypeError(f"{name} must be integers, got dtype {a.dtype} with shape {a.shape}")
+    if a.dtype == np.uint64 and a.size and a.max() > _INT64_MAX:
+        raise ValueError(f"{name} {a.max()} is out of range")
+    return a
+
+
+def _reals(name, value):
+    a = np.asarray(value)
+    if a.dtype.kind not in "fiu":
+        raise TypeError(f"{name} must be real numbers, got dtype {a.dtype} with shape {a.shape}")
+    return a
+
+
+def _check_orbit_type(orbit_type):
+    last = _sarvane.ORBIT_TYPE_COUNT - 1
+    if isinstance(orbit_type, bool) or not isinstance(orbit_type, (int, np.integer)):
+        raise TypeError(f"orbit_type must be an integer 0 to {last}, got {orbit_type!r}")
+    if not 0 <= orbit_type <= last:
+        raise ValueError(f"orbit_type must be 0 to {last}, got {orbit_type}")
+
+
+def _flat(a, shape, dtype):
+    return np.ascontiguousarray(np.broadcast_to(a, shape), dtype=dtype).reshape(-1)
+
+
+class _Queries:
+    """The query arrays broadcast, flat, in the types of the compiled loops."""
+
+    def __init__(self, prn, week, sow, time, **extra):
+        if time is not None:
+            if week is not None or sow is not None:
+                raise TypeError("give either week and sow or time, not both")
+            week, sow = _week_seconds(time)
+        elif week is None or sow is None:
+            raise TypeError("give week and sow, or time")
+        arrays = {"prn": _integers("prn", prn), "week": _integers("week", week), "sow": _reals("sow", sow)}
+        shapes = {name: a.shape for name, a in arrays.items()}
+        shapes.update(extra)
+        try:
+            self.shape = np.broadcast_shapes(*shapes.values())
+        except ValueError:
+            seen = ", ".join(f"{name} {shape}" for name, shape in shapes.items())
+            raise ValueError(f"the query arrays cannot be broadcast together: shapes {seen}") from None
+        self.prn = _flat(arrays["prn"], self.shape, np.int64)
+        self.week = _flat(arrays["week"], self.shape, np.int64)
+        self.sow = _flat(arrays["sow"], self.shape, np.float64)
+
+    def shaped(self, a, *trailing):
+        return a.reshape(self.shape + trailing)
+
+
+class _Answer:
+    __slots__ = ("ok", "_reason", "_ask")
+
+    def __init__(self, ok, ask):
+        self.ok = ok
+        self._reason = None
+        self._ask = ask
+
+    @property
+    def reason(self):
+        """Why each value is not available: a code of REASONS, "" where ok.
+
+        Found when first read, from what the orbit directory holds then.
+        """
+        if self._reason is None:
+            source, query, q, pseudorange = self._ask
+            codes = source.reasons(query, q.prn, q.week, q.sow, self.ok.reshape(-1), pseudorange)
+            self._reason = q.shaped(codes)
+            self._ask = None
+        return self._reason
+
+    def __repr__(self):
+        fields = ", ".join(f"{name}={getattr(self, name)!r}" for name in self._fields)
+        return f"{type(self).__name__}({fields})"
+
+
+class Position(_Answer):
+    """Satellite positions: ``xyz`` (..., 3) in m, Earth-fixed; ``ok`` (...) bool."""
+
+    __slots__ = ("xyz",)
+    _fields = ("xyz", "ok")
+
+
+class State(_Answer):
+    """Satellite states: ``xyz`` (..., 3) m, ``velocity`` (..., 3) m/s,
+    ``clock`` (...) s (the satellite clock's offset), ``ok`` (...) bool.
+
+    A state is available as a whole or not at all: where the clock is
+    flagged in the files, every value of that query is NaN.
+    """
+
+    __slots__ = ("xyz", "velocity", "clock")
+    _fields = ("xyz", "velocity", "clock", "ok")
+
+
+class Geometry(_Answer):
+    """What a receiver sees: ``range`` (...) m, the range corrected for the
+    Earth's rotation; ``sin_elevation`` (...); ``xyz`` (..., 3) m, the
+    satellite at transmission time in the Earth-fixed frame of reception;
+    ``azimuth`` and ``elevation`` (...) degrees, from the receiver's local
+    east-north-up frame; ``ok`` (...) bool.
+    """
+
+    __slots__ = ("range", "sin_elevation", "xyz", "_receiver", "_direction")
+    _fields = ("range", "sin_elevation", "xyz", "ok")
+
+    def _directions(self):
+        if self._direction is None:
+            azimuth, elevation = _sarvane.azimuth_elevation(self._receiver, self.xyz.reshape(-1, 3))
+            shape = self.ok.shape
+            self._direction = (azimuth.reshape(shape), elevation.reshape(shape))
+        return self._direction
+
+    @property
+    def azimuth(self):
+        """Azimuth of the satellite from the receiver, degrees clockwise from north, 0 to 360."""
+        return self._directions()[0]
+
+    @property
+    def elevation(self):
+        """Elevation of the satellite above the receiver's horizon, degrees, -90 to 90."""
+        return self._directions()[1]
+
+
+class Orbits:
+    """The orbits of one directory of EF18 files of one orbit type.
+
+    ``orbit_type`` chooses the file family: 0 weekly ``.eph``, 1 weekly
+    ``.prc``, 2 daily ``.orb``, 3 half-day ``.orb``, 4 daily ``.ore`` (wide
+    encoding). A directory that does not exist (or lacks files) is no error:
+    its queries answer not available.
+
+    Each object holds a lock: threads that share one take turns, while the
+    queries of different objects run in parallel (the loops run with the
+    interpreter lock released).
+    """
+
+    def __init__(self, directory, orbit_type=4):
+        _check_orbit_type(orbit_type)
+        self._directory = os.fspath(directory)
+        self._source = _sarvane.OrbitSource(os.fsencode(self._directory), int(orbit_type))
+
+    @property
+    def directory(self):
+        """The directory of the EF18 files."""
+        return self._directory
+
+    @property
+    def orbit_type(self):
+        """The orbit type, 0 to 4."""
+        return self._source.orbit_type
+
+    def __repr__(self):
+        return f"Orbits({self._directory!r}, orbit_type={self.orbit_type})"
+
+    def position(self, prn, week=None, sow=None, *, time=None):
+        """Satellite positions at GPS times.
+
+        prn: satellite numbers 1 to 64. week: GPS weeks 0 to 65535. sow:
+        seconds of the week (s). Or time: datetime64 values, GPS time scale,
+        in place of week and sow. All broadcast together.
+
+        Returns a Position: ``xyz`` (..., 3) m Earth-fixed, ``ok``, ``reason``.
+        """
+        q = _Queries(prn, week, sow, time)
+        xyz, ok = self._source.position(q.prn, q.week, q.sow)
+        answer = Position(q.shaped(ok), (self._source, "position", q, _NO_PSEUDORANGES))
+        answer.xyz = q.shaped(xyz, 3)
+        return answer
+
+    def state(self, prn, week=None, sow=None, *, time=None):
+        """Satellite position (m), velocity (m/s) and clock offset (s) at GPS times.
+
+        Arguments as for position. Returns a State.
+        """
+        q = _Queries(prn, week, sow, time)
+        xyz, velocity, clock, ok = self._source.state(q.prn, q.week, q.sow)
+        answer = State(q.shaped(ok), (self._source, "state", q, _NO_PSEUDORANGES))
+        answer.xyz = q.shaped(xyz, 3)
+        answer.velocity = q.shaped(velocity, 3)
+        answer.clock = q.shaped(clock)
+        return answer
+
+    def geometry(self, prn, week=None, sow=None, *, receiver, pseudorange, time=None):
+        """What a receiver sees of the satellites at reception times.
+
+        prn, week, sow or time as for position, the times of reception.
+        receiver: Earth-fixed receiver positions (m), shape (3,) or (..., 3).
+        pseudorange: the measured pseudoranges (m). All broadcast together.
+
+        Returns a Geometry.
+        """
+        rx = _reals("receiver", receiver)
+        if rx.shape[-1:] != (3,):
+            raise ValueError(f"receiver must have shape (3,) or (..., 3), got shape {rx.shape}")
+        pr = _reals("pseudorange", pseudorange)
+        q = _Queries(prn, week, sow, time, receiver=rx.shape[:-1], pseudorange=pr.shape)
+        rx = np.ascontiguousarray(np.broadcast_to(rx, q.shape + (3,)), dtype=np.float64).reshape(-1, 3)
+        pr = _flat(pr, q.shape, np.float64)
+        range_, sine, xyz, ok = self._source.geometry(q.prn, q.week, q.sow, rx, pr)
+        answer = Geometry(q.shaped(ok), (self._source, "geometry", q, pr))
+        answer.range = q.shaped(range_)
+        answer.sin_elevation = q.shaped(sine)
+        answer.xyz = q.shaped(xyz, 3)
+        answer._receiver = rx
+        answer._direction = None
+        return answer
+
+
+def _path_exists(path):
+    if not os.path.exists(path):
+        raise FileNotFoundError(errno.ENOENT, os.strerror(errno.ENOENT), os.fsdecode(path))
+
+
+def convert(inputs, out_dir, orbit_type=4, *, replace=False, force=False, wait=True):
+    """Converts SP3 files into the EF18 files of an orbit type, in this process.
+
+    inputs: one path or a list of paths of SP3 files (plain, gzip, compress,
+    bzip2, xz or zstd). out_dir: the output directory, created when missing.
+    orbit_type: 0 to 4, as for Orbits. The files already in out_dir are
+    merged with the inputs, unless replace; force resolves conflicts between
+    sources in favour of the later one instead of failing; wait=False fails
+    at once when another converter holds the directory's lock. Each output
+    file is replaced atomically.
+
+    Returns the summary as a dict: the files written (name, action
+    "created"/"extended"/"rewritten", satellites, epochs, flagged samples),
+    the satellites, the inputs' epochs, their first and last epoch
+    (datetime64, GPS) and interval (s), and the samples that several sources
+    held (largest disagreements in m and ns). Raises FileNotFoundError for a
+    missing input and ConvertError for any other fault.
+    """
+    if isinstance(inputs, (str, bytes, os.PathLike)):
+        inputs = [inputs]
+    paths = [os.fsencode(p) for p in inputs]
+    if not paths:
+        raise ValueError("no input files")
+    for p in paths:
+        _path_exists(p)
+    _check_orbit_type(orbit_type)
+    summary = _sarvane.convert(paths, os.fsencode(os.fspath(out_dir)), int(orbit_type), bool(replace), bool(force),
+                               bool(wait))
+    summary["out_dir"] = os.fspath(out_dir)
+    for end in ("first", "last"):
+        summary[end] = GPS_EPOCH + np.timedelta64(summary.pop(end + "_ns"), "ns")
+    return summary
+
+
+def read_ef18(path, orbit_type=None):
+    """Reads an EF18 file whole, without the library's interpolation.
+
+    orbit_type: the file's orbit type (only 4, the wide encoding, reads
+    differently); by default 4 for a ``.ore`` name, else compact.
+
+    Returns (header, samples). header: a dict of the header fields
+    (``gps_week``, ``week_seconds`` s, ``epoch_interval`` s, ``epoch_count``,
+    ``prns``, ``accuracy``, the start date and the labels as bytes).
+    samples: a structured array in file order (epoch by epoch, satellite by
+    satellite) with fields ``epoch`` (index j; its time is week_seconds +
+    j × epoch_interval of gps_week), ``prn``, ``x``, ``y``, ``z`` (m),
+    ``clock`` (s) and ``pos_flag``, ``clock_flag`` (0: usable).
+
+    Raises FileNotFoundError when the file is missing and ValueError when it
+    is not a whole EF18 file.
+    """
+    path = os.fspath(path)
+    _path_exists(path)
+    if orbit_type is not None:
+        _check_orbit_type(orbit_type)
+    return _sarvane.read_ef18(os.fsencode(path), -1 if orbit_type is None else int(orbit_type))
+
+
+def gps_time(week, sow):
+    """The datetime64[ns] GPS times of GPS weeks and seconds of the week (s).
+
+    Each is the nanosecond nearest to week × 604800 + sow seconds (ties to
+    even). Broadcasts; sow must be finite.
+    """
+    w = _integers("week", week)
+    s = _reals("sow", sow)
+    try:
+        shape = np.broadcast_shapes(w.shape, s.shape)
+    except ValueError:
+        raise ValueError(f"week and sow cannot be broadcast together: shapes {w.shape}, {s.shape}") from None
+    ns = _sarvane.gps_nanoseconds(_flat(w, shape, np.int64), _flat(s, shape, np.float64))
+    if ns.size and ns.max() > _INT64_MAX - _EPOCH_NS:
+        raise ValueError("a time lies beyond what datetime64[ns] can hold (2262)")
+    return (ns + _EPOCH_NS).view("datetime64[ns]").reshape(shape)
+
+
+def gps_from_utc(utc):
+    """GPS times (datetime64[ns]) of UTC times (datetime64), by the leap-second table.
+
+    Raises ValueError for times before 1980-01-06, where GPS time begins.
+    """
+    t, unit = _datetimes("utc", utc)
+    step = _UNIT_NS[unit]
+    raw = t.view(np.int64)
+    if raw.size and (raw.max() > (_INT64_MAX - 100 * _NS) // step or raw.min() < _EPOCH_NS // step):
+        raise ValueError("utc lies outside 1980-01-06 to 2262")
+    since = (raw - _EPOCH_NS // step) * step  # ns since 1980-01-06 00:00 UTC
+    leap = _sarvane.leap_seconds(since.reshape(-1)).reshape(since.shape)
+    return (since + leap * _NS + _EPOCH_NS).view("datetime64[ns]")

@@ -1,0 +1,58 @@
+# Type hints of the sarvane package. Units: m, m/s, s, degrees; times GPS.
+import os
+from typing import Any, Dict, Iterable, List, Optional, Sequence, Tuple, Union
+
+import numpy as np
+import numpy.typing as npt
+
+_Path = Union[str, bytes, os.PathLike]
+_Ints = npt.ArrayLike
+_Reals = npt.ArrayLike
+_Times = npt.ArrayLike  # datetime64, GPS time scale
+
+SECONDS_PER_WEEK: int
+GPS_EPOCH: np.datetime64
+REASONS: Tuple[str, ...]
+
+class ConvertError(RuntimeError): ...
+
+class _Answer:
+    ok: npt.NDArray[np.bool_]
+    @property
+    def reason(self) -> npt.NDArray[np.str_]: ...
+
+class Position(_Answer):
+    xyz: npt.NDArray[np.float64]  # (..., 3) m, Earth-fixed
+
+class State(_Answer):
+    xyz: npt.NDArray[np.float64]  # (..., 3) m
+    velocity: npt.NDArray[np.float64]  # (..., 3) m/s
+    clock: npt.NDArray[np.float64]  # (...) s
+
+class Geometry(_Answer):
+    range: npt.NDArray[np.float64]  # (...) m
+    sin_elevation: npt.NDArray[np.float64]  # (...)
+    xyz: npt.NDArray[np.float64]  # (..., 3) m, at transmission, frame of reception
+    @property
+    def azimuth(self) -> npt.NDArray[np.float64]: ...  # degrees from north, clockwise
+    @property
+    def elevation(self) -> npt.NDArray[np.float64]: ...  # degrees above the horizon
+
+class Orbits:
+    def __init__(self, directory: _Path, orbit_type: int = ...) -> None: ...
+    @property
+    def directory(self) -> _Path: ...
+    @property
+    def orbit_type(self) -> int: ...
+    def position(self, prn: _Ints, week: Optional[_Ints] = ..., sow: Optional[_Reals] = ..., *,
+                 time: Optional[_Times] = ...) -> Position: ...
+    def state(self, prn: _Ints, week: Optional[_Ints] = ..., sow: Optional[_Reals] = ..., *,
+              time: Optional[_Times] = ...) -> State: ...
+    def geometry(self, prn: _Ints, week: Optional[_Ints] = ..., sow: Optional[_Reals] = ..., *,
+                 receiver: _Reals, pseudorange: _Reals, time: Optional[_Times] = ...) -> Geometry: ...
+
+def convert(inputs: Union[_Path, Iterable[_Path]], out_dir: _Path, orbit_type: int = ..., *, replace: bool = ...,
+            force: bool = ..., wait: bool = ...) -> Dict[str, Any]: ...
+def read_ef18(path: _Path, orbit_type: Optional[int] = ...) -> Tuple[Dict[str, Any], np.ndarray]: ...
+def gps_time(week: _Ints, sow: _Reals) -> npt.NDArray[np.datetime64]: ...
+def gps_from_utc(utc: _Times) -> npt.NDArray[np.datetime64]: ...

@@ -1,0 +1,257 @@
+#include "batches.h"
+
+#include <climits>
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <new>
+#include <stdexcept>
+#include <vector>
+
+#include "query_rules.h"
+
+namespace {
+
+constexpr double notAvailable = std::numeric_limits<double>::quiet_NaN();
+
+std::size_t lengthOf(const py::array& a) { return static_cast<std::size_t>(a.shape(0)); }
+
+void requireLength(const py::array& a, std::size_t n, const char* name)
+{
+    if (a.ndim() == 0 || lengthOf(a) != n)
+        throw py::value_error(std::string(name) + ": the query arrays differ in length");
+}
+
+// The common length of the flat query arrays.
+std::size_t queryCount(const IntArray& prn, const IntArray& week, const DoubleArray& seconds)
+{
+    if (prn.ndim() != 1)
+        throw py::value_error("the query arrays must be flat");
+    const std::size_t n = lengthOf(prn);
+    requireLength(week, n, "week");
+    requireLength(seconds, n, "seconds");
+    return n;
+}
+
+// Copies the PRNs and weeks into the int arrays of the C calls. Returns an
+// empty string, or the fault of the first query that is not a valid
+// question: a PRN outside 1 to 64 (the library would take 65 for 1), a
+// week outside 0 to 65535, seconds that are not finite.
+std::string checkQueries(const std::int64_t* prn, const std::int64_t* week, const double* seconds, std::size_t n,
+                         int* prn32, int* week32)
+{
+    for (std::size_t i = 0; i < n; ++i) {
+        if (prn[i] < 1 || prn[i] > 64)
+            return "prn " + std::to_string(prn[i]) + " at index " + std::to_string(i) + " is outside 1 to 64";
+        if (week[i] < 0 || week[i] > 65535)
+            return "week " + std::to_string(week[i]) + " at index " + std::to_string(i) +
+                " is outside 0 to 65535";
+        if (!std::isfinite(seconds[i]))
+            return "seconds of the week at index " + std::to_string(i) + " are not finite";
+        prn32[i] = static_cast<int>(prn[i]);
+        week32[i] = static_cast<int>(week[i]);
+    }
+    return {};
+}
+
+// Runs `batch(first, count)` over the queries in calls of at most INT_MAX
+// queries each, the most that the C interface takes at once.
+template <typename Batch> void inChunks(std::size_t n, Batch batch)
+{
+    constexpr std::size_t most = INT_MAX;
+    for (std::size_t first = 0; first < n; first += most)
+        batch(first, static_cast<int>(n - first < most ? n - first : most));
+}
+
+// ok from the status codes; on a refusal the C call leaves its outputs as
+// they were (or writes a placeholder sine of elevation), and NaN says "not
+// available" instead, in each of the `width` values per query.
+void markUnavailable(const int* status, std::size_t n, bool* ok, std::initializer_list<std::pair<double*, int>> outputs)
+{
+    for (std::size_t i = 0; i < n; ++i) {
+        ok[i] = status[i] == 1;
+        if (ok[i])
+            continue;
+        for (const auto& [values, width] : outputs)
+            for (int k = 0; k < width; ++k)
+                values[i * width + k] = notAvailable;
+    }
+}
+
+void checkFinite(const double* values, std::size_t count, int width, const char* what)
+{
+    for (std::size_t i = 0; i < count; ++i)
+        if (!std::isfinite(values[i]))
+            throw py::value_error(std::string(what) + " at index " + std::to_string(i / width) +
+                                  " is not finite");
+}
+
+py::array_t<double> doubles(std::size_t n, std::size_t width = 0)
+{
+    if (width == 0)
+        return py::array_t<double>(static_cast<py::ssize_t>(n));
+    return py::array_t<double>({static_cast<py::ssize_t>(n), static_cast<py::ssize_t>(width)});
+}
+
+} // namespace
+
+OrbitSource::OrbitSource(const std::string& directory, int orbitType)
+    : handle(sarvane_new(orbitType)), dir(directory), type(orbitType)
+{
+    if (handle == nullptr)
+        throw std::bad_alloc();
+    if (sarvane_set_orbit_path(handle, dir.c_str()) != 1) {
+        sarvane_free(handle);
+        throw std::bad_alloc();
+    }
+}
+
+OrbitSource::~OrbitSource() { sarvane_free(handle); }
+
+std::string OrbitSource::prepare(const std::int64_t* prn, const std::int64_t* week, const double* seconds,
+                                 std::size_t n)
+{
+    if (scratch.capacity < n) {
+        scratch.prn.reset(new int[n]);
+        scratch.week.reset(new int[n]);
+        scratch.status.reset(new int[n]);
+        scratch.capacity = n;
+    }
+    return checkQueries(prn, week, seconds, n, scratch.prn.get(), scratch.week.get());
+}
+
+void OrbitSource::release(std::size_t n)
+{
+    if (n > keptQueries)
+        scratch = Scratch();
+}
+
+template <typename Answer>
+void OrbitSource::answerChecked(const IntArray& prn, const IntArray& week, const DoubleArray& seconds, std::size_t n,
+                                Answer answer)
+{
+    const std::int64_t* prns = prn.data();
+    const std::int64_t* weeks = week.data();
+    const double* t = seconds.data();
+    std::string fault;
+    {
+        py::gil_scoped_release unlocked;
+        std::lock_guard<std::mutex> turn(lock);
+        fault = prepare(prns, weeks, t, n);
+        if (fault.empty())
+            answer(t);
+        release(n);
+    }
+    if (!fault.empty())
+        throw py::value_error(fault);
+}
+
+py::tuple OrbitSource::position(const IntArray& prn, const IntArray& week, const DoubleArray& seconds)
+{
+    const std::size_t n = queryCount(prn, week, seconds);
+    auto xyz = doubles(n, 3);
+    py::array_t<bool> ok(static_cast<py::ssize_t>(n));
+    double* pos = xyz.mutable_data();
+    bool* answered = ok.mutable_data();
+    answerChecked(prn, week, seconds, n, [&](const double* t) {
+        int* status = scratch.status.get();
+        inChunks(n, [&](std::size_t i, int count) {
+            sarvane_xsat3_batch(handle, count, &scratch.prn[i], &scratch.week[i], t + i, pos + 3 * i, status + i);
+        });
+        markUnavailable(status, n, answered, {{pos, 3}});
+    });
+    return py::make_tuple(xyz, ok);
+}
+
+py::tuple OrbitSource::state(const IntArray& prn, const IntArray& week, const DoubleArray& seconds)
+{
+    const std::size_t n = queryCount(prn, week, seconds);
+    auto xyz = doubles(n, 3), velocity = doubles(n, 3), clock = doubles(n);
+    py::array_t<bool> ok(static_cast<py::ssize_t>(n));
+    double* p = xyz.mutable_data();
+    double* v = velocity.mutable_data();
+    double* c = clock.mutable_data();
+    bool* answered = ok.mutable_data();
+    answerChecked(prn, week, seconds, n, [&](const double* t) {
+        if (scratch.stateCapacity < n) {
+            scratch.states.reset(new double[7 * n]);
+            scratch.stateCapacity = n;
+        }
+        int* status = scratch.status.get();
+        double* states = scratch.states.get();
+        inChunks(n, [&](std::size_t i, int count) {
+            sarvane_xsat7_batch(handle, count, &scratch.prn[i], &scratch.week[i], t + i, states + 7 * i,
+                                status + i);
+        });
+        for (std::size_t i = 0; i < n; ++i) {
+            const double* s = states + 7 * i;
+            for (int k = 0; k < 3; ++k) {
+                p[3 * i + k] = s[k];
+                v[3 * i + k] = s[3 + k];
+            }
+            c[i] = s[6];
+        }
+        markUnavailable(status, n, answered, {{p, 3}, {v, 3}, {c, 1}});
+    });
+    return py::make_tuple(xyz, velocity, clock, ok);
+}
+
+py::tuple OrbitSource::geometry(const IntArray& prn, const IntArray& week, const DoubleArray& seconds,
+                                const DoubleArray& receiver, const DoubleArray& pseudorange)
+{
+    const std::size_t n = queryCount(prn, week, seconds);
+    if (receiver.ndim() != 2 || lengthOf(receiver) != n || receiver.shape(1) != 3)
+        throw py::value_error("receiver: one position (x, y, z) per query expected");
+    requireLength(pseudorange, n, "pseudorange");
+    checkFinite(receiver.data(), 3 * n, 3, "receiver position");
+    checkFinite(pseudorange.data(), n, 1, "pseudorange");
+    auto range = doubles(n), sine = doubles(n), xyz = doubles(n, 3);
+    py::array_t<bool> ok(static_cast<py::ssize_t>(n));
+    double* r = range.mutable_data();
+    double* s = sine.mutable_data();
+    double* pos = xyz.mutable_data();
+    bool* answered = ok.mutable_data();
+    const double* rx = receiver.data();
+    const double* pr = pseudorange.data();
+    answerChecked(prn, week, seconds, n, [&](const double* t) {
+        int* status = scratch.status.get();
+        inChunks(n, [&](std::size_t i, int count) {
+            sarvane_xecf3_batch(handle, count, &scratch.prn[i], &scratch.week[i], t + i, pr + i, rx + 3 * i,
+                                r + i, s + i, pos + 3 * i, status + i);
+        });
+        markUnavailable(status, n, answered, {{r, 1}, {s, 1}, {pos, 3}});
+    });
+    return py::make_tuple(range, sine, xyz, ok);
+}
+
+py::array OrbitSource::reasons(const std::string& query, const IntArray& prn, const IntArray& week,
+                               const DoubleArray& seconds, const py::array_t<bool, py::array::c_style>& ok,
+                               const DoubleArray& pseudorange)
+{
+    QueryKind kind;
+    if (query == "position")
+        kind = QueryKind::position;
+    else if (query == "state")
+        kind = QueryKind::state;
+    else if (query == "geometry")
+        kind = QueryKind::geometry;
+    else
+        throw py::value_error("query must be \"position\", \"state\" or \"geometry\"");
+    const std::size_t n = queryCount(prn, week, seconds);
+    requireLength(ok, n, "ok");
+    if (kind == QueryKind::geometry)
+        requireLength(pseudorange, n, "pseudorange");
+    std::vector<const char*> codes(n, "");
+    const bool* answered = ok.data();
+    const double* pr = kind == QueryKind::geometry ? pseudorange.data() : nullptr;
+    answerChecked(prn, week, seconds, n, [&](const double* t) {
+        ReasonFinder finder(dir, type);
+        for (std::size_t i = 0; i < n; ++i)
+            if (!answered[i])
+                codes[i] = finder.reason(kind, scratch.prn[i], scratch.week[i], t[i], pr != nullptr ? pr[i] : 0.0);
+    });
+    py::list list;
+    for (const char* code : codes)
+        list.append(code);
+    return py::array(py::module_::import("numpy").attr("array")(list, "U16"));
+}

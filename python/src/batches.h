@@ -1,0 +1,82 @@
+#ifndef SARVANE_PY_BATCHES_H
+#define SARVANE_PY_BATCHES_H
+
+#include <pybind11/numpy.h>
+#include <pybind11/pybind11.h>
+
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "sarvane_c.h"
+
+namespace py = pybind11;
+
+using IntArray = py::array_t<std::int64_t, py::array::c_style>;
+using DoubleArray = py::array_t<double, py::array::c_style>;
+
+// One orbit source (a handle of the C interface) behind a lock: a call
+// holds the lock for its whole batch, so that threads sharing the object
+// take turns, while the batch itself runs with the interpreter lock
+// released, so that other objects answer on other threads meanwhile.
+//
+// The query arrays come flat and of one length (the Python layer has
+// broadcast them); every output has that length first. Values that are not
+// available are NaN, with ok False.
+class OrbitSource {
+public:
+    OrbitSource(const std::string& directory, int orbitType);
+    ~OrbitSource();
+    OrbitSource(const OrbitSource&) = delete;
+    OrbitSource& operator=(const OrbitSource&) = delete;
+
+    const std::string& directory() const { return dir; }
+    int orbitType() const { return type; }
+
+    // (xyz (n, 3), ok (n,)) from sarvane_xsat3_batch.
+    py::tuple position(const IntArray& prn, const IntArray& week, const DoubleArray& seconds);
+    // (xyz (n, 3), velocity (n, 3), clock (n,), ok (n,)) from sarvane_xsat7_batch.
+    py::tuple state(const IntArray& prn, const IntArray& week, const DoubleArray& seconds);
+    // (range (n,), sinElevation (n,), xyz (n, 3), ok (n,)) from
+    // sarvane_xecf3_batch, receiver (n, 3), pseudorange (n,).
+    py::tuple geometry(const IntArray& prn, const IntArray& week, const DoubleArray& seconds,
+                       const DoubleArray& receiver, const DoubleArray& pseudorange);
+
+    // The reason code of each query whose ok is False ("" where ok is
+    // True); `query` is "position", "state" or "geometry" (with the
+    // queries' pseudoranges; empty for the others).
+    py::array reasons(const std::string& query, const IntArray& prn, const IntArray& week,
+                      const DoubleArray& seconds, const py::array_t<bool, py::array::c_style>& ok,
+                      const DoubleArray& pseudorange);
+
+private:
+    // The int arrays of the C calls and their statuses, kept between
+    // batches (a batch writes them before it reads them) so that a batch
+    // does not pay for fresh pages; released after batches larger than
+    // keptQueries.
+    struct Scratch {
+        std::unique_ptr<int[]> prn, week, status;
+        std::unique_ptr<double[]> states;
+        std::size_t capacity = 0, stateCapacity = 0;
+    };
+    static constexpr std::size_t keptQueries = std::size_t{1} << 22;
+
+    // Under the lock: the queries checked into the scratch arrays; an empty
+    // string, or the fault of the first query that is no valid question.
+    std::string prepare(const std::int64_t* prn, const std::int64_t* week, const double* seconds, std::size_t n);
+    void release(std::size_t n);
+    // Without the GIL and under the lock: prepares the queries and, when
+    // all are valid questions, runs `answer(seconds)` on the scratch arrays;
+    // then releases them. Raises ValueError with prepare's fault.
+    template <typename Answer>
+    void answerChecked(const IntArray& prn, const IntArray& week, const DoubleArray& seconds, std::size_t n,
+                       Answer answer);
+
+    std::mutex lock;
+    Scratch scratch;
+    SarvaneHandle* handle;
+    std::string dir;
+    int type;
+};
+
+#endif

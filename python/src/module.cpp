@@ -1,0 +1,121 @@
+// _sarvane: the compiled half of the Python package. The Python layer
+// (sarvane/__init__.py) checks and broadcasts the arguments and shapes the
+// results; this module runs the loops.
+#include <pybind11/numpy.h>
+#include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
+
+#include <cmath>
+
+#include "batches.h"
+#include "convert.h"
+#include "ef18_records.h"
+#include "gps_times.h"
+#include "query_rules.h"
+#include "tool_error.h"
+
+namespace {
+
+py::dict summaryDict(const ConvertSummary& s)
+{
+    py::dict d;
+    d["orbit_type"] = s.orbitType;
+    d["out_dir"] = s.outDir;
+    d["inputs"] = s.inputs;
+    py::list files;
+    for (const WrittenFile& f : s.files) {
+        py::dict file;
+        file["name"] = f.name;
+        file["action"] = fileActionName(f.action);
+        file["satellites"] = f.satellites;
+        file["epochs"] = f.epochs;
+        file["input_epochs"] = f.inputEpochs;
+        file["existing_epochs"] = f.existingEpochs;
+        file["position_flags"] = f.posFlags;
+        file["clock_flags"] = f.clockFlags;
+        files.append(file);
+    }
+    d["files"] = files;
+    d["prns"] = s.prns;
+    d["epochs"] = s.epochs;
+    d["supplied_epochs"] = s.suppliedEpochs;
+    // Nanoseconds since the GPS epoch, for datetime64.
+    constexpr GpsTicks nanosecondsPerTick = 1000000000 / ticksPerSecond;
+    static_assert(nanosecondsPerTick * ticksPerSecond == 1000000000, "whole nanoseconds per tick");
+    d["first_ns"] = s.first * nanosecondsPerTick;
+    d["last_ns"] = s.last * nanosecondsPerTick;
+    d["interval"] = ticksToSeconds(s.interval);
+    py::dict skipped;
+    for (const auto& [system, count] : s.skippedSatellites)
+        skipped[py::str(std::string(1, system))] = count;
+    d["skipped_satellites"] = skipped;
+    d["skipped_records"] = s.skippedRecords;
+    d["shared_samples"] = s.sharedSamples;
+    d["resolved_samples"] = s.resolvedSamples;
+    d["wider_overlap_samples"] = s.widerOverlapSamples;
+    d["largest_position_disagreement"] = s.largestPositionDisagreement;
+    d["largest_clock_disagreement"] = s.largestClockDisagreement;
+    d["existing_files_read"] = s.existingFilesRead;
+    d["stale_temporaries_removed"] = s.staleTemporariesRemoved;
+    d["waited_for_lock"] = s.waitedForLock;
+    return d;
+}
+
+// The converter in this process: its lock and merge rules, without the
+// command-line tool's signal handlers, messages or exit codes.
+py::dict convert(const std::vector<std::string>& inputs, const std::string& outDir, int orbitType, bool replace,
+                 bool force, bool wait)
+{
+    ConvertRequest request(orbitType, outDir, inputs);
+    request.replace = replace;
+    request.force = force;
+    request.wait = wait;
+    ConvertSummary summary;
+    {
+        py::gil_scoped_release unlocked;
+        summary = convertSp3ToEf18(request);
+    }
+    return summaryDict(summary);
+}
+
+} // namespace
+
+PYBIND11_MODULE(_sarvane, m)
+{
+    m.doc() = "Compiled part of the sarvane package; use the package, not this module.";
+
+    py::class_<OrbitSource>(m, "OrbitSource")
+        .def(py::init<const std::string&, int>(), py::arg("directory"), py::arg("orbit_type"))
+        .def_property_readonly("directory", &OrbitSource::directory)
+        .def_property_readonly("orbit_type", &OrbitSource::orbitType)
+        .def("position", &OrbitSource::position)
+        .def("state", &OrbitSource::state)
+        .def("geometry", &OrbitSource::geometry)
+        .def("reasons", &OrbitSource::reasons);
+
+    m.def("azimuth_elevation", [](const DoubleArray& receiver, const DoubleArray& satellite) {
+        if (receiver.ndim() != 2 || satellite.ndim() != 2 || receiver.shape(0) != satellite.shape(0) ||
+            receiver.shape(1) != 3 || satellite.shape(1) != 3)
+            throw py::value_error("receiver and satellite: (n, 3) arrays of one length expected");
+        const py::ssize_t n = receiver.shape(0);
+        py::array_t<double> azimuth(n), elevation(n);
+        const double* r = receiver.data();
+        const double* s = satellite.data();
+        double* az = azimuth.mutable_data();
+        double* el = elevation.mutable_data();
+        for (py::ssize_t i = 0; i < n; ++i) {
+            if (std::isnan(s[3 * i]))
+                az[i] = el[i] = s[3 * i];
+            else
+                azimuthElevation(r + 3 * i, s + 3 * i, az[i], el[i]);
+        }
+        return py::make_tuple(azimuth, elevation);
+    });
+
+    py::register_exception<ToolError>(m, "ConvertError", PyExc_RuntimeError);
+    m.def("convert", &convert, py::arg("inputs"), py::arg("out_dir"), py::arg("orbit_type"), py::arg("replace"),
+          py::arg("force"), py::arg("wait"));
+
+    defineEf18Records(m);
+    defineGpsTimes(m);
+}

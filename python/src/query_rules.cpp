@@ -1,0 +1,43 @@
+#include "query_rules.h"
+
+#include "gps_time.h"
+#include "leap_seconds.h"
+#include "refusal_reason.h"
+#include "topocentric.h"
+
+ReasonFinder::ReasonFinder(const std::string& directory, int orbitType)
+    : finder(std::make_unique<RefusalFinder>(directory, orbitType))
+{
+}
+
+ReasonFinder::~ReasonFinder() = default;
+
+const char* ReasonFinder::reason(QueryKind kind, int prn, int week, double seconds, double pseudorange)
+{
+    RefusedQuery q;
+    q.prn = prn;
+    q.t = Gps_Time{seconds, static_cast<std::uint16_t>(week)};
+    // state hands out the clock; geometry forms the transmission time with it.
+    q.needsClock = kind != QueryKind::position;
+    q.geometry = kind == QueryKind::geometry;
+    q.pseudorange = pseudorange;
+    return finder->find(q).code();
+}
+
+bool gpsMinusUtc(std::int64_t utcNanoseconds, int& seconds)
+{
+    if (utcNanoseconds < 0)
+        return false;
+    // The table changes at whole seconds, so the tick at or before the
+    // instant gives its leap seconds.
+    constexpr std::int64_t nanosecondsPerTick = 1000000000 / ticksPerSecond;
+    seconds = gpsMinusUtcAtUtc(floorDiv(utcNanoseconds, nanosecondsPerTick));
+    return true;
+}
+
+void azimuthElevation(const double receiver[3], const double satellite[3], double& azimuth, double& elevation)
+{
+    const LookAngles a = lookAngles(receiver, satellite);
+    azimuth = a.azimuth;
+    elevation = a.elevation;
+}

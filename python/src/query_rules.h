@@ -1,0 +1,41 @@
+#ifndef SARVANE_PY_QUERY_RULES_H
+#define SARVANE_PY_QUERY_RULES_H
+
+// What the package shares with the query tool, adapted to its arrays: why
+// a query was refused, the leap seconds between UTC and GPS time, and the
+// azimuth and elevation of a satellite seen from a receiver. The rules
+// themselves live with the tools (refusal_reason.h, leap_seconds.h,
+// topocentric.h).
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+enum class QueryKind { position, state, geometry };
+
+class RefusalFinder;
+
+// The reason codes of refused queries on one directory and orbit type, as
+// the query tool names them ("no-directory", "no-file", ...). Reads each
+// file once per finder.
+class ReasonFinder {
+public:
+    ReasonFinder(const std::string& directory, int orbitType);
+    ~ReasonFinder();
+    const char* reason(QueryKind kind, int prn, int week, double seconds, double pseudorange);
+
+private:
+    std::unique_ptr<RefusalFinder> finder;
+};
+
+// GPS − UTC in seconds at the UTC instant given as nanoseconds since
+// 1980-01-06 00:00:00 UTC (read with the calendar alone); false before
+// that date.
+bool gpsMinusUtc(std::int64_t utcNanoseconds, int& seconds);
+
+// Azimuth (degrees from north through east, 0 to below 360) and elevation
+// (degrees above the local horizontal plane) of the Earth-fixed satellite
+// position seen from the Earth-fixed receiver position (m).
+void azimuthElevation(const double receiver[3], const double satellite[3], double& azimuth, double& elevation);
+
+#endif

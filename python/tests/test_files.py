@@ -1,0 +1,127 @@
+"""The converter in process and the EF18 reader."""
+import gzip
+import os
+
+import numpy as np
+import pytest
+
+import sarvane
+from conftest import DAYS, same_bits
+
+
+def test_convert_summarises_what_it_wrote(tmp_path):
+    summary = sarvane.convert(DAYS[4:6], tmp_path / "out", orbit_type=2)
+    assert [f["name"] for f in summary["files"]] == ["ecf20484.orb", "ecf20485.orb"]
+    assert sorted(n for n in os.listdir(tmp_path / "out") if not n.startswith(".")) == ["ecf20484.orb",
+                                                                                         "ecf20485.orb"]
+    assert summary["inputs"] == 2 and summary["epochs"] == 192 and summary["supplied_epochs"] == 192
+    assert summary["first"] == np.datetime64("2019-04-11T00:00:00", "ns")
+    assert summary["last"] == np.datetime64("2019-04-12T23:45:00", "ns")
+    assert summary["interval"] == 900.0 and summary["prns"] == list(range(1, 33))
+    assert summary["out_dir"] == str(tmp_path / "out")
+    assert [(f["satellites"], f["epochs"], f["action"]) for f in summary["files"]] == [(32, 96, "created"),
+                                                                                       (30, 96, "created")]
+    assert summary["waited_for_lock"] is False
+
+
+def test_convert_day_by_day_merges_as_one_run(tmp_path):
+    # Weekly files: each day converted on its own extends the week's file,
+    # which ends as the one-run conversion of the same days.
+    sarvane.convert(DAYS[:7], tmp_path / "once", orbit_type=0)
+    for k, day in enumerate(DAYS[2:5]):
+        summary = sarvane.convert(day, tmp_path / "daily", orbit_type=0)
+        assert summary["files"][0]["action"] == ("created" if k == 0 else "extended")
+    for day in DAYS[:2] + DAYS[5:7]:
+        sarvane.convert(day, tmp_path / "daily", orbit_type=0)
+    once = open(tmp_path / "once" / "ecf2048.eph", "rb").read()
+    assert open(tmp_path / "daily" / "ecf2048.eph", "rb").read() == once
+    replaced = sarvane.convert(DAYS[3], tmp_path / "daily", orbit_type=0, replace=True)
+    assert replaced["files"][0]["action"] == "rewritten"
+    assert sarvane.read_ef18(tmp_path / "daily" / "ecf2048.eph")[0]["epoch_count"] == 96
+
+
+def test_convert_without_waiting_fails_while_another_converts(tmp_path):
+    import fcntl
+    sarvane.convert(DAYS[0], tmp_path, orbit_type=4)
+    lock_files = [n for n in os.listdir(tmp_path) if n.startswith(".") and n.endswith(".lock")]
+    assert len(lock_files) == 1
+    with open(tmp_path / lock_files[0], "a") as held:
+        fcntl.flock(held, fcntl.LOCK_EX)
+        with pytest.raises(sarvane.ConvertError, match="lock|another"):
+            sarvane.convert(DAYS[1], tmp_path, orbit_type=4, wait=False)
+
+
+def test_convert_errors(tmp_path):
+    with pytest.raises(FileNotFoundError) as missing:
+        sarvane.convert([DAYS[0], tmp_path / "absent.sp3"], tmp_path / "out")
+    assert missing.value.filename == str(tmp_path / "absent.sp3")
+    not_sp3 = tmp_path / "notes.txt"
+    not_sp3.write_text("hello\n")
+    with pytest.raises(sarvane.ConvertError, match="notes.txt"):
+        sarvane.convert(not_sp3, tmp_path / "out")
+    assert isinstance(sarvane.ConvertError("x"), RuntimeError)
+    with pytest.raises(ValueError, match="no input files"):
+        sarvane.convert([], tmp_path / "out")
+    assert not (tmp_path / "out").exists() or not os.listdir(tmp_path / "out")
+
+
+@pytest.mark.parametrize("orbit_type, name", [(4, "ecf20484.ore"), (2, "ecf20484.orb"), (0, "ecf2048.eph")])
+def test_read_ef18_gives_the_samples_the_library_serves(orbit_dirs, orbit_type, name):
+    header, samples = sarvane.read_ef18(os.path.join(orbit_dirs[orbit_type], name))
+    assert header["gps_week"] == 2048 and header["epoch_interval"] == 900.0
+    assert header["satellite_count"] == len(header["prns"]) == len(header["accuracy"])
+    assert header["agency"] == b"WHU " and header["coordinate_system"] == b"IGb08"
+    count, sats = header["epoch_count"], header["satellite_count"]
+    assert samples.shape == (count * sats,)
+    assert np.array_equal(samples["epoch"], np.repeat(np.arange(count), sats))
+    assert np.array_equal(samples["prn"], np.tile(header["prns"], count))
+    # At an epoch away from the file's ends the library serves the sample itself.
+    usable = samples[(samples["epoch"] == count // 2) & (samples["pos_flag"] == 0)]
+    assert len(usable) > 20
+    sow = header["week_seconds"] + (count // 2) * header["epoch_interval"]
+    answer = sarvane.Orbits(orbit_dirs[orbit_type], orbit_type).state(usable["prn"], 2048, sow)
+    assert answer.ok.all()
+    assert same_bits(answer.xyz, np.column_stack([usable["x"], usable["y"], usable["z"]]))
+    assert same_bits(answer.clock, usable["clock"])
+
+
+def test_read_ef18_flags(tmp_path):
+    # G08 and G22 are missing on day 2048/5: a weekly file of days 4 and 5
+    # holds them flagged, position and clock, through day 5.
+    summary = sarvane.convert(DAYS[4:6], tmp_path, orbit_type=1)
+    header, samples = sarvane.read_ef18(tmp_path / "ecf2048.prc")
+    flagged = samples["pos_flag"] != 0
+    assert np.array_equal(flagged, samples["clock_flag"] != 0)
+    expected = np.isin(samples["prn"], [8, 22]) & (samples["epoch"] >= 96)
+    assert np.array_equal(flagged, expected)
+    assert summary["files"][0]["position_flags"] == summary["files"][0]["clock_flags"] == flagged.sum() == 192
+
+
+def test_read_ef18_errors(orbit_dirs, tmp_path):
+    with pytest.raises(FileNotFoundError):
+        sarvane.read_ef18(tmp_path / "ecf20480.ore")
+    with pytest.raises(ValueError, match="not a regular file"):
+        sarvane.read_ef18(tmp_path)
+    empty = tmp_path / "ecf20481.ore"
+    empty.write_bytes(b"")
+    with pytest.raises(ValueError, match="not EF18: 0 bytes, too short for the header"):
+        sarvane.read_ef18(empty)
+    whole = open(os.path.join(orbit_dirs[4], "ecf20484.ore"), "rb").read()
+    cut = tmp_path / "ecf20482.ore"
+    cut.write_bytes(whole[: 1320 + 100 * 30 + 7])
+    with pytest.raises(ValueError, match="cut after 100 of 3072 samples"):
+        sarvane.read_ef18(cut)
+    # An SP3 text read as EF18: its header promises more than the file holds.
+    sp3 = tmp_path / "ecf2048.eph"
+    sp3.write_bytes(gzip.open(DAYS[0]).read()[:5000])
+    with pytest.raises(ValueError, match="not EF18|cut after"):
+        sarvane.read_ef18(sp3)
+
+
+@pytest.mark.parametrize("orbit_type, name", [(4, "ecf20484.ore"), (2, "ecf20484.orb")])
+def test_read_ef18_takes_the_encoding_of_an_orbit_type_given(orbit_dirs, tmp_path, orbit_type, name):
+    renamed = tmp_path / "day.bin"
+    renamed.write_bytes(open(os.path.join(orbit_dirs[orbit_type], name), "rb").read())
+    header, samples = sarvane.read_ef18(renamed, orbit_type=orbit_type)
+    expected_header, expected = sarvane.read_ef18(os.path.join(orbit_dirs[orbit_type], name))
+    assert header == expected_header and samples.tobytes() == expected.tobytes()
