@@ -23,6 +23,7 @@ public:
     // v[0..2] (and d[0..2]), their evaluations advanced side by side so that
     // their operations overlap; each comes out as value (valueDeriv) gives it.
     static void valueThree(const EphPoly16 (&p)[3], double x, double* v);
+    static void valueDerivThree(EphPoly16 (&p)[3], double x, double* v, double* d);
 
     // Whether the three polynomials' values are finite, every step of their
     // evaluation too, for every x with |x - 8| <= boundedReach: true when
@@ -33,7 +34,6 @@ public:
     // operands that do not overflow give finite results.
     static bool boundedThree(const EphPoly16 (&p)[3]);
     static constexpr double boundedReach = 2.0;
-    static void valueDerivThree(EphPoly16 (&p)[3], double x, double* v, double* d);
 
     double c[sampleCount];  // c[j]: coefficient of u^j
     double dc[sampleCount]; // dc[i] = i c[i], filled on the first derivative after a fit
