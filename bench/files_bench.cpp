@@ -177,8 +177,8 @@ void CBatchXsat3(benchmark::State& state)
     for (int i = 0; i < n; ++i)
         seconds[i] = 3 * 86400.0 + 43200.0 + i * (899.0 / n);
     for (auto _ : state)
-        benchmark::DoNotOptimize(
-            sarvane_xsat3_batch(orbits, n, prns.data(), weeks.data(), seconds.data(), pos.data(), status.data()));
+        benchmark::DoNotOptimize(sarvane_xsat3_batch(orbits, n, prns.data(), weeks.data(), seconds.data(),
+                                                     pos.data(), status.data()));
     state.SetItemsProcessed(state.iterations() * n);
     sarvane_free(orbits);
 }

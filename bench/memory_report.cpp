@@ -21,7 +21,8 @@ int main()
     std::printf("engine (EphEf18Ecf): %zu bytes, of which 4 file slots of %zu bytes\n", sizeof(EphEf18Ecf),
                 sizeof(Ef18Slot));
     std::printf("one sample: %zu bytes\n", sizeof(Ef18Sample));
-    std::printf("%-40s %10s  %8s   %9s   %9s\n", "held per loaded file", "sats x ep", "rows", "samples", "total");
+    std::printf("%-40s %10s  %8s   %9s   %9s\n", "held per loaded file", "sats x ep", "rows", "samples",
+                "total");
     file("weekly file, 15 min (ecfWWWW.eph/.prc)", 32, 672);
     file("daily file, 15 min (.orb/.ore)", 32, 96);
     file("half-day file, 15 min (ecfWWWWD_HH.orb)", 32, 48);

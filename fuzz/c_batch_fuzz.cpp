@@ -37,8 +37,7 @@ struct Batch {
 
 // A null pointer for the arrays whose bit is set in `nulls` (bit 7 means
 // that none is null, so that most calls get through).
-template <typename T>
-T* pointer(std::vector<T>& v, std::uint8_t nulls, int bit)
+template <typename T> T* pointer(std::vector<T>& v, std::uint8_t nulls, int bit)
 {
     if ((nulls & 0x80) == 0 && (nulls & (1u << bit)) != 0)
         return nullptr;
@@ -72,7 +71,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const bool geometry = kind >= 2;
 
         const std::uint8_t c = in.byte();
-        const int n = c < 0xF0 ? c % (maxBatch + 1) : (c % 2 == 0 ? -static_cast<int>(c % 5) : in.i32() % 4 - 4);
+        const int n =
+            c < 0xF0 ? c % (maxBatch + 1) : (c % 2 == 0 ? -static_cast<int>(c % 5) : in.i32() % 4 - 4);
         const std::uint8_t nulls = in.byte();
         const std::size_t count = n > 0 ? static_cast<std::size_t>(n) : 0;
 
@@ -111,7 +111,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
         int answered = 0;
         bool refused = h == nullptr || n <= 0 || prn == nullptr || weeks == nullptr || seconds == nullptr ||
-            out == nullptr || status == nullptr;
+                       out == nullptr || status == nullptr;
         switch (kind) {
         case 0:
             answered = sarvane_xsat3_batch(h, n, prn, weeks, seconds, out, status);
@@ -121,12 +121,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             break;
         default:
             refused = refused || pseudorange == nullptr || receiver == nullptr || range == nullptr ||
-                sinElevation == nullptr;
-            answered = kind == 2
-                ? sarvane_xecf3_batch(h, n, prn, weeks, seconds, pseudorange, receiver, range, sinElevation,
-                                      out, status)
-                : sarvane_xecf7_batch(h, n, prn, weeks, seconds, pseudorange, receiver, range, sinElevation,
-                                      out, status);
+                      sinElevation == nullptr;
+            answered = kind == 2 ? sarvane_xecf3_batch(h, n, prn, weeks, seconds, pseudorange, receiver, range,
+                                                       sinElevation, out, status)
+                                 : sarvane_xecf7_batch(h, n, prn, weeks, seconds, pseudorange, receiver, range,
+                                                       sinElevation, out, status);
             break;
         }
 

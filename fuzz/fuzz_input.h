@@ -53,8 +53,7 @@ public:
 
     // A double: raw bits, one of `special`, or special[k] plus a small
     // offset, chosen by the first byte.
-    template <std::size_t N>
-    double pick(const double (&special)[N])
+    template <std::size_t N> double pick(const double (&special)[N])
     {
         const std::uint8_t mode = byte();
         switch (mode % 4) {
@@ -86,13 +85,27 @@ private:
 
 // Values that matter: zero and its sign, the ends of a week, NaN,
 // infinities, the largest and smallest doubles.
-constexpr double fuzzSpecialValues[] = {0.0, -0.0, 1.0, -1.0, 604800.0, 604799.999, -604800.0, 86400.0,
-                                         43200.0, 1e300, -1e300, 1e-300, 4.9e-324,
-                                         std::numeric_limits<double>::max(), std::numeric_limits<double>::lowest(),
-                                         std::numeric_limits<double>::quiet_NaN(),
-                                         std::numeric_limits<double>::infinity(),
-                                         -std::numeric_limits<double>::infinity(), 9.2233720368547758e18,
-                                         2147483648.0, -2147483649.0};
+constexpr double fuzzSpecialValues[] = {0.0,
+                                        -0.0,
+                                        1.0,
+                                        -1.0,
+                                        604800.0,
+                                        604799.999,
+                                        -604800.0,
+                                        86400.0,
+                                        43200.0,
+                                        1e300,
+                                        -1e300,
+                                        1e-300,
+                                        4.9e-324,
+                                        std::numeric_limits<double>::max(),
+                                        std::numeric_limits<double>::lowest(),
+                                        std::numeric_limits<double>::quiet_NaN(),
+                                        std::numeric_limits<double>::infinity(),
+                                        -std::numeric_limits<double>::infinity(),
+                                        9.2233720368547758e18,
+                                        2147483648.0,
+                                        -2147483649.0};
 
 // A directory for this process's files, on a memory file system where
 // there is one; made once, and removed with its files when the process

@@ -19,9 +19,8 @@ std::vector<std::string>& directories()
 
 } // namespace
 
-const double fixtureSeconds[14] = {518400.0, 561600.0, 604799.0, 604800.0, 0.0, 900.0, 43200.0,
-                                   86400.0, 129600.0, 172799.0, 172800.0, -1.0, 1e300,
-                                   fuzzSpecialValues[15]};
+const double fixtureSeconds[14] = {518400.0, 561600.0, 604799.0, 604800.0, 0.0,  900.0, 43200.0,
+                                   86400.0,  129600.0, 172799.0, 172800.0, -1.0, 1e300, fuzzSpecialValues[15]};
 // Earth-fixed coordinates (m): a station, the centre, a point far out;
 // and the special values after them.
 const double fixturePositions[8] = {4075580.0, 931854.0, 4801568.0, 0.0, 6378137.0, -6378137.0, 4.2e7, 1e-300};
@@ -32,7 +31,8 @@ void makeOrbitFixture()
     if (!directories().empty())
         return;
     const std::string top = fuzzScratchDirectory();
-    const char* days[] = {"WUM0MGXFIN_20191030000_01D_15M_ORB.SP3.gz", "WUM0MGXFIN_20191040000_01D_15M_ORB.SP3.gz",
+    const char* days[] = {"WUM0MGXFIN_20191030000_01D_15M_ORB.SP3.gz",
+                          "WUM0MGXFIN_20191040000_01D_15M_ORB.SP3.gz",
                           "WUM0MGXFIN_20191050000_01D_15M_ORB.SP3.gz"};
     std::vector<std::string> list;
     for (int type = 0; type <= 4; ++type) {

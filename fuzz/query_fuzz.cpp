@@ -48,7 +48,8 @@ void trace(const char* call, int prn, const Gps_Time& t, const double* r = nullp
 {
     if (!fuzzTracing())
         return;
-    std::fprintf(stderr, "%s(prn %d, week %u, seconds %.17g", call, prn, static_cast<unsigned>(t.week), t.seconds);
+    std::fprintf(stderr, "%s(prn %d, week %u, seconds %.17g", call, prn, static_cast<unsigned>(t.week),
+                 t.seconds);
     if (r != nullptr)
         std::fprintf(stderr, ", receiver %.17g %.17g %.17g, pseudorange %.17g", r[0], r[1], r[2], rho);
     std::fprintf(stderr, ")\n");

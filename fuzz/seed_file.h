@@ -7,8 +7,7 @@
 
 // Writes the bytes of `bytes` (a std::string or a vector of bytes) into a
 // new file at `path`; a file that cannot be opened is skipped.
-template <typename Bytes>
-void writeSeedFile(const std::string& path, const Bytes& bytes)
+template <typename Bytes> void writeSeedFile(const std::string& path, const Bytes& bytes)
 {
     if (std::FILE* f = std::fopen(path.c_str(), "wb")) {
         std::fwrite(bytes.data(), 1, bytes.size(), f);

@@ -50,7 +50,8 @@ int main(int argc, char** argv)
                 q.push_back(static_cast<std::uint8_t>(prn)); // PRN prn - 2
                 time(q, prn % 3 + 1, prn % 11, static_cast<std::int16_t>(prn * 97));
             }
-        q.insert(q.end(), {6, 0, static_cast<std::uint8_t>((type + 2) % 6), 8, static_cast<std::uint8_t>(type)});
+        q.insert(q.end(),
+                 {6, 0, static_cast<std::uint8_t>((type + 2) % 6), 8, static_cast<std::uint8_t>(type)});
         q.insert(q.end(), {3, 9});
         time(q, 2, 2, 120); // across the end of week 2048
         writeSeedFile(queryDir + "/type" + std::to_string(type), q);
@@ -60,9 +61,10 @@ int main(int argc, char** argv)
         for (int op : {0, 1, 2, 3}) {
             c.insert(c.end(), {static_cast<std::uint8_t>(op), 6, 0x80});
             for (int i = 0; i < 6; ++i) {
-                c.push_back(static_cast<std::uint8_t>(3 + 5 * i)); // PRN 1 + 5 i
+                c.push_back(static_cast<std::uint8_t>(3 + 5 * i));                 // PRN 1 + 5 i
                 c.push_back(static_cast<std::uint8_t>(i == 5 ? 0xE1 : 1 + i % 3)); // one week out of range
-                c.insert(c.end(), {0, 2, static_cast<std::uint8_t>(i * 2), static_cast<std::uint8_t>(i * 40), 0});
+                c.insert(c.end(),
+                         {0, 2, static_cast<std::uint8_t>(i * 2), static_cast<std::uint8_t>(i * 40), 0});
                 if (op >= 2)
                     c.insert(c.end(), {1, 0, 1, 0, 1, 1, 1, 2});
             }

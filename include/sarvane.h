@@ -93,14 +93,14 @@ public:
     // Refused with 0 and nothing written: a pseudorange or receiver
     // coordinate that is not finite, a clock at t that is missing or
     // flagged, an answer that would not be finite.
-    int xecf3(double pseudorange, const double receiver[3], int prn, const Gps_Time& t,
-              double& range, double& sinElevation, double pos[3]);
+    int xecf3(double pseudorange, const double receiver[3], int prn, const Gps_Time& t, double& range,
+              double& sinElevation, double pos[3]);
     // As xecf3, with state: the position at T turned as in xecf3, the
     // velocity at T (m/s, not turned) and the clock offset at T (s). A
     // flagged clock sample at T's window gives 0 with the sine -0.5, as a
     // satellite that cannot be evaluated at T.
-    int xecf7(double pseudorange, const double receiver[3], int prn, const Gps_Time& t,
-              double& range, double& sinElevation, double state[7]);
+    int xecf7(double pseudorange, const double receiver[3], int prn, const Gps_Time& t, double& range,
+              double& sinElevation, double state[7]);
 
 private:
     int orbitType;

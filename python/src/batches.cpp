@@ -37,15 +37,15 @@ std::size_t queryCount(const IntArray& prn, const IntArray& week, const DoubleAr
 // empty string, or the fault of the first query that is not a valid
 // question: a PRN outside 1 to 64 (the library would take 65 for 1), a
 // week outside 0 to 65535, seconds that are not finite.
-std::string checkQueries(const std::int64_t* prn, const std::int64_t* week, const double* seconds, std::size_t n,
-                         int* prn32, int* week32)
+std::string checkQueries(const std::int64_t* prn, const std::int64_t* week, const double* seconds,
+                         std::size_t n, int* prn32, int* week32)
 {
     for (std::size_t i = 0; i < n; ++i) {
         if (prn[i] < 1 || prn[i] > 64)
             return "prn " + std::to_string(prn[i]) + " at index " + std::to_string(i) + " is outside 1 to 64";
         if (week[i] < 0 || week[i] > 65535)
             return "week " + std::to_string(week[i]) + " at index " + std::to_string(i) +
-                " is outside 0 to 65535";
+                   " is outside 0 to 65535";
         if (!std::isfinite(seconds[i]))
             return "seconds of the week at index " + std::to_string(i) + " are not finite";
         prn32[i] = static_cast<int>(prn[i]);
@@ -66,7 +66,8 @@ template <typename Batch> void inChunks(std::size_t n, Batch batch)
 // ok from the status codes; on a refusal the C call leaves its outputs as
 // they were (or writes a placeholder sine of elevation), and NaN says "not
 // available" instead, in each of the `width` values per query.
-void markUnavailable(const int* status, std::size_t n, bool* ok, std::initializer_list<std::pair<double*, int>> outputs)
+void markUnavailable(const int* status, std::size_t n, bool* ok,
+                     std::initializer_list<std::pair<double*, int>> outputs)
 {
     for (std::size_t i = 0; i < n; ++i) {
         ok[i] = status[i] == 1;
@@ -126,9 +127,9 @@ void OrbitSource::release(std::size_t n)
         scratch = Scratch();
 }
 
-template <typename Answer>
-void OrbitSource::answerChecked(const IntArray& prn, const IntArray& week, const DoubleArray& seconds, std::size_t n,
-                                Answer answer)
+template <typename Answer> void OrbitSource::answerChecked(const IntArray& prn, const IntArray& week,
+                                                           const DoubleArray& seconds, std::size_t n,
+                                                           Answer answer)
 {
     const std::int64_t* prns = prn.data();
     const std::int64_t* weeks = week.data();
@@ -156,7 +157,8 @@ py::tuple OrbitSource::position(const IntArray& prn, const IntArray& week, const
     answerChecked(prn, week, seconds, n, [&](const double* t) {
         int* status = scratch.status.get();
         inChunks(n, [&](std::size_t i, int count) {
-            sarvane_xsat3_batch(handle, count, &scratch.prn[i], &scratch.week[i], t + i, pos + 3 * i, status + i);
+            sarvane_xsat3_batch(handle, count, &scratch.prn[i], &scratch.week[i], t + i, pos + 3 * i,
+                                status + i);
         });
         markUnavailable(status, n, answered, {{pos, 3}});
     });
@@ -248,7 +250,8 @@ py::array OrbitSource::reasons(const std::string& query, const IntArray& prn, co
         ReasonFinder finder(dir, type);
         for (std::size_t i = 0; i < n; ++i)
             if (!answered[i])
-                codes[i] = finder.reason(kind, scratch.prn[i], scratch.week[i], t[i], pr != nullptr ? pr[i] : 0.0);
+                codes[i] =
+                    finder.reason(kind, scratch.prn[i], scratch.week[i], t[i], pr != nullptr ? pr[i] : 0.0);
     });
     py::list list;
     for (const char* code : codes)

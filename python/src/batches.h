@@ -63,14 +63,14 @@ private:
 
     // Under the lock: the queries checked into the scratch arrays; an empty
     // string, or the fault of the first query that is no valid question.
-    std::string prepare(const std::int64_t* prn, const std::int64_t* week, const double* seconds, std::size_t n);
+    std::string prepare(const std::int64_t* prn, const std::int64_t* week, const double* seconds,
+                        std::size_t n);
     void release(std::size_t n);
     // Without the GIL and under the lock: prepares the queries and, when
     // all are valid questions, runs `answer(seconds)` on the scratch arrays;
     // then releases them. Raises ValueError with prepare's fault.
-    template <typename Answer>
-    void answerChecked(const IntArray& prn, const IntArray& week, const DoubleArray& seconds, std::size_t n,
-                       Answer answer);
+    template <typename Answer> void answerChecked(const IntArray& prn, const IntArray& week,
+                                                  const DoubleArray& seconds, std::size_t n, Answer answer);
 
     std::mutex lock;
     Scratch scratch;

@@ -24,10 +24,7 @@ struct Ef18Record {
     std::uint8_t clock_flag;
 };
 
-template <std::size_t N> std::string label(const char (&field)[N])
-{
-    return std::string(field, N);
-}
+template <std::size_t N> std::string label(const char (&field)[N]) { return std::string(field, N); }
 
 template <typename T, std::size_t N> py::list listOf(const T (&values)[N], std::size_t count)
 {
@@ -40,7 +37,8 @@ template <typename T, std::size_t N> py::list listOf(const T (&values)[N], std::
 py::dict headerDict(const Ef18Header& h)
 {
     py::dict d;
-    d["start"] = py::make_tuple(h.startYear, h.startMonth, h.startDay, h.startHour, h.startMinute, h.startSecond);
+    d["start"] =
+        py::make_tuple(h.startYear, h.startMonth, h.startDay, h.startHour, h.startMinute, h.startSecond);
     d["epoch_count"] = h.epochCount;
     d["data_used"] = py::bytes(label(h.dataUsed));
     d["coordinate_system"] = py::bytes(label(h.coordSystem));
@@ -66,7 +64,8 @@ struct FileCloser {
 bool wideByName(const std::string& path)
 {
     const std::string extension = ef18Family(ef18WideOrbitType).extension;
-    return path.size() >= extension.size() && path.compare(path.size() - extension.size(), extension.size(), extension) == 0;
+    return path.size() >= extension.size() &&
+           path.compare(path.size() - extension.size(), extension.size(), extension) == 0;
 }
 
 py::tuple readEf18(const std::string& path, int orbitType)
@@ -83,7 +82,8 @@ py::tuple readEf18(const std::string& path, int orbitType)
     Ef18Header h{};
     const std::uintmax_t headerSize = wide ? ef18WideHeaderSize : ef18CompactHeaderSize;
     if (size < headerSize || (wide ? readWideHeader(h, stream) : readHeader(h, stream)) != 1)
-        throw py::value_error(path + ": not EF18: " + std::to_string(size) + " bytes, too short for the header");
+        throw py::value_error(path + ": not EF18: " + std::to_string(size) +
+                              " bytes, too short for the header");
     if (h.satCount > ef18PrnListSize)
         throw py::value_error(path + ": not EF18: the header lists " + std::to_string(h.satCount) +
                               " satellites, more than " + std::to_string(ef18PrnListSize));
@@ -93,8 +93,8 @@ py::tuple readEf18(const std::string& path, int orbitType)
     const std::uintmax_t announced = std::uintmax_t{h.satCount} * h.epochCount;
     const std::uintmax_t held = (size - headerSize) / recordSize;
     if (held < announced)
-        throw py::value_error(path + ": cut after " + std::to_string(held) + " of " + std::to_string(announced) +
-                              " samples");
+        throw py::value_error(path + ": cut after " + std::to_string(held) + " of " +
+                              std::to_string(announced) + " samples");
 
     py::array_t<Ef18Record> records(static_cast<py::ssize_t>(announced));
     Ef18Record* out = records.mutable_data();
@@ -112,8 +112,9 @@ py::tuple readEf18(const std::string& path, int orbitType)
                     complete = false;
                     break;
                 }
-                out[i] = {j, h.prnList[k], s.pos[0], s.pos[1], s.pos[2],
-                          static_cast<double>(s.clockOffset) * ef18ClockUnit, s.posFlag, s.clockFlag};
+                out[i] = {j,         h.prnList[k], s.pos[0],
+                          s.pos[1],  s.pos[2],     static_cast<double>(s.clockOffset) * ef18ClockUnit,
+                          s.posFlag, s.clockFlag};
             }
     }
     if (!complete)

@@ -59,7 +59,7 @@ py::array_t<std::int64_t> gpsNanoseconds(const py::array_t<std::int64_t, py::arr
             throw py::value_error("seconds of the week at index " + std::to_string(i) + " are not finite");
         const bool representable = std::fabs(s[i]) < 1e10 && w[i] > -(1LL << 40) && w[i] < (1LL << 40);
         const Int128 total = representable ? static_cast<Int128>(w[i]) * secondsPerWeek * nanosecondsPerSecond +
-                nearestNanoseconds(s[i])
+                                                 nearestNanoseconds(s[i])
                                            : 0;
         if (!representable || total > INT64_MAX || total <= INT64_MIN)
             throw py::value_error("the time at index " + std::to_string(i) +

@@ -44,8 +44,8 @@ void appendCompactSample(Ef18Bytes& out, std::uint8_t posFlag, std::uint8_t cloc
     appendValues(out, &clockOffset, 1);
 }
 
-void appendWideSample(Ef18Bytes& out, std::uint8_t posFlag, std::uint8_t clockFlag,
-                      const double metres[3], std::int32_t clockOffset)
+void appendWideSample(Ef18Bytes& out, std::uint8_t posFlag, std::uint8_t clockFlag, const double metres[3],
+                      std::int32_t clockOffset)
 {
     appendValues(out, &posFlag, 1);
     appendValues(out, &clockFlag, 1);

@@ -19,7 +19,7 @@ void appendCompactSample(Ef18Bytes& out, std::uint8_t posFlag, std::uint8_t cloc
                          const std::int32_t units[3], std::int32_t clockOffset);
 
 // One 30-byte wide sample: coordinates in metres.
-void appendWideSample(Ef18Bytes& out, std::uint8_t posFlag, std::uint8_t clockFlag,
-                      const double metres[3], std::int32_t clockOffset);
+void appendWideSample(Ef18Bytes& out, std::uint8_t posFlag, std::uint8_t clockFlag, const double metres[3],
+                      std::int32_t clockOffset);
 
 #endif

@@ -5,8 +5,7 @@
 
 #include "ef18_family.h"
 
-const char* formatEf18FileName(char (&name)[ef18FileNameCapacity], int orbitType, int week, int day,
-                               int hour)
+const char* formatEf18FileName(char (&name)[ef18FileNameCapacity], int orbitType, int week, int day, int hour)
 {
     const Ef18Family& family = ef18Family(orbitType);
     const unsigned week16 = static_cast<std::uint16_t>(week);

@@ -12,7 +12,6 @@ constexpr std::size_t ef18FileNameCapacity = 48;
 //   1 ecfWWWW.prc   2 ecfWWWWD.orb   3 ecfWWWWD_HH.orb   4 ecfWWWWD.ore
 //   0 and any other value ecfWWWW.eph
 // Returns `name`.
-const char* formatEf18FileName(char (&name)[ef18FileNameCapacity], int orbitType, int week, int day,
-                               int hour);
+const char* formatEf18FileName(char (&name)[ef18FileNameCapacity], int orbitType, int week, int day, int hour);
 
 #endif

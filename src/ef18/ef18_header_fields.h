@@ -12,12 +12,11 @@ template <class Header, class Visitor> bool visitHeaderFields(Header& h, Visitor
     bool ok = visit(&h.startYear, 1) && visit(&h.startMonth, 1) && visit(&h.startDay, 1) &&
               visit(&h.startHour, 1) && visit(&h.startMinute, 1) && visit(&h.startSecond, 1) &&
               visit(&h.epochCount, 1) && visit(h.dataUsed, 5) && visit(h.coordSystem, 5) &&
-              visit(h.orbitLabel, 3) && visit(h.agency, 4) && visit(h.reserved35, 1) &&
-              visit(&h.gpsWeek, 1) && visit(&h.weekSeconds, 1) && visit(&h.epochInterval, 1) &&
-              visit(&h.startMjd, 1) && visit(&h.startDayFraction, 1) && visit(&h.satCount, 1) &&
-              visit(h.reserved67, 5) && visit(h.prnList, ef18PrnListSize) &&
-              visit(h.reserved157, 5) && visit(h.accuracy, ef18PrnListSize) &&
-              visit(h.reserved247, 5) && visit(h.reserved252, 108);
+              visit(h.orbitLabel, 3) && visit(h.agency, 4) && visit(h.reserved35, 1) && visit(&h.gpsWeek, 1) &&
+              visit(&h.weekSeconds, 1) && visit(&h.epochInterval, 1) && visit(&h.startMjd, 1) &&
+              visit(&h.startDayFraction, 1) && visit(&h.satCount, 1) && visit(h.reserved67, 5) &&
+              visit(h.prnList, ef18PrnListSize) && visit(h.reserved157, 5) &&
+              visit(h.accuracy, ef18PrnListSize) && visit(h.reserved247, 5) && visit(h.reserved252, 108);
     for (auto& group : h.floatGroups)
         ok = ok && visit(group.values, 2) && visit(group.tail, 2);
     for (auto& group : h.integerGroups)

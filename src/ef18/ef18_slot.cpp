@@ -135,8 +135,8 @@ int Ef18Slot::allocateRows(std::uint32_t& blockBytes)
 {
     const std::uint64_t samples = std::uint64_t{header.satCount} * header.epochCount;
     const std::uint64_t bytes = samples * sizeof(Ef18Sample); // at most 255 * 2^32 * 40: no overflow
-    blockBytes = static_cast<std::uint32_t>(
-        std::min<std::uint64_t>(bytes, std::numeric_limits<std::uint32_t>::max()));
+    blockBytes =
+        static_cast<std::uint32_t>(std::min<std::uint64_t>(bytes, std::numeric_limits<std::uint32_t>::max()));
     if (bytes > std::numeric_limits<std::size_t>::max() / 2)
         return 0; // no block of that size can exist in this address space
 

@@ -60,7 +60,10 @@ inline bool normalizeWeekTime(const Gps_Time& t, Gps_Time& out, int& day)
 // epochCount - 1 as an unsigned 32-bit number, and the last epoch of a file
 // in seconds of its gpsWeek.
 inline double epochsAfterFirst(const Ef18Header& h) { return static_cast<std::uint32_t>(h.epochCount - 1); }
-inline double lastEpochSeconds(const Ef18Header& h) { return h.weekSeconds + epochsAfterFirst(h) * h.epochInterval; }
+inline double lastEpochSeconds(const Ef18Header& h)
+{
+    return h.weekSeconds + epochsAfterFirst(h) * h.epochInterval;
+}
 
 // The epoch nearest to `offset` seconds after a file's first epoch,
 // floor(offset / interval + 0.5), when it lies in [0, count): true, with k

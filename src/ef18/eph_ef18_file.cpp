@@ -20,8 +20,8 @@ static_assert(halfDayReach == 30000.0, "30000 s");
 } // namespace
 
 EphEf18File::EphEf18File(bool allowMissingClock)
-    : EphRawInterpol(false), failWeek{}, failDay{}, failHour{}, lastWeek(0), lastDay(0), lastHour(0),
-      failTime{}, slotInUse{}, nextVictim(3), orbitType(0), retryInterval(0.0), orbitPath(nullptr)
+    : EphRawInterpol(false), failWeek{}, failDay{}, failHour{}, lastWeek(0), lastDay(0),
+      lastHour(0), failTime{}, slotInUse{}, nextVictim(3), orbitType(0), retryInterval(0.0), orbitPath(nullptr)
 {
     this->allowMissingClock = allowMissingClock;
 }

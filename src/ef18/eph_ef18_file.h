@@ -38,8 +38,8 @@ public:
     int span(int prn, const Gps_Time& t, Gps_Time* first, Gps_Time* last, double* interval) override;
     int rawPosition(int prn, const Gps_Time& t, const Gps_Time& windowStart, const Gps_Time& windowEnd,
                     double* xyz) override;
-    int rawPosVelClock(int prn, const Gps_Time& t, const Gps_Time& windowStart,
-                       const Gps_Time& windowEnd, double* state7) override;
+    int rawPosVelClock(int prn, const Gps_Time& t, const Gps_Time& windowStart, const Gps_Time& windowEnd,
+                       double* state7) override;
     int rawVelocity(int prn, const Gps_Time& t, const Gps_Time& windowStart, const Gps_Time& windowEnd,
                     double* vxyz) override;
     int rawClock(int prn, const Gps_Time& t, const Gps_Time& windowStart, const Gps_Time& windowEnd,

@@ -9,10 +9,18 @@
 namespace little_endian {
 
 template <std::size_t Size> struct UnsignedOfSize;
-template <> struct UnsignedOfSize<1> { using type = std::uint8_t; };
-template <> struct UnsignedOfSize<2> { using type = std::uint16_t; };
-template <> struct UnsignedOfSize<4> { using type = std::uint32_t; };
-template <> struct UnsignedOfSize<8> { using type = std::uint64_t; };
+template <> struct UnsignedOfSize<1> {
+    using type = std::uint8_t;
+};
+template <> struct UnsignedOfSize<2> {
+    using type = std::uint16_t;
+};
+template <> struct UnsignedOfSize<4> {
+    using type = std::uint32_t;
+};
+template <> struct UnsignedOfSize<8> {
+    using type = std::uint64_t;
+};
 
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
 constexpr bool hostIsLittleEndian = true;

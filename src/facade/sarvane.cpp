@@ -23,8 +23,7 @@ EphEf18Ecf* makeEngine(int orbitType, const char* orbitDirectory)
 
 // A fit through samples of finite but huge coordinates can overflow: such
 // an answer is refused, with the caller's array left as it was.
-template <std::size_t n>
-bool allFinite(const double (&values)[n])
+template <std::size_t n> bool allFinite(const double (&values)[n])
 {
     return std::all_of(std::begin(values), std::end(values), [](double v) { return std::isfinite(v); });
 }

@@ -62,8 +62,7 @@ int xecf7(Sarvane& orbits, int prn, int week, double seconds, double pseudorange
 
 // Runs `call` and gives its result, or 0 for an exception, which must not
 // cross into a C caller.
-template <typename Call>
-int guarded(Call call) noexcept
+template <typename Call> int guarded(Call call) noexcept
 {
     try {
         return call();
@@ -191,8 +190,7 @@ int answerInTimeOrder(int n, const int* prn, const int* week, const double* seco
 }
 
 bool allGiven() { return true; }
-template <typename P, typename... Rest>
-bool allGiven(const P* p, const Rest*... rest)
+template <typename P, typename... Rest> bool allGiven(const P* p, const Rest*... rest)
 {
     return p != nullptr && allGiven(rest...);
 }
@@ -300,7 +298,8 @@ int SARVANE_CDECL sarvane_xecf3_batch(SarvaneHandle* handle, int n, const int* p
                                       const double* seconds, const double* pseudorange, const double* receiver,
                                       double* range, double* sinElevation, double* pos, int* status)
 {
-    if (n <= 0 || !allGiven(handle, prn, week, seconds, pseudorange, receiver, range, sinElevation, pos, status))
+    if (n <= 0 ||
+        !allGiven(handle, prn, week, seconds, pseudorange, receiver, range, sinElevation, pos, status))
         return 0;
     return guarded([&] {
         return answerInTimeOrder(n, prn, week, seconds, [&](int i) {
@@ -314,7 +313,8 @@ int SARVANE_CDECL sarvane_xecf7_batch(SarvaneHandle* handle, int n, const int* p
                                       const double* seconds, const double* pseudorange, const double* receiver,
                                       double* range, double* sinElevation, double* state, int* status)
 {
-    if (n <= 0 || !allGiven(handle, prn, week, seconds, pseudorange, receiver, range, sinElevation, state, status))
+    if (n <= 0 ||
+        !allGiven(handle, prn, week, seconds, pseudorange, receiver, range, sinElevation, state, status))
         return 0;
     return guarded([&] {
         return answerInTimeOrder(n, prn, week, seconds, [&](int i) {

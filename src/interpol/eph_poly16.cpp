@@ -3,7 +3,7 @@
 #include <cmath>
 
 #if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
-#include <emmintrin.h>
+#  include <emmintrin.h>
 #endif
 
 // The fit is a closed-form elimination for the nodes u = -8..8. The even and
@@ -50,8 +50,7 @@ constexpr double newtonToPower[7][6] = {
 // v = 1, 4, ..., 64, to their coefficients w[1..8][lane] (w[j] of v^(j-1)).
 // The lanes are independent and side by side, so that their operations
 // overlap; each lane is computed in the same order as it would be alone.
-template <int lanes>
-void eliminate(const double (&V)[halves + 1][lanes], double (&w)[halves + 1][lanes])
+template <int lanes> void eliminate(const double (&V)[halves + 1][lanes], double (&w)[halves + 1][lanes])
 {
     double E[halves][lanes];
     for (int l = 0; l < lanes; ++l)
@@ -273,7 +272,7 @@ bool EphPoly16::boundedThree(const EphPoly16 (&p)[3])
         for (int j = 2; j < 16; j += 2)
             within[q] = within[q] & atMost(pairOf(c[j], c[j + 1]), limit);
     }
-    const Within last = atMost(pairOf(p[0].c[16], p[1].c[16]), limit) &
-                        atMost(pairOf(p[2].c[16], p[2].c[16]), limit);
+    const Within last =
+        atMost(pairOf(p[0].c[16], p[1].c[16]), limit) & atMost(pairOf(p[2].c[16], p[2].c[16]), limit);
     return both((within[0] & within[1]) & (within[2] & last));
 }

@@ -95,8 +95,7 @@ int EphRawInterpol::buildWindow(int prn, const Gps_Time& t)
         if (rawPosition(prn, sampleTime, windowStart, windowEnd, xyz) == 0)
             return 0;
         double clockValue = 0.0;
-        if ((k == 1 || k == 0) &&
-            rawClock(prn, sampleTime, windowStart, windowEnd, &clockValue) == 0) {
+        if ((k == 1 || k == 0) && rawClock(prn, sampleTime, windowStart, windowEnd, &clockValue) == 0) {
             if (!allowMissingClock)
                 return 0;
             clockUsable[i] = false;
@@ -148,10 +147,9 @@ int EphRawInterpol::serve(int prn, const Gps_Time& t, Raw&& raw, Evaluate&& eval
 
 int EphRawInterpol::position(int prn, const Gps_Time& t, double* xyz)
 {
-    return serve(prn, t, [&] { return rawPosition(prn, t, t, t, xyz); },
-                 [&](int i) {
-                     EphPoly16::valueThree(poly[i], abscissa(i, t), xyz);
-                 });
+    return serve(
+        prn, t, [&] { return rawPosition(prn, t, t, t, xyz); },
+        [&](int i) { EphPoly16::valueThree(poly[i], abscissa(i, t), xyz); });
 }
 
 // As position, with the answer of a window that is not bounded and of the
@@ -196,71 +194,76 @@ int EphRawInterpol::finitePosition(int prn, const Gps_Time& t, double* xyz)
 int EphRawInterpol::posVelClock(int prn, const Gps_Time& t, double* state7)
 {
     bool clockKnown = true;
-    const int done = serve(prn, t, [&] { return rawPosVelClock(prn, t, t, t, state7); },
-                 [&](int i) {
-                     clockKnown = clockUsable[i];
-                     if (!clockKnown)
-                         return;
-                     const double x = abscissa(i, t);
-                     EphPoly16::valueDerivThree(poly[i], x, state7, state7 + 3);
-                     state7[6] = clockLine[i].value(x - 8);
-                     for (int k = 3; k < 6; ++k)
-                         state7[k] *= winInvStep[i];
-                 });
+    const int done = serve(
+        prn, t, [&] { return rawPosVelClock(prn, t, t, t, state7); },
+        [&](int i) {
+            clockKnown = clockUsable[i];
+            if (!clockKnown)
+                return;
+            const double x = abscissa(i, t);
+            EphPoly16::valueDerivThree(poly[i], x, state7, state7 + 3);
+            state7[6] = clockLine[i].value(x - 8);
+            for (int k = 3; k < 6; ++k)
+                state7[k] *= winInvStep[i];
+        });
     return clockKnown ? done : 0;
 }
 
 int EphRawInterpol::velocity(int prn, const Gps_Time& t, double* vxyz)
 {
-    return serve(prn, t, [&] { return rawVelocity(prn, t, t, t, vxyz); },
-                 [&](int i) {
-                     const double x = abscissa(i, t);
-                     for (int k = 0; k < 3; ++k)
-                         vxyz[k] = poly[i][k].deriv(x) * winInvStep[i];
-                 });
+    return serve(
+        prn, t, [&] { return rawVelocity(prn, t, t, t, vxyz); },
+        [&](int i) {
+            const double x = abscissa(i, t);
+            for (int k = 0; k < 3; ++k)
+                vxyz[k] = poly[i][k].deriv(x) * winInvStep[i];
+        });
 }
 
 // The clock at u formed directly; see posVelClock for the other form.
 int EphRawInterpol::clock(int prn, const Gps_Time& t, double* offset)
 {
     bool clockKnown = true;
-    const int done = serve(prn, t, [&] { return rawClock(prn, t, t, t, offset); },
-                 [&](int i) {
-                     clockKnown = clockUsable[i];
-                     if (clockKnown)
-                         *offset = clockLine[i].value((t.seconds - winCentre[i]) * winInvStep[i]);
-                 });
+    const int done = serve(
+        prn, t, [&] { return rawClock(prn, t, t, t, offset); },
+        [&](int i) {
+            clockKnown = clockUsable[i];
+            if (clockKnown)
+                *offset = clockLine[i].value((t.seconds - winCentre[i]) * winInvStep[i]);
+        });
     return clockKnown ? done : 0;
 }
 
 int EphRawInterpol::clockDrift(int prn, const Gps_Time& t, double* drift)
 {
     bool clockKnown = true;
-    const int done = serve(prn, t, [&] { return rawClockDrift(prn, t, t, t, drift); },
-                 [&](int i) {
-                     clockKnown = clockUsable[i];
-                     if (!clockKnown)
-                         return;
-                     double slope = 0.0;
-                     clockLine[i].valueSlope(0.0, &slope);
-                     *drift = slope * winInvStep[i];
-                 });
+    const int done = serve(
+        prn, t, [&] { return rawClockDrift(prn, t, t, t, drift); },
+        [&](int i) {
+            clockKnown = clockUsable[i];
+            if (!clockKnown)
+                return;
+            double slope = 0.0;
+            clockLine[i].valueSlope(0.0, &slope);
+            *drift = slope * winInvStep[i];
+        });
     return clockKnown ? done : 0;
 }
 
 int EphRawInterpol::relativity(int prn, const Gps_Time& t, double* correction)
 {
-    return serve(prn, t, [&] { return rawRelativity(prn, t, t, t, correction); },
-                 [&](int i) {
-                     const double x = abscissa(i, t);
-                     double r[3];
-                     double v[3];
-                     for (int k = 0; k < 3; ++k) {
-                         r[k] = poly[i][k].valueDeriv(x, &v[k]);
-                         v[k] = v[k] * winInvStep[i];
-                     }
-                     *correction = dotZyx(v, r) * relativityFactor;
-                 });
+    return serve(
+        prn, t, [&] { return rawRelativity(prn, t, t, t, correction); },
+        [&](int i) {
+            const double x = abscissa(i, t);
+            double r[3];
+            double v[3];
+            for (int k = 0; k < 3; ++k) {
+                r[k] = poly[i][k].valueDeriv(x, &v[k]);
+                v[k] = v[k] * winInvStep[i];
+            }
+            *correction = dotZyx(v, r) * relativityFactor;
+        });
 }
 
 int EphRawInterpol::available(int prn, const Gps_Time& t)

@@ -3,15 +3,14 @@
 #include <cstring>
 
 #if defined(_WIN32)
-#include <mbstring.h>
+#  include <mbstring.h>
 
 std::size_t boundedMultibyteCopy(char* dest, const char* src, std::size_t maxBytes)
 {
     // The runtime's copy leaves the destination unterminated when it stops
     // at the count, so start from a cleared destination.
     std::memset(dest, 0, maxBytes + 1);
-    _mbsnbcpy(reinterpret_cast<unsigned char*>(dest), reinterpret_cast<const unsigned char*>(src),
-              maxBytes);
+    _mbsnbcpy(reinterpret_cast<unsigned char*>(dest), reinterpret_cast<const unsigned char*>(src), maxBytes);
     dest[maxBytes] = '\0';
     return std::strlen(dest);
 }

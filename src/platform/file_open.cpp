@@ -59,7 +59,8 @@ std::FILE* openForReading(const char* path)
     std::FILE* file = std::fopen(path, "rb");
     // Consoles, pipes and other devices are no orbit files: refused before
     // anything is read from them.
-    if (file != nullptr && GetFileType(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)))) != FILE_TYPE_DISK) {
+    if (file != nullptr &&
+        GetFileType(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)))) != FILE_TYPE_DISK) {
         std::fclose(file);
         return nullptr;
     }

@@ -9,24 +9,24 @@
 enum StatusCode : int {
     statusNoError = 0,
     statusOk = 1,
-    statusUnknownCode = 2,         // the code given (int)
-    statusFileNotFound = 3,        // prefix, path (texts)
-    statusFileInconsistent = 4,    // prefix, path
-    statusNoMemory = 5,            // bytes wanted (unsigned 32-bit)
+    statusUnknownCode = 2,      // the code given (int)
+    statusFileNotFound = 3,     // prefix, path (texts)
+    statusFileInconsistent = 4, // prefix, path
+    statusNoMemory = 5,         // bytes wanted (unsigned 32-bit)
     statusPrecisionLoss = 6,
-    statusPrnNotAvailable = 7,     // PRN (int), file
-    statusEpochNotAvailable = 8,   // week (int), seconds (double), file
-    statusTooFewEntries = 9,       // file
-    statusMarkedBad = 10,          // PRN (int), file
-    statusNoConvergence = 11,      // two texts
-    statusFrequencyMissing = 12,   // text, frequency (int), file
-    statusInvalidArgument = 13,    // routine
-    statusCannotWrite = 14,        // prefix, path
-    statusWriteError = 15,         // prefix, path
+    statusPrnNotAvailable = 7,   // PRN (int), file
+    statusEpochNotAvailable = 8, // week (int), seconds (double), file
+    statusTooFewEntries = 9,     // file
+    statusMarkedBad = 10,        // PRN (int), file
+    statusNoConvergence = 11,    // two texts
+    statusFrequencyMissing = 12, // text, frequency (int), file
+    statusInvalidArgument = 13,  // routine
+    statusCannotWrite = 14,      // prefix, path
+    statusWriteError = 15,       // prefix, path
     statusRangeNotComputed = 16,
     statusInvalidCarrierPhase = 17,
-    statusNotImplemented = 18,     // routine
-    statusBadHeader = 19,          // prefix, path
+    statusNotImplemented = 18, // routine
+    statusBadHeader = 19,      // prefix, path
     statusShouldNotOccur = 20,
 };
 

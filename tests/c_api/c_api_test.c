@@ -10,18 +10,18 @@
 #include "sarvane_c.h"
 
 #if defined(_WIN32)
-#include <windows.h>
+#  include <windows.h>
 #endif
 
 static int failures = 0;
 
-#define CHECK(cond)                                                                   \
-    do {                                                                              \
-        if (!(cond)) {                                                                \
-            fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #cond);  \
-            ++failures;                                                               \
-        }                                                                             \
-    } while (0)
+#define CHECK(cond)                                                                                            \
+  do {                                                                                                         \
+    if (!(cond)) {                                                                                             \
+      fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #cond);                                 \
+      ++failures;                                                                                              \
+    }                                                                                                          \
+  } while (0)
 
 /* Every output starts as this value, so that untouched outputs show. */
 static const double untouched = -12345.678;
@@ -56,10 +56,10 @@ static const struct Query queries[] = {
     {5, 2048, 216000.25, 21000000.0, 1},
     {7, 2048, 302400.0, 23500000.5, 1},
     {12, 2048, 388800.75, 24800000.0, 1},
-    {9, 2048, 216000.0, 22000000.0, 0},   /* PRN not in the files */
-    {5, 2048, 500000.0, 22000000.0, 0},   /* day 5: no file */
-    {5, 2047, 216000.0, 22000000.0, 0},   /* week 2047: no files */
-    {5 + 256, 2048, 216900.0, 22000000.0, 1}, /* only the low 8 bits of the PRN count */
+    {9, 2048, 216000.0, 22000000.0, 0},            /* PRN not in the files */
+    {5, 2048, 500000.0, 22000000.0, 0},            /* day 5: no file */
+    {5, 2047, 216000.0, 22000000.0, 0},            /* week 2047: no files */
+    {5 + 256, 2048, 216900.0, 22000000.0, 1},      /* only the low 8 bits of the PRN count */
     {7, 2047, 302400.0 + 604800.0, 23500000.5, 1}, /* the same time as a week later's seconds */
     {12, 2048, 216000.5, 20200000.0, 1},
     {7, 2048, 302400.0 + 0.125, 23500000.5, 1},

@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 #include <string>
 #ifndef _WIN32
-#include <sys/stat.h>
-#include <unistd.h>
+#  include <sys/stat.h>
+#  include <unistd.h>
 #endif
 
 #include "case_name.h"
@@ -203,18 +203,21 @@ INSTANTIATE_TEST_SUITE_P(
         RejectCase{"compact one sample short", 2, [] { return cut(compactFile().bytes(), 18); }, week},
         RejectCase{"empty file", 1, [] { return Ef18Bytes{}; }, week},
         RejectCase{"cut in the header", 0, [] { return cut(compactFile().headerBytes(), 400); }, week},
-        RejectCase{"cut in the last header block", 0,
-                   [] { return cut(compactFile().headerBytes(), 200); }, week},
+        RejectCase{"cut in the last header block", 0, [] { return cut(compactFile().headerBytes(), 200); },
+                   week},
         RejectCase{"week differs, weekly", 0, otherWeek, week},
         RejectCase{"week differs, weekly prc", 1, otherWeek, week},
         RejectCase{"week differs, daily", 2, otherWeek, week},
         RejectCase{"no satellites", 0, [] { return compactFile(4, {}).bytes(); }, week},
-        RejectCase{"no epochs", 0, [] { return compactFile(0, {1, 2, 3}).bytes(); }, week},
+        RejectCase{"no epochs", 0,
+                   [] {
+                       return compactFile(0, {1, 2, 3}).bytes();
+                   },
+                   week},
         RejectCase{"wide without satellites", 4, [] { return wideFile(4, {}).bytes(); }, week},
         RejectCase{"wide one byte short", 4, [] { return cut(wideFile().bytes(), 1); }, week},
         RejectCase{"wide header only", 4, [] { return wideFile().headerBytes(); }, week},
-        RejectCase{"wide cut after record 9", 4, [] { return cut(wideFile().headerBytes(), 1000); },
-                   week}),
+        RejectCase{"wide cut after record 9", 4, [] { return cut(wideFile().headerBytes(), 1000); }, week}),
     CaseNameFromWhat());
 
 TEST_F(SlotLoad, WeekOfTheFileIsNotTestedForHalfDaysOrWeek65535)
@@ -323,7 +326,10 @@ class OversizedHeader : public SlotLoad, public ::testing::WithParamInterface<Ov
 extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*)(const volatile void*, std::size_t),
                                                          void (*)(const volatile void*));
 std::size_t largestAllocation = 0;
-void noteAllocation(const volatile void*, std::size_t size) { largestAllocation = std::max(largestAllocation, size); }
+void noteAllocation(const volatile void*, std::size_t size)
+{
+    largestAllocation = std::max(largestAllocation, size);
+}
 void noteRelease(const volatile void*) {}
 #endif
 
@@ -412,32 +418,36 @@ TEST_P(PathKind, OnlyRegularFilesAreOpened)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, PathKind,
-    ::testing::Values(
-        PathCase{"FIFO", [](const std::string& path, const std::string&) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); },
-                 false},
-        PathCase{"character device",
-                 [](const std::string& path, const std::string&) {
-                     std::filesystem::create_symlink("/dev/null", path);
-                 },
-                 false},
-        PathCase{"directory",
-                 [](const std::string& path, const std::string&) { std::filesystem::create_directory(path); },
-                 false},
-        PathCase{"symbolic link to a FIFO",
-                 [](const std::string& path, const std::string& dir) {
-                     ASSERT_EQ(mkfifo((dir + "/fifo").c_str(), 0600), 0);
-                     std::filesystem::create_symlink(dir + "/fifo", path);
-                 },
-                 false},
-        PathCase{"symbolic link to a regular file",
-                 [](const std::string& path, const std::string& dir) {
-                     writeFile(dir + "/real.eph", compactFile().bytes());
-                     std::filesystem::create_symlink(dir + "/real.eph", path);
-                 },
-                 true}),
-    CaseNameFromWhat());
+INSTANTIATE_TEST_SUITE_P(Cases, PathKind,
+                         ::testing::Values(PathCase{"FIFO",
+                                                    [](const std::string& path, const std::string&) {
+                                                        ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+                                                    },
+                                                    false},
+                                           PathCase{"character device",
+                                                    [](const std::string& path, const std::string&) {
+                                                        std::filesystem::create_symlink("/dev/null", path);
+                                                    },
+                                                    false},
+                                           PathCase{"directory",
+                                                    [](const std::string& path, const std::string&) {
+                                                        std::filesystem::create_directory(path);
+                                                    },
+                                                    false},
+                                           PathCase{"symbolic link to a FIFO",
+                                                    [](const std::string& path, const std::string& dir) {
+                                                        ASSERT_EQ(mkfifo((dir + "/fifo").c_str(), 0600), 0);
+                                                        std::filesystem::create_symlink(dir + "/fifo", path);
+                                                    },
+                                                    false},
+                                           PathCase{"symbolic link to a regular file",
+                                                    [](const std::string& path, const std::string& dir) {
+                                                        writeFile(dir + "/real.eph", compactFile().bytes());
+                                                        std::filesystem::create_symlink(dir + "/real.eph",
+                                                                                        path);
+                                                    },
+                                                    true}),
+                         CaseNameFromWhat());
 #endif
 
 TEST_F(SlotLoad, FailedLoadIntoAReloadedSlotKeepsNothing)

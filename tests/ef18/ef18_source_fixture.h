@@ -83,9 +83,6 @@ protected:
     explicit Ef18SourceTest(int orbitType = 0) : Ef18Files(orbitType) {}
 };
 
-inline Gps_Time at(double seconds, std::uint16_t week = Ef18Files::W)
-{
-    return Gps_Time{seconds, week};
-}
+inline Gps_Time at(double seconds, std::uint16_t week = Ef18Files::W) { return Gps_Time{seconds, week}; }
 
 #endif

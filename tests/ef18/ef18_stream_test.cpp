@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <vector>
 #ifndef _WIN32
-#include <unistd.h>
+#  include <unistd.h>
 #endif
 
 #include "ef18_fixture.h"

@@ -34,11 +34,28 @@ constexpr std::uint32_t most = 0xFFFFFFFFu;
 
 TEST(NearestEpoch, ChosenAsTheRoundedQuotientForAnyHeaderAndTime)
 {
-    const double intervals[] = {900.0, 300.0, 30.0, 1.0, 0.1, 1e-6, 3e-7, 1e-300, 5e-324, 1e300, 0x1p1022,
-                                0x1.8p1022, 1.7e308, 0.0, -900.0, inf, -inf, notANumber};
-    const double offsets[] = {0.0, -0.0, 450.0, 449.99999999999994, 450.00000000000006, 899.9999999999999,
-                              604800.0, -450.0, -1e-300, 1e-300, 3.9e10, -3.9e10, 1e19, 1e300, -1e300,
-                              4294967295.5 * 900.0, 4294967294.5 * 900.0, inf, -inf, notANumber};
+    const double intervals[] = {900.0, 300.0,    30.0,       1.0,     0.1, 1e-6,   3e-7, 1e-300, 5e-324,
+                                1e300, 0x1p1022, 0x1.8p1022, 1.7e308, 0.0, -900.0, inf,  -inf,   notANumber};
+    const double offsets[] = {0.0,
+                              -0.0,
+                              450.0,
+                              449.99999999999994,
+                              450.00000000000006,
+                              899.9999999999999,
+                              604800.0,
+                              -450.0,
+                              -1e-300,
+                              1e-300,
+                              3.9e10,
+                              -3.9e10,
+                              1e19,
+                              1e300,
+                              -1e300,
+                              4294967295.5 * 900.0,
+                              4294967294.5 * 900.0,
+                              inf,
+                              -inf,
+                              notANumber};
     for (double interval : intervals)
         for (double offset : offsets)
             for (std::uint32_t count : {0u, 1u, 2u, 672u, most})

@@ -63,16 +63,14 @@ TEST_P(NormalizeTime, FoldsSecondsIntoOneWeek)
     EXPECT_EQ(day, c.day);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, NormalizeTime,
-                         ::testing::Values(NormalizeCase{-1.0, 999, 604799.0, 6},
-                                           NormalizeCase{604800.0, 1001, 0.0, 0},
-                                           NormalizeCase{1209600.5, 1002, 0.5, 0},
-                                           NormalizeCase{-604800.0, 998, 604800.0, 6},
-                                           NormalizeCase{45000.0, 1000, 45000.0, 0},
-                                           NormalizeCase{604799.0, 1000, 604799.0, 6},
-                                           NormalizeCase{300000.0, 1000, 300000.0, 3},
-                                           // 65536 + 1000 weeks later: the week wraps in 16 bits.
-                                           NormalizeCase{66536.0 * 604800.0 + 7.0, 2000, 7.0, 0}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NormalizeTime,
+    ::testing::Values(NormalizeCase{-1.0, 999, 604799.0, 6}, NormalizeCase{604800.0, 1001, 0.0, 0},
+                      NormalizeCase{1209600.5, 1002, 0.5, 0}, NormalizeCase{-604800.0, 998, 604800.0, 6},
+                      NormalizeCase{45000.0, 1000, 45000.0, 0}, NormalizeCase{604799.0, 1000, 604799.0, 6},
+                      NormalizeCase{300000.0, 1000, 300000.0, 3},
+                      // 65536 + 1000 weeks later: the week wraps in 16 bits.
+                      NormalizeCase{66536.0 * 604800.0 + 7.0, 2000, 7.0, 0}));
 
 TEST(NormalizeTimeFailure, NonFiniteSecondsAreRefused)
 {
@@ -119,7 +117,8 @@ TEST_F(WeeklyChoice, FailureMemoryHoldsTenKeysAndOverwritesTheOldest)
 {
     // No file exists. Each new key is tried once; a remembered key is not.
     const auto tries = [&](int week, double seconds) {
-        return opensDuring([&] { EXPECT_EQ(source.selectSlot(at(seconds, static_cast<std::uint16_t>(week)), week, 0), -1); });
+        return opensDuring(
+            [&] { EXPECT_EQ(source.selectSlot(at(seconds, static_cast<std::uint16_t>(week)), week, 0), -1); });
     };
     for (int k = 0; k < 10; ++k)
         EXPECT_EQ(tries(W + k, 100.0 * k), 1u) << k;

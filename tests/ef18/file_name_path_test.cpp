@@ -37,12 +37,11 @@ TEST_P(Ef18FileName, FollowsThePatternOfItsOrbitType)
 INSTANTIATE_TEST_SUITE_P(
     Cases, Ef18FileName,
     ::testing::Values(NameCase{0, 5, 0, 0, "ecf0005.eph"}, NameCase{1, 1234, 0, 0, "ecf1234.prc"},
-                      NameCase{2, 1234, 3, 0, "ecf12343.orb"},
-                      NameCase{3, 1234, 6, 0, "ecf12346_00.orb"},
-                      NameCase{3, 1234, 6, 12, "ecf12346_12.orb"},
-                      NameCase{4, 1234, 0, 0, "ecf12340.ore"}, NameCase{7, 1234, 0, 0, "ecf1234.eph"},
-                      NameCase{-1, 1234, 0, 0, "ecf1234.eph"}, NameCase{0, 12345, 0, 0, "ecf12345.eph"},
-                      NameCase{0, 70000, 0, 0, "ecf4464.eph"}, NameCase{0, -1, 0, 0, "ecf65535.eph"},
+                      NameCase{2, 1234, 3, 0, "ecf12343.orb"}, NameCase{3, 1234, 6, 0, "ecf12346_00.orb"},
+                      NameCase{3, 1234, 6, 12, "ecf12346_12.orb"}, NameCase{4, 1234, 0, 0, "ecf12340.ore"},
+                      NameCase{7, 1234, 0, 0, "ecf1234.eph"}, NameCase{-1, 1234, 0, 0, "ecf1234.eph"},
+                      NameCase{0, 12345, 0, 0, "ecf12345.eph"}, NameCase{0, 70000, 0, 0, "ecf4464.eph"},
+                      NameCase{0, -1, 0, 0, "ecf65535.eph"},
                       // Day and hour are printed as given, whatever they are.
                       NameCase{3, 65535, -2147483647 - 1, -2147483647 - 1,
                                "ecf65535-2147483648_-2147483648.orb"}));

@@ -25,7 +25,8 @@ Ef18Fixture onOrbit(Ef18Fixture f)
     const Ef18Header h = f.header;
     f.sample = [h](unsigned row, std::uint32_t epoch) {
         TestSample s;
-        const double t = (h.gpsWeek - double{Ef18Files::W}) * 604800.0 + h.weekSeconds + epoch * h.epochInterval;
+        const double t =
+            (h.gpsWeek - double{Ef18Files::W}) * 604800.0 + h.weekSeconds + epoch * h.epochInterval;
         for (int k = 0; k < 3; ++k) {
             const double m = row == 0 ? orbit(t, k) : 0.0;
             s.metres[k] = m;
@@ -65,10 +66,14 @@ TEST(InterpolationOnFiles, WeeklyWindowsReachAcrossTheWeekBoundary)
     files.putWeek(onOrbit(files.file(Ef18Files::W + 1)));
     // Compact coordinates are rounded to 0.05 m.
     expectRequests(files,
-                   {{604000.0, Ef18Files::W, true}, {604799.5, Ef18Files::W, true},
-                    {100.0, Ef18Files::W + 1, true}, {3000.0, Ef18Files::W + 1, true},
-                    {5000.0, Ef18Files::W, false}, {7200.0, Ef18Files::W, true},
-                    {596699.0, Ef18Files::W + 1, true}, {597600.0, Ef18Files::W + 1, false}},
+                   {{604000.0, Ef18Files::W, true},
+                    {604799.5, Ef18Files::W, true},
+                    {100.0, Ef18Files::W + 1, true},
+                    {3000.0, Ef18Files::W + 1, true},
+                    {5000.0, Ef18Files::W, false},
+                    {7200.0, Ef18Files::W, true},
+                    {596699.0, Ef18Files::W + 1, true},
+                    {597600.0, Ef18Files::W + 1, false}},
                    0.1);
 }
 
@@ -78,8 +83,10 @@ TEST(InterpolationOnFiles, DailyWindowsReachAcrossTheDayBoundary)
     for (int d = 2; d <= 3; ++d)
         files.put(onOrbit(files.file(Ef18Files::W, d * 86400.0, 96)), Ef18Files::W, d);
     expectRequests(files,
-                   {{3 * 86400.0 - 450.0, Ef18Files::W, true}, {3 * 86400.0 + 100.0, Ef18Files::W, true},
-                    {2 * 86400.0 + 7199.0, Ef18Files::W, false}, {2 * 86400.0 + 7200.0, Ef18Files::W, true},
+                   {{3 * 86400.0 - 450.0, Ef18Files::W, true},
+                    {3 * 86400.0 + 100.0, Ef18Files::W, true},
+                    {2 * 86400.0 + 7199.0, Ef18Files::W, false},
+                    {2 * 86400.0 + 7200.0, Ef18Files::W, true},
                     {4 * 86400.0 - 900.0 - 7200.0, Ef18Files::W, true},
                     {4 * 86400.0 - 7200.0, Ef18Files::W, false}},
                    1e-4);

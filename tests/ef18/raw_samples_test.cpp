@@ -170,11 +170,13 @@ TEST(WeeklySpanJoin, NeighboursThatDoNotContinueTheDataAreNotJoined)
     Ef18Files f;
     const std::uint16_t W = Ef18Files::W;
     const std::vector<Case> cases = {
-        {"previous ends one epoch early", f.file(W - 1, 0, 671), f.file(W), f.file(W + 1), 0, 603900, W - 1, W + 1},
+        {"previous ends one epoch early", f.file(W - 1, 0, 671), f.file(W), f.file(W + 1), 0, 603900, W - 1,
+         W + 1},
         {"covering ends one epoch early", f.file(W - 1), f.file(W, 0, 671), f.file(W + 1), 0, 603000, W - 1, W},
         {"covering starts late", f.file(W - 1), f.file(W, 900, 671), f.file(W + 1), 900, 603900, W, W + 1},
         {"next starts late", f.file(W - 1), f.file(W), f.file(W + 1, 900, 671), 0, 603900, W - 1, W},
-        {"other interval", f.file(W - 1, 0, 2016, 300), f.file(W), f.file(W + 1, 0, 2016, 300), 0, 603900, W, W},
+        {"other interval", f.file(W - 1, 0, 2016, 300), f.file(W), f.file(W + 1, 0, 2016, 300), 0, 603900, W,
+         W},
         {"without the PRN", f.file(W - 1, 0, 672, 900, {1}), f.file(W), f.file(W + 1, 0, 672, 900, {9}), 0,
          603900, W, W},
     };

@@ -97,14 +97,14 @@ Results batchAnswers(int form, int orbitType, const Batch& b)
                                        r.status.data());
         break;
     case 2:
-        answered = sarvane_xecf3_batch(h, n, b.prn.data(), b.week.data(), b.seconds.data(), b.pseudorange.data(),
-                                       b.receiver.data(), range.data(), sine.data(), state.data(),
-                                       r.status.data());
+        answered =
+            sarvane_xecf3_batch(h, n, b.prn.data(), b.week.data(), b.seconds.data(), b.pseudorange.data(),
+                                b.receiver.data(), range.data(), sine.data(), state.data(), r.status.data());
         break;
     default:
-        answered = sarvane_xecf7_batch(h, n, b.prn.data(), b.week.data(), b.seconds.data(), b.pseudorange.data(),
-                                       b.receiver.data(), range.data(), sine.data(), state.data(),
-                                       r.status.data());
+        answered =
+            sarvane_xecf7_batch(h, n, b.prn.data(), b.week.data(), b.seconds.data(), b.pseudorange.data(),
+                                b.receiver.data(), range.data(), sine.data(), state.data(), r.status.data());
     }
     sarvane_free(h);
     const int width = form % 2 == 0 ? 3 : 7;
@@ -168,7 +168,8 @@ void expectSame(const Results& got, const Results& want, const char* what)
     std::size_t answered = 0;
     for (std::size_t i = 0; i < got.status.size(); ++i) {
         ASSERT_EQ(got.status[i], want.status[i]) << what << ", query " << i;
-        ASSERT_EQ(std::memcmp(&got.out[9 * i], &want.out[9 * i], 9 * sizeof(double)), 0) << what << ", query " << i;
+        ASSERT_EQ(std::memcmp(&got.out[9 * i], &want.out[9 * i], 9 * sizeof(double)), 0)
+            << what << ", query " << i;
         answered += got.status[i];
     }
     EXPECT_GT(answered, got.status.size() * 8 / 10) << what;

@@ -35,7 +35,8 @@ const std::string& flaggedDays(int orbitType)
     static TempDir root;
     static const std::vector<std::string> inputs = [] {
         std::vector<std::string> paths;
-        for (const char* day : {"WUM0MGXFIN_20191020000_01D_15M_ORB.SP3", "WUM0MGXFIN_20191030000_01D_15M_ORB.SP3"}) {
+        for (const char* day :
+             {"WUM0MGXFIN_20191020000_01D_15M_ORB.SP3", "WUM0MGXFIN_20191030000_01D_15M_ORB.SP3"}) {
             Lines lines = readTextLines(testDataPath(std::string(day) + ".gz"));
             if (std::strstr(day, "1020000") != nullptr)
                 flagSp3Record(lines, "*  2019  4 12 18  0", "G18", false, true);
@@ -114,7 +115,9 @@ void expectAnswers(int orbitType, int prn, double flagged, const Expected& e)
     EXPECT_EQ(a.done[3], e.ecf7 ? 1 : 0);
     // Answers as from the files without flags; refusals write nothing, but
     // the sine of a satellite not evaluated at transmission time.
-    const auto same = [](const double* x, const double* y, int n) { return std::memcmp(x, y, n * sizeof *x) == 0; };
+    const auto same = [](const double* x, const double* y, int n) {
+        return std::memcmp(x, y, n * sizeof *x) == 0;
+    };
     if (e.sat3)
         EXPECT_TRUE(same(a.sat3, clean.sat3, 3));
     else
@@ -148,7 +151,7 @@ class FlaggedSamples : public ::testing::TestWithParam<int> {};
 TEST_P(FlaggedSamples, MissingClockRefusesExactlyWhereAWindowHoldsIt)
 {
     const Expected table[] = {
-        {-1800.0, true, true, true, true, false},  {-900.5, true, true, true, true, false},
+        {-1800.0, true, true, true, true, false},   {-900.5, true, true, true, true, false},
         {-900.0, true, false, false, false, false}, {-0.5, true, false, false, false, false},
         {0.0, true, false, false, false, false},    {450.0, true, false, false, false, false},
         {899.5, true, false, false, false, false},  {900.01, true, true, true, false, true},
@@ -166,9 +169,9 @@ TEST_P(FlaggedSamples, MissingClockRefusesExactlyWhereAWindowHoldsIt)
 TEST_P(FlaggedSamples, MissingPositionRefusesEveryWindowThatNeedsIt)
 {
     const Expected table[] = {
-        {-7200.5, true, true, true, true, false},     {-7200.0, false, false, false, false, false},
-        {0.0, false, false, false, false, false},     {8099.5, false, false, false, false, false},
-        {8100.01, true, true, false, false, true},    {8100.5, true, true, true, true, false},
+        {-7200.5, true, true, true, true, false},  {-7200.0, false, false, false, false, false},
+        {0.0, false, false, false, false, false},  {8099.5, false, false, false, false, false},
+        {8100.01, true, true, false, false, true}, {8100.5, true, true, true, true, false},
     };
     for (const Expected& e : table)
         expectAnswers(GetParam(), positionPrn, flaggedPosition, e);
@@ -188,7 +191,8 @@ TEST_P(FlaggedSamples, CInterfaceFollows)
     EXPECT_EQ(sarvane_xecf7(h, clockPrn, week, flaggedClock, pseudorange, station, &range, &sine, state), 0);
     EXPECT_TRUE(untouched(state, 7) && untouched(pos, 3) && range == sentinel && sine == sentinel);
     EXPECT_EQ(sarvane_xsat3(h, clockPrn, week, flaggedClock, pos), 1);
-    EXPECT_EQ(sarvane_xecf7(h, clockPrn, week, flaggedClock + 900.01, pseudorange, station, &range, &sine, state), 0);
+    EXPECT_EQ(
+        sarvane_xecf7(h, clockPrn, week, flaggedClock + 900.01, pseudorange, station, &range, &sine, state), 0);
     EXPECT_TRUE(untouched(state, 7) && range == sentinel);
     EXPECT_EQ(sine, -0.5);
 
@@ -210,14 +214,18 @@ TEST_P(FlaggedSamples, CInterfaceFollows)
     EXPECT_EQ(status[2], 0);
     EXPECT_TRUE(untouched(states + 14, 7));
     std::fill(states, states + 21, sentinel);
-    EXPECT_EQ(sarvane_xecf7_batch(h, 3, prns, weeks, seconds, pseudoranges, receivers, ranges, sines, states, status), 1);
+    EXPECT_EQ(
+        sarvane_xecf7_batch(h, 3, prns, weeks, seconds, pseudoranges, receivers, ranges, sines, states, status),
+        1);
     EXPECT_EQ(status[0], 1);
     EXPECT_EQ(status[1], 0);
     EXPECT_EQ(status[2], 0);
     EXPECT_TRUE(untouched(states + 7, 14) && ranges[1] == sentinel && ranges[2] == sentinel);
     EXPECT_EQ(sines[1], -0.5);
     EXPECT_EQ(sines[2], sentinel);
-    EXPECT_EQ(sarvane_xecf3_batch(h, 3, prns, weeks, seconds, pseudoranges, receivers, ranges, sines, states, status), 2);
+    EXPECT_EQ(
+        sarvane_xecf3_batch(h, 3, prns, weeks, seconds, pseudoranges, receivers, ranges, sines, states, status),
+        2);
     EXPECT_EQ(status[2], 0);
     EXPECT_EQ(sines[2], sentinel);
     sarvane_free(h);

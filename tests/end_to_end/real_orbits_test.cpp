@@ -125,11 +125,16 @@ TEST_P(EveryOrbitType, WindowsReachAcrossTheWeekAndDayBoundaries)
         bool served;
     };
     const Case cases[] = {
-        {{604000.0, 2048}, true}, {{604799.5, 2048}, true}, {{100.0, 2049}, true},
-        {{518300.0, 2048}, true}, {{518500.0, 2048}, true}, // day 5 to day 6
-        {{86300.0, 2049}, true},  {{86500.0, 2049}, true},  // day 0 to day 1
+        {{604000.0, 2048}, true},
+        {{604799.5, 2048}, true},
+        {{100.0, 2049}, true},
+        {{518300.0, 2048}, true},
+        {{518500.0, 2048}, true}, // day 5 to day 6
+        {{86300.0, 2049}, true},
+        {{86500.0, 2049}, true}, // day 0 to day 1
         // The ends of the four days: no window has eight epochs on both sides.
-        {{432100.0, 2048}, false}, {{2 * 86400.0 - 100.0, 2049}, false},
+        {{432100.0, 2048}, false},
+        {{2 * 86400.0 - 100.0, 2049}, false},
     };
     for (const Case& c : cases) {
         double pos[3] = {0, 0, 0};
@@ -147,8 +152,10 @@ TEST_P(EveryOrbitType, WindowsReachAcrossTheWeekAndDayBoundaries)
 TEST_P(EveryOrbitType, UnknownSatellitesAndTimesOutsideTheFilesAreNotAvailable)
 {
     auto orbits = facadeOn(GetParam());
-    for (const auto& [prn, t] : {std::pair{8, Gps_Time{520000.0, 2048}}, std::pair{5, Gps_Time{300000.0, 2049}}, std::pair{33, Gps_Time{520000.0, 2048}},
-                                 std::pair{0, Gps_Time{520000.0, 2048}}, std::pair{5, Gps_Time{520000.0, 2047}}}) {
+    for (const auto& [prn, t] :
+         {std::pair{8, Gps_Time{520000.0, 2048}}, std::pair{5, Gps_Time{300000.0, 2049}},
+          std::pair{33, Gps_Time{520000.0, 2048}}, std::pair{0, Gps_Time{520000.0, 2048}},
+          std::pair{5, Gps_Time{520000.0, 2047}}}) {
         double state[7] = {1, 2, 3, 4, 5, 6, 7};
         EXPECT_EQ(orbits->xsat7(prn, t, state), 0);
         EXPECT_EQ(state[0], 1.0);

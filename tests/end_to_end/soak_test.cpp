@@ -143,7 +143,8 @@ TEST_P(EveryAnswer, IsFiniteAndEveryRefusalLeavesTheOutputsAlone)
     std::string dir = tenDaysOf(type);
     if (type == 4) {
         for (const auto& file : std::filesystem::directory_iterator(dir))
-            std::filesystem::copy_file(file.path(), std::filesystem::path(absurd.path()) / file.path().filename());
+            std::filesystem::copy_file(file.path(),
+                                       std::filesystem::path(absurd.path()) / file.path().filename());
         std::vector<std::uint8_t> prns;
         for (std::uint8_t p = 1; p <= 32; ++p)
             prns.push_back(p);
@@ -165,7 +166,8 @@ TEST_P(EveryAnswer, IsFiniteAndEveryRefusalLeavesTheOutputsAlone)
                              {0.0, 0.0, -1e300},
                              {0.0, 0.0, 0.0}};
     for (int i = 0; i < 20000; ++i) {
-        const int prn = random() % 10 == 0 ? static_cast<int>(random() % 300) - 20 : 1 + static_cast<int>(random() % 32);
+        const int prn =
+            random() % 10 == 0 ? static_cast<int>(random() % 300) - 20 : 1 + static_cast<int>(random() % 32);
         double seconds = std::uniform_real_distribution<double>(-86400.0, 8 * 86400.0)(random);
         if (random() % 20 == 0)
             seconds = specials[random() % 8];

@@ -102,7 +102,9 @@ TEST(Sarvane, AbsurdWideFilesGiveOnlyFiniteAnswers)
     Sarvane orbits;
     orbits.setOrbitPath(dir.path().c_str());
     const auto fresh = [](double* v, int n) { std::fill(v, v + n, -7.0); };
-    const auto untouched = [](const double* v, int n) { return std::all_of(v, v + n, [](double x) { return x == -7.0; }); };
+    const auto untouched = [](const double* v, int n) {
+        return std::all_of(v, v + n, [](double x) { return x == -7.0; });
+    };
     double out[7], range = -7.0, sine = -7.0;
 
     // PRN 5 overflows in the fit: nothing answers.

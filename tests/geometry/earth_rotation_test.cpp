@@ -53,7 +53,8 @@ TEST(EarthRotation, FirstOrderTurnStaysWithinItsBound)
                         double s[3] = {radius * std::cos(radians(slat)) * std::cos(radians(slon)),
                                        radius * std::cos(radians(slat)) * std::sin(radians(slon)),
                                        radius * std::sin(radians(slat))};
-                        const double up = (s[0] - receiver[0]) * receiver[0] + (s[1] - receiver[1]) * receiver[1] +
+                        const double up = (s[0] - receiver[0]) * receiver[0] +
+                                          (s[1] - receiver[1]) * receiver[1] +
                                           (s[2] - receiver[2]) * receiver[2];
                         if (up < 0)
                             continue;

@@ -240,9 +240,9 @@ const double notANumber = std::nan("");
 const double infinity = INFINITY;
 
 enum class Outcome {
-    refusedAtOnce,      // 0, no call made, nothing written
-    refused,            // 0 after the calls, nothing written
-    answered,           // 1, every output finite
+    refusedAtOnce, // 0, no call made, nothing written
+    refused,       // 0 after the calls, nothing written
+    answered,      // 1, every output finite
 };
 
 struct AbsurdCase {
@@ -284,8 +284,9 @@ TEST_P(AbsurdQuery, EveryAnswerIsFiniteAndEveryRefusalWritesNothing)
         StillSatellite s;
         std::copy(std::begin(c.satellite), std::end(c.satellite), s.state);
         Outputs o;
-        const int done = seven ? s.xecf7(c.pseudorange, c.receiver, 40, reception, o.range, o.rate, o.sine, o.sat)
-                               : s.xecf3(c.pseudorange, c.receiver, 40, reception, o.range, o.sine, o.sat);
+        const int done = seven
+                             ? s.xecf7(c.pseudorange, c.receiver, 40, reception, o.range, o.rate, o.sine, o.sat)
+                             : s.xecf3(c.pseudorange, c.receiver, 40, reception, o.range, o.sine, o.sat);
         const Outcome expected = seven ? c.xecf7 : c.xecf3;
         EXPECT_EQ(done, expected == Outcome::answered ? 1 : 0);
         EXPECT_EQ(s.times.size(), expected == Outcome::refusedAtOnce ? 0u : 2u);

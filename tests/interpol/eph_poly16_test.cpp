@@ -1,8 +1,8 @@
 #include "eph_poly16.h"
 
 #include <cmath>
-#include <limits>
 #include <gtest/gtest.h>
+#include <limits>
 #include <random>
 #include <utility>
 #include <vector>
@@ -72,18 +72,18 @@ TEST(EphPoly16, HighestPowersAreRecoveredExactly)
 // tests/interpol/poly16_reference.py regenerates them (the samples are those
 // of PassesThroughEverySampleOfARealisticOrbitCoordinate below), and a ctest
 // case checks that it reproduces these literals.
-const double referenceSamples[n] = {
-    0x1.2884114bc6607p+24, 0x1.4a1fb678e42f8p+24, 0x1.660d6b246ec75p+24, 0x1.7bd22e66b91bfp+24,
-    0x1.8b0e208de08f4p+24, 0x1.937e295dba733p+24, 0x1.94fd1f8fd032cp+24, 0x1.8f846c7df7765p+24,
-    0x1.832c2926b37a0p+24, 0x1.702ab40b9355cp+24, 0x1.56d3c1bcfa5aep+24, 0x1.3796ec31ee69ep+24,
-    0x1.12fdc74392244p+24, 0x1.d353058217ec3p+23, 0x1.78a04910f0010p+23, 0x1.1772cdb6ed83ep+23,
-    0x1.62ed22e8506a3p+22};
-const double referenceCoefficients[n] = {
-    0x1.832c2926b37a0p+24,  -0x1.f70cff8776b7fp+19, -0x1.aae942bd6337bp+17, 0x1.71c9e516f7e7fp+11,
-    0x1.39d1ac2e85682p+8,   -0x1.4631c83f27893p+1,  -0x1.7118f133ebd75p-3,  0x1.1209a6243ab41p-10,
-    0x1.d11f0f7aee7fcp-15,  -0x1.0c979bad82c11p-22, -0x1.6cc2e47749cc8p-27, 0x1.58f9bb7200ebfp-35,
-    0x1.9315ad8863ed4p-40,  -0x1.5dba1c8f0fcbbp-48, -0x1.aa7cdeaacfe92p-51, 0x1.bd8aa48703333p-59,
-    0x1.c881d1cbb17d5p-59};
+const double referenceSamples[n] = {0x1.2884114bc6607p+24, 0x1.4a1fb678e42f8p+24, 0x1.660d6b246ec75p+24,
+                                    0x1.7bd22e66b91bfp+24, 0x1.8b0e208de08f4p+24, 0x1.937e295dba733p+24,
+                                    0x1.94fd1f8fd032cp+24, 0x1.8f846c7df7765p+24, 0x1.832c2926b37a0p+24,
+                                    0x1.702ab40b9355cp+24, 0x1.56d3c1bcfa5aep+24, 0x1.3796ec31ee69ep+24,
+                                    0x1.12fdc74392244p+24, 0x1.d353058217ec3p+23, 0x1.78a04910f0010p+23,
+                                    0x1.1772cdb6ed83ep+23, 0x1.62ed22e8506a3p+22};
+const double referenceCoefficients[n] = {0x1.832c2926b37a0p+24,  -0x1.f70cff8776b7fp+19, -0x1.aae942bd6337bp+17,
+                                         0x1.71c9e516f7e7fp+11,  0x1.39d1ac2e85682p+8,   -0x1.4631c83f27893p+1,
+                                         -0x1.7118f133ebd75p-3,  0x1.1209a6243ab41p-10,  0x1.d11f0f7aee7fcp-15,
+                                         -0x1.0c979bad82c11p-22, -0x1.6cc2e47749cc8p-27, 0x1.58f9bb7200ebfp-35,
+                                         0x1.9315ad8863ed4p-40,  -0x1.5dba1c8f0fcbbp-48, -0x1.aa7cdeaacfe92p-51,
+                                         0x1.bd8aa48703333p-59,  0x1.c881d1cbb17d5p-59};
 
 TEST(EphPoly16, CoefficientsAndEvaluationsAreTheSameDoublesEverywhere)
 {
@@ -255,10 +255,10 @@ TEST(EphPoly16, BoundTestSeesEveryCoefficientOfTheThree)
     const double nan = std::numeric_limits<double>::quiet_NaN();
     for (int q = 0; q < 3; ++q) {
         for (int j = 0; j < n; ++j) {
-            for (const auto& [value, bounded] : {std::pair{largest, true}, std::pair{-largest, true},
-                                                 std::pair{std::nextafter(largest, inf), false},
-                                                 std::pair{-inf, false}, std::pair{inf, false},
-                                                 std::pair{nan, false}}) {
+            for (const auto& [value, bounded] :
+                 {std::pair{largest, true}, std::pair{-largest, true},
+                  std::pair{std::nextafter(largest, inf), false}, std::pair{-inf, false}, std::pair{inf, false},
+                  std::pair{nan, false}}) {
                 EphPoly16 p[3] = {};
                 p[q].c[j] = value;
                 EXPECT_EQ(EphPoly16::boundedThree(p), bounded) << q << " " << j << " " << value;

@@ -1,6 +1,6 @@
 #include <cmath>
-#include <functional>
 #include <cstring>
+#include <functional>
 #include <gtest/gtest.h>
 #include <limits>
 
@@ -189,8 +189,8 @@ TEST_F(InterpolatedState, FinitePositionIsPositionWhereThatIsFinite)
         // Coefficient 0 beyond 2^1000, all others 0: no proof, a finite answer.
         {"constant 1.5e301", [](double, int axis) { return 1.5e301 * (axis + 1) / 3; }, true},
         // Samples alternating in sign: the fit overflows.
-        {"alternating 1e308",
-         [](double s, int) { return std::fmod(s / 900.0, 2.0) == 0.0 ? 1e308 : -1e308; }, false},
+        {"alternating 1e308", [](double s, int) { return std::fmod(s / 900.0, 2.0) == 0.0 ? 1e308 : -1e308; },
+         false},
         {"NaN", [nan](double, int axis) { return axis == 1 ? nan : 1.0; }, false},
     };
     for (const Case& c : cases) {
@@ -201,8 +201,8 @@ TEST_F(InterpolatedState, FinitePositionIsPositionWhereThatIsFinite)
                 const Gps_Time t = at(prn == 65 ? 45900.0 : s); // the raw source serves epochs only
                 double expected[3];
                 ASSERT_EQ(source.position(prn, t, expected), 1) << c.name;
-                const bool finite = std::isfinite(expected[0]) && std::isfinite(expected[1]) &&
-                                    std::isfinite(expected[2]);
+                const bool finite =
+                    std::isfinite(expected[0]) && std::isfinite(expected[1]) && std::isfinite(expected[2]);
                 if (prn != 65) // a raw sample is the trajectory's own value
                     EXPECT_EQ(finite, c.finite) << c.name << " " << prn << " " << s;
                 double got[3] = {-7.0, -7.0, -7.0};

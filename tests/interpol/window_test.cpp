@@ -160,8 +160,8 @@ TEST(BuildWindow, IntervalBelow300SecondsIsRefused)
 
 TEST(BuildWindow, NonFiniteSpanIsRefused)
 {
-    for (double bad : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
-                       -900.0}) {
+    for (double bad :
+         {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(), -900.0}) {
         TableSource source;
         source.interval = bad;
         EXPECT_EQ(source.buildWindow(prn, at(45000.0)), 0) << bad;

@@ -50,21 +50,21 @@ TEST_P(BoundedCopy, CopiesWholeCharactersWithinTheLimit)
 // byte first; "\xB1" is a one-byte character.
 INSTANTIATE_TEST_SUITE_P(
     Cases, BoundedCopy,
-    ::testing::Values(CopyCase{"orbits", 10, "orbits"}, CopyCase{"orbits", 3, "orb"},
-                      CopyCase{"orbits", 0, ""}, CopyCase{"", 5, ""},
-                      CopyCase{"ab\x82\xA0", 3, "ab"}, CopyCase{"ab\x82\xA0", 4, "ab\x82\xA0"},
-                      CopyCase{"\x82\xA0\x82\xA2", 3, "\x82\xA0"},
+    ::testing::Values(CopyCase{"orbits", 10, "orbits"}, CopyCase{"orbits", 3, "orb"}, CopyCase{"orbits", 0, ""},
+                      CopyCase{"", 5, ""}, CopyCase{"ab\x82\xA0", 3, "ab"},
+                      CopyCase{"ab\x82\xA0", 4, "ab\x82\xA0"}, CopyCase{"\x82\xA0\x82\xA2", 3, "\x82\xA0"},
                       CopyCase{"\xB1\x82\xA0", 2, "\xB1"}, CopyCase{"\xB1\xB1\xB1", 2, "\xB1\xB1"}));
 #else
 // "\xC3\xA9" is a two-byte e-acute, "\xE2\x82\xAC" the three-byte euro sign,
 // "\xF0\x9F\x9B\xB0" a four-byte character.
-INSTANTIATE_TEST_SUITE_P(
-    Cases, BoundedCopy,
-    ::testing::Values(CopyCase{"orbits", 10, "orbits"}, CopyCase{"orbits", 3, "orb"},
-                      CopyCase{"orbits", 0, ""}, CopyCase{"", 5, ""},
-                      CopyCase{"ab\xC3\xA9", 3, "ab"}, CopyCase{"ab\xC3\xA9", 4, "ab\xC3\xA9"},
-                      CopyCase{"\xE2\x82\xAC\xE2\x82\xAC", 5, "\xE2\x82\xAC"},
-                      CopyCase{"x\xF0\x9F\x9B\xB0", 4, "x"},
-                      // Bytes that start no complete sequence are copied one by one.
-                      CopyCase{"a\x80\xC3z", 3, "a\x80\xC3"}, CopyCase{"\xC3", 4, "\xC3"}));
+INSTANTIATE_TEST_SUITE_P(Cases, BoundedCopy,
+                         ::testing::Values(CopyCase{"orbits", 10, "orbits"}, CopyCase{"orbits", 3, "orb"},
+                                           CopyCase{"orbits", 0, ""}, CopyCase{"", 5, ""},
+                                           CopyCase{"ab\xC3\xA9", 3, "ab"},
+                                           CopyCase{"ab\xC3\xA9", 4, "ab\xC3\xA9"},
+                                           CopyCase{"\xE2\x82\xAC\xE2\x82\xAC", 5, "\xE2\x82\xAC"},
+                                           CopyCase{"x\xF0\x9F\x9B\xB0", 4, "x"},
+                                           // Bytes that start no complete sequence are copied one by one.
+                                           CopyCase{"a\x80\xC3z", 3, "a\x80\xC3"},
+                                           CopyCase{"\xC3", 4, "\xC3"}));
 #endif

@@ -14,8 +14,8 @@ TestSample patternSample(unsigned row, std::uint32_t epoch)
     return s;
 }
 
-Ef18Header makeHeader(std::uint16_t gpsWeek, double weekSeconds, double epochInterval,
-                      std::uint32_t epochCount, const std::vector<std::uint8_t>& prns)
+Ef18Header makeHeader(std::uint16_t gpsWeek, double weekSeconds, double epochInterval, std::uint32_t epochCount,
+                      const std::vector<std::uint8_t>& prns)
 {
     Ef18Header h{};
     h.gpsWeek = gpsWeek;

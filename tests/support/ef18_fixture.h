@@ -23,8 +23,8 @@ struct TestSample {
 TestSample patternSample(unsigned row, std::uint32_t epoch);
 
 // A header with the fields the library uses; every other field zero.
-Ef18Header makeHeader(std::uint16_t gpsWeek, double weekSeconds, double epochInterval,
-                      std::uint32_t epochCount, const std::vector<std::uint8_t>& prns);
+Ef18Header makeHeader(std::uint16_t gpsWeek, double weekSeconds, double epochInterval, std::uint32_t epochCount,
+                      const std::vector<std::uint8_t>& prns);
 
 // An EF18 file to be written by a test: any header, either encoding, and
 // the samples of a generator.
@@ -40,9 +40,6 @@ struct Ef18Fixture {
 };
 
 // Epoch j of a fixture, in seconds of its week.
-inline double epochSeconds(const Ef18Header& h, std::uint32_t j)
-{
-    return h.weekSeconds + j * h.epochInterval;
-}
+inline double epochSeconds(const Ef18Header& h, std::uint32_t j) { return h.weekSeconds + j * h.epochInterval; }
 
 #endif

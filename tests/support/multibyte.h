@@ -6,7 +6,7 @@
 // double-byte code page 932 (Shift JIS), which the C runtime's multibyte
 // functions then follow, with the previous code page restored afterwards.
 #if defined(_WIN32)
-#include <mbctype.h>
+#  include <mbctype.h>
 
 class MultibyteEncoding {
 public:

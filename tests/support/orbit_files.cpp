@@ -49,8 +49,8 @@ void writeAbsurdWideDays(const std::string& dir, std::uint16_t week, int firstDa
         TestSample s;
         const double t = d * 86400.0 + epoch * 900.0;
         for (int k = 0; k < 3; ++k)
-            s.metres[k] = row == 0 ? (epoch % 2 == 0 ? 1.7e308 : -1.7e308)
-                                   : testOrbit(t, k, row) * (1e200 / 26560000.0);
+            s.metres[k] =
+                row == 0 ? (epoch % 2 == 0 ? 1.7e308 : -1.7e308) : testOrbit(t, k, row) * (1e200 / 26560000.0);
         s.clockOffset = 1000 + static_cast<std::int32_t>(epoch);
         return s;
     });

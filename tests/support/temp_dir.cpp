@@ -13,8 +13,9 @@ namespace {
 // clock (std::random_device need not be random everywhere).
 std::string candidateName()
 {
-    static std::mt19937_64 bits(std::random_device{}() ^
-                                static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
+    static std::mt19937_64 bits(
+        std::random_device{}() ^
+        static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
     char name[32];
     std::snprintf(name, sizeof name, "sarvane-test-%012llx",
                   static_cast<unsigned long long>(bits() & 0xFFFFFFFFFFFFull));

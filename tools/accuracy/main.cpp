@@ -145,7 +145,8 @@ int main(int argc, char** argv)
                 const double hours = ticksToSeconds(epochs[i].time - epochs[0].time) / 3600;
                 double fromMidnight = 1e9;
                 for (GpsTicks d : dayStarts)
-                    fromMidnight = std::fmin(fromMidnight, std::fabs(ticksToSeconds(epochs[i].time - d)) / 3600);
+                    fromMidnight =
+                        std::fmin(fromMidnight, std::fabs(ticksToSeconds(epochs[i].time - d)) / 3600);
                 for (const Sp3Record& r : epochs[i].records) {
                     if (r.posBad)
                         continue;
@@ -166,9 +167,10 @@ int main(int argc, char** argv)
                             clockGiven(recordOf(epochs[i + 1], r.prn)))
                             clockNs = state[6] * 1e9 - r.clockPicoseconds * 1e-3;
                     }
-                    std::snprintf(line, sizeof line, "%s,%d,%u,%.1f,%.4f,%d,%.6f,%.6f,%.6f,%.6f,%.6f,%.4f,%.4f,%.4f\n",
-                                  e.name, r.prn, static_cast<unsigned>(t.week), t.seconds, hours, answered, d[0],
-                                  d[1], d[2], error, clockNs, after, before, fromMidnight);
+                    std::snprintf(line, sizeof line,
+                                  "%s,%d,%u,%.1f,%.4f,%d,%.6f,%.6f,%.6f,%.6f,%.6f,%.4f,%.4f,%.4f\n", e.name,
+                                  r.prn, static_cast<unsigned>(t.week), t.seconds, hours, answered, d[0], d[1],
+                                  d[2], error, clockNs, after, before, fromMidnight);
                     out << line;
                 }
             }

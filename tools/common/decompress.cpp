@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #if SARVANE_HAVE_LIBARCHIVE
-#include <archive.h>
+#  include <archive.h>
 #endif
 #include <cerrno>
 #include <cstdio>
@@ -86,7 +86,7 @@ std::string readWithZlib(const std::string& path, Compression c)
         if (code == Z_DATA_ERROR)
             throw corrupt(path, c, message);
         throw errorAt(path, lineReached(text),
-            "read error: " + (code == Z_ERRNO ? std::string(std::strerror(savedErrno)) : message));
+                      "read error: " + (code == Z_ERRNO ? std::string(std::strerror(savedErrno)) : message));
     }
     return text;
 }
@@ -130,7 +130,7 @@ std::string readWithLibarchive(const std::string& path, Compression c)
     }
     if (enabled != ARCHIVE_OK)
         throw errorIn(path, std::string(compressionName(c)) + " data cannot be read: this build has no " +
-            compressionName(c) + " decompression library");
+                                compressionName(c) + " decompression library");
     // The empty format for compressed nothing, which raw does not take.
     if (archive_read_support_format_raw(a) != ARCHIVE_OK || archive_read_support_format_empty(a) != ARCHIVE_OK)
         throw errorIn(path, "cannot decompress: " + std::string(archive_error_string(a)));

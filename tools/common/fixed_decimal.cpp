@@ -28,10 +28,7 @@ std::string_view trimField(std::string_view s)
     return s;
 }
 
-bool isBlank(std::string_view field)
-{
-    return trimField(field).empty();
-}
+bool isBlank(std::string_view field) { return trimField(field).empty(); }
 
 bool parseFixedDecimal(std::string_view field, FixedDecimal& out)
 {
@@ -93,7 +90,7 @@ double nearestDouble(std::string_view field, int power)
 {
     const std::string_view s = trimField(field);
     char text[64];
-    std::snprintf(
-        text, sizeof text, "%.*se%d", static_cast<int>(s.size() < 40 ? s.size() : 40), s.data(), power);
+    std::snprintf(text, sizeof text, "%.*se%d", static_cast<int>(s.size() < 40 ? s.size() : 40), s.data(),
+                  power);
     return std::strtod(text, nullptr);
 }

@@ -43,7 +43,7 @@ bool isValidCalendar(const CalendarTime& c)
     if (c.month == 2 && c.day == 29 && !leap)
         return false;
     return c.hour >= 0 && c.hour < 24 && c.minute >= 0 && c.minute < 60 && c.secondTicks >= 0 &&
-        c.secondTicks < 60 * ticksPerSecond;
+           c.secondTicks < 60 * ticksPerSecond;
 }
 
 GpsTicks gpsTicksFromCalendar(const CalendarTime& c)
@@ -80,7 +80,7 @@ std::string formatSeconds(GpsTicks t)
         --digits;
     }
     std::snprintf(text, sizeof text, "%s%llu.%0*llu", sign, static_cast<unsigned long long>(whole), digits,
-        static_cast<unsigned long long>(fraction));
+                  static_cast<unsigned long long>(fraction));
     return text;
 }
 
@@ -104,7 +104,9 @@ bool parseIsoTime(const std::string& text, CalendarTime& c)
     for (std::size_t i = 0; i < fixed; ++i) {
         const char want = pattern[i];
         const char got = text[i];
-        const bool ok = want == 'd' ? got >= '0' && got <= '9' : want == 'T' ? got == 'T' || got == ' ' : got == want;
+        const bool ok = want == 'd'   ? got >= '0' && got <= '9'
+                        : want == 'T' ? got == 'T' || got == ' '
+                                      : got == want;
         if (!ok)
             return false;
     }

@@ -40,15 +40,9 @@ inline std::int64_t floorDiv(std::int64_t a, std::int64_t b)
     const std::int64_t q = a / b;
     return (a % b != 0 && a < 0) ? q - 1 : q;
 }
-inline std::int64_t floorMod(std::int64_t a, std::int64_t b)
-{
-    return a - floorDiv(a, b) * b;
-}
+inline std::int64_t floorMod(std::int64_t a, std::int64_t b) { return a - floorDiv(a, b) * b; }
 
-inline double ticksToSeconds(GpsTicks t)
-{
-    return static_cast<double>(t) / ticksPerSecond;
-}
+inline double ticksToSeconds(GpsTicks t) { return static_cast<double>(t) / ticksPerSecond; }
 
 // "2019-04-07 00:15:00", with the decimals of the second when it has any.
 std::string formatCalendar(const CalendarTime& c);

@@ -13,9 +13,9 @@ struct LeapStep {
 // from that date on. GPS - UTC is TAI - UTC - 19 s. No leap second has been
 // announced after 2017-01-01; add an entry here when one is.
 constexpr LeapStep leapSteps[] = {
-    {1981, 7, 1},   {1982, 7, 2},  {1983, 7, 3},  {1985, 7, 4},  {1988, 1, 5},  {1990, 1, 6},
-    {1991, 1, 7},   {1992, 7, 8},  {1993, 7, 9},  {1994, 7, 10}, {1996, 1, 11}, {1997, 7, 12},
-    {1999, 1, 13},  {2006, 1, 14}, {2009, 1, 15}, {2012, 7, 16}, {2015, 7, 17}, {2017, 1, 18},
+    {1981, 7, 1},  {1982, 7, 2},  {1983, 7, 3},  {1985, 7, 4},  {1988, 1, 5},  {1990, 1, 6},
+    {1991, 1, 7},  {1992, 7, 8},  {1993, 7, 9},  {1994, 7, 10}, {1996, 1, 11}, {1997, 7, 12},
+    {1999, 1, 13}, {2006, 1, 14}, {2009, 1, 15}, {2012, 7, 16}, {2015, 7, 17}, {2017, 1, 18},
 };
 
 GpsTicks stepUtcTicks(const LeapStep& s)
@@ -48,12 +48,6 @@ int gpsMinusUtcAtGps(GpsTicks gpsTicks)
     return offset;
 }
 
-GpsTicks gpsFromUtc(GpsTicks utcTicks)
-{
-    return utcTicks + gpsMinusUtcAtUtc(utcTicks) * ticksPerSecond;
-}
+GpsTicks gpsFromUtc(GpsTicks utcTicks) { return utcTicks + gpsMinusUtcAtUtc(utcTicks) * ticksPerSecond; }
 
-GpsTicks utcFromGps(GpsTicks gpsTicks)
-{
-    return gpsTicks - gpsMinusUtcAtGps(gpsTicks) * ticksPerSecond;
-}
+GpsTicks utcFromGps(GpsTicks gpsTicks) { return gpsTicks - gpsMinusUtcAtGps(gpsTicks) * ticksPerSecond; }

@@ -30,17 +30,13 @@ bool startsWith(const std::string& line, std::string_view prefix)
 bool parseInteger(std::string_view field, long& out)
 {
     FixedDecimal d;
-    if (!parseFixedDecimal(field, d) || d.decimals != 0 || d.mantissa > 1000000000 ||
-        d.mantissa < -1000000000)
+    if (!parseFixedDecimal(field, d) || d.decimals != 0 || d.mantissa > 1000000000 || d.mantissa < -1000000000)
         return false;
     out = static_cast<long>(d.mantissa);
     return true;
 }
 
-std::string quoted(std::string_view field)
-{
-    return "'" + std::string(field) + "'";
-}
+std::string quoted(std::string_view field) { return "'" + std::string(field) + "'"; }
 
 // A satellite identifier as SP3 writes it: a system letter (blank for GPS
 // in early files) and a two-digit number.
@@ -112,14 +108,14 @@ private:
         file.version = line.size() > 1 ? line[1] : ' ';
         if (file.version < 'a' || file.version > 'd')
             throw error("unknown SP3 version " + quoted(std::string_view(&file.version, 1)) +
-                " (versions a to d are read)");
+                        " (versions a to d are read)");
         firstLine = in.lineNumber();
         const char kind = line.size() > 2 ? line[2] : ' ';
         if (kind != 'P' && kind != 'V')
             throw error("bad position/velocity flag " + quoted(columns(line, 3, 3)) + " (column 3)");
         if (!parseInteger(columns(line, 33, 39), announcedEpochs) || announcedEpochs < 0)
-            throw error(
-                "bad number " + quoted(columns(line, 33, 39)) + " for the number of epochs (columns 33-39)");
+            throw error("bad number " + quoted(columns(line, 33, 39)) +
+                        " for the number of epochs (columns 33-39)");
         file.dataUsed = trimField(columns(line, 41, 45));
         file.coordSystem = trimField(columns(line, 47, 51));
         file.orbitLabel = trimField(columns(line, 53, 55));
@@ -158,7 +154,7 @@ private:
             listLine = in.lineNumber();
             if (!parseInteger(columns(line, 2, 6), announcedSatellites) || announcedSatellites < 0)
                 throw error("bad number " + quoted(columns(line, 2, 6)) +
-                    " for the number of satellites (columns 4-6)");
+                            " for the number of satellites (columns 4-6)");
         }
         for (int k = 0; k < satellitesPerLine; ++k) {
             const std::size_t at = 10 + 3 * static_cast<std::size_t>(k);
@@ -169,7 +165,7 @@ private:
             bool filler = false;
             if (!parseSatelliteId(field, id, filler))
                 throw error("bad satellite identifier " + quoted(field) + " (columns " + std::to_string(at) +
-                    "-" + std::to_string(at + 2) + ")");
+                            "-" + std::to_string(at + 2) + ")");
             if (filler)
                 continue;
             if (isListed(id))
@@ -218,15 +214,15 @@ private:
         const long count = static_cast<long>(listOrder.size());
         if (count != announcedSatellites)
             throw errorAt(file.path, listLine,
-                "the header announces " + std::to_string(announcedSatellites) + " satellites but lists " +
-                    std::to_string(count));
+                          "the header announces " + std::to_string(announcedSatellites) +
+                              " satellites but lists " + std::to_string(count));
         if (file.gpsPrns.size() > sp3MaxGpsSatellites)
             throw errorAt(file.path, listLine,
-                "the header lists " + std::to_string(file.gpsPrns.size()) +
-                    " GPS satellites; an EF18 file holds at most 85");
+                          "the header lists " + std::to_string(file.gpsPrns.size()) +
+                              " GPS satellites; an EF18 file holds at most 85");
         if (firstBadPrn.number != 0)
-            throw errorAt(
-                file.path, listLine, "GPS satellite " + firstBadPrn.text() + ": only PRN 1 to 64 are served");
+            throw errorAt(file.path, listLine,
+                          "GPS satellite " + firstBadPrn.text() + ": only PRN 1 to 64 are served");
     }
 
     void readBody()
@@ -248,14 +244,14 @@ private:
         const long epochs = static_cast<long>(file.epochs.size());
         if (epochs != announcedEpochs)
             throw errorAt(file.path, firstLine,
-                "the header announces " + std::to_string(announcedEpochs) + " epochs, the body holds " +
-                    std::to_string(epochs));
+                          "the header announces " + std::to_string(announcedEpochs) +
+                              " epochs, the body holds " + std::to_string(epochs));
         if (epochs == 0)
             throw errorAt(file.path, firstLine, "the file holds no epochs");
         if (epochs > 1 && smallestStep != file.interval)
             throw errorAt(file.path, secondLine,
-                "the header gives an epoch interval of " + formatSeconds(file.interval) +
-                    " s, but the epochs are " + formatSeconds(smallestStep) + " s apart");
+                          "the header gives an epoch interval of " + formatSeconds(file.interval) +
+                              " s, but the epochs are " + formatSeconds(smallestStep) + " s apart");
     }
 
     void readEpochLine()
@@ -268,7 +264,7 @@ private:
         for (int k = 0; k < 5; ++k)
             ok = ok && parseInteger(columns(line, at[k][0], at[k][1]), field[k]);
         ok = ok && parseFixedDecimal(columns(line, 21, 31), second) &&
-            scaleAndRound(second, 1, 8, c.secondTicks);
+             scaleAndRound(second, 1, 8, c.secondTicks);
         c.year = static_cast<int>(field[0]);
         c.month = static_cast<int>(field[1]);
         c.day = static_cast<int>(field[2]);
@@ -284,11 +280,11 @@ private:
             const GpsTicks step = t - previous.time;
             if (step <= 0)
                 throw error("epoch " + formatCalendar(c) + " is not later than the epoch of line " +
-                    std::to_string(previous.line));
+                            std::to_string(previous.line));
             if (step % file.interval != 0)
                 throw error("unequal spacing: epoch " + formatCalendar(c) + " lies " + formatSeconds(step) +
-                    " s after the epoch of line " + std::to_string(previous.line) +
-                    ", not a multiple of the " + formatSeconds(file.interval) + " s interval");
+                            " s after the epoch of line " + std::to_string(previous.line) +
+                            ", not a multiple of the " + formatSeconds(file.interval) + " s interval");
             if (smallestStep == 0 || step < smallestStep)
                 smallestStep = step;
         }
@@ -317,7 +313,7 @@ private:
         }
         if (seenInEpoch[static_cast<std::size_t>(id.number)])
             throw error("satellite " + id.text() + " appears twice in the epoch of line " +
-                std::to_string(file.epochs.back().line));
+                        std::to_string(file.epochs.back().line));
         seenInEpoch[static_cast<std::size_t>(id.number)] = true;
         if (line.size() < 46)
             throw error("position record too short: X, Y and Z take columns 5 to 46");
@@ -332,7 +328,7 @@ private:
             const std::string_view field = columns(line, first, first + 13);
             if (!parseFixedDecimal(field, km[k]))
                 throw error("bad number " + quoted(field) + " for the " + axis[k] + " coordinate (columns " +
-                    std::to_string(first) + "-" + std::to_string(first + 13) + ")");
+                            std::to_string(first) + "-" + std::to_string(first + 13) + ")");
             if (km[k].mantissa == 0)
                 r.posBad = true;
         }
@@ -366,7 +362,7 @@ private:
         if (!scaleAndRound(us, 1, 4, units) || units > std::numeric_limits<std::int32_t>::max() ||
             units < std::numeric_limits<std::int32_t>::min())
             throw error("clock " + std::string(trimField(field)) +
-                " us does not fit the EF18 clock field (at most 214748.3647 us either way)");
+                        " us does not fit the EF18 clock field (at most 214748.3647 us either way)");
         r.clockUnits = static_cast<std::int32_t>(units);
     }
 
@@ -400,7 +396,4 @@ std::string gpsSatelliteName(int prn)
     return id.text();
 }
 
-Sp3File readSp3File(const std::string& path)
-{
-    return Sp3Reader(path).read();
-}
+Sp3File readSp3File(const std::string& path) { return Sp3Reader(path).read(); }

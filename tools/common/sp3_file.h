@@ -14,12 +14,12 @@ constexpr int sp3MaxGpsSatellites = 85;
 // One position record of a GPS satellite at one epoch.
 struct Sp3Record {
     int prn = 0;
-    bool posBad = false; // a coordinate was 0.000000: no position
-    bool clockBad = false; // 999999.999999 or blank: no clock
+    bool posBad = false;                // a coordinate was 0.000000: no position
+    bool clockBad = false;              // 999999.999999 or blank: no clock
     double metres[3] = {0.0, 0.0, 0.0}; // nearest doubles to X, Y, Z in metres
-    std::int64_t units[3] = {0, 0, 0}; // X, Y, Z in units of 0.05 m, rounded to nearest
-    std::int32_t clockUnits = 0; // clock offset in units of 1e-10 s, rounded
-    std::int64_t clockPicoseconds = 0; // the clock as given, for comparisons
+    std::int64_t units[3] = {0, 0, 0};  // X, Y, Z in units of 0.05 m, rounded to nearest
+    std::int32_t clockUnits = 0;        // clock offset in units of 1e-10 s, rounded
+    std::int64_t clockPicoseconds = 0;  // the clock as given, for comparisons
     long line = 0;
 };
 
@@ -36,9 +36,9 @@ struct Sp3File {
     char version = 0;
     // Labels of the first header line, trimmed.
     std::string dataUsed, coordSystem, orbitLabel, agency;
-    GpsTicks interval = 0; // from the header; the epochs are checked against it
-    std::vector<int> gpsPrns; // GPS satellites of the header's list, in its order
-    std::int8_t accuracy[sp3MaxPrn + 1] = {}; // the header's accuracy code, by PRN
+    GpsTicks interval = 0;                      // from the header; the epochs are checked against it
+    std::vector<int> gpsPrns;                   // GPS satellites of the header's list, in its order
+    std::int8_t accuracy[sp3MaxPrn + 1] = {};   // the header's accuracy code, by PRN
     std::vector<std::string> skippedSatellites; // listed satellites of other systems ("R05")
     long skippedRecords = 0;
     std::vector<Sp3Epoch> epochs;

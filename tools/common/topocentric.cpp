@@ -4,8 +4,8 @@
 
 namespace {
 
-constexpr double wgs84A = 6378137.0;             // semi-major axis, m
-constexpr double wgs84F = 1.0 / 298.257223563;   // flattening
+constexpr double wgs84A = 6378137.0;                // semi-major axis, m
+constexpr double wgs84F = 1.0 / 298.257223563;      // flattening
 constexpr double wgs84E2 = wgs84F * (2.0 - wgs84F); // first eccentricity squared
 constexpr double radiansPerDegree = M_PI / 180.0;
 

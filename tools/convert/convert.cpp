@@ -55,14 +55,13 @@ void checkKeepsUsableSamples(const OrbitGrid& grid, const Ef18Output& out, const
         if (offset >= 0 && static_cast<std::size_t>(k) < out.plan.epochCount)
             for (const int p : out.prns) {
                 const GridSample* s = grid.sample(out.plan.firstEpoch + static_cast<std::size_t>(k),
-                    static_cast<std::size_t>(grid.columnOf(p)));
+                                                  static_cast<std::size_t>(grid.columnOf(p)));
                 held += s != nullptr && !s->record.posBad;
                 held += s != nullptr && !s->record.clockBad;
             }
         if (held < usableAt(e))
-            throw errorIn(old.path,
-                "the merge would lose usable samples at " + formatCalendar(calendarFromGpsTicks(e.time)) +
-                    "; nothing was written");
+            throw errorIn(old.path, "the merge would lose usable samples at " +
+                                        formatCalendar(calendarFromGpsTicks(e.time)) + "; nothing was written");
     }
 }
 
@@ -112,8 +111,8 @@ ConvertSummary convertSp3ToEf18(const ConvertRequest& request)
     ExistingOutputs existing;
     if (!request.replace) {
         const GpsTicks margin = (readBackMargin(request.orbitType) + interval - 1) / interval * interval;
-        existing = readExistingOutputs(
-            request.outDir, request.orbitType, first - margin, last + margin, interval, inputFirst);
+        existing = readExistingOutputs(request.outDir, request.orbitType, first - margin, last + margin,
+                                       interval, inputFirst);
         for (const ExistingFile& f : existing.files)
             if (!f.data.epochs.empty()) {
                 first = std::min(first, f.data.epochs.front().time);
@@ -156,8 +155,9 @@ ConvertSummary convertSp3ToEf18(const ConvertRequest& request)
             sources.push_back({old->second, true});
         for (const Sp3File& f : inputs)
             sources.push_back({&f, false});
-        const OrbitGrid grid = mergeSources(sources, planned.time(plan.firstEpoch),
-            planned.time(plan.firstEpoch + plan.epochCount - 1), interval, rules, overlaps);
+        const OrbitGrid grid =
+            mergeSources(sources, planned.time(plan.firstEpoch),
+                         planned.time(plan.firstEpoch + plan.epochCount - 1), interval, rules, overlaps);
         Ef18Plan own = plan;
         own.firstEpoch = 0;
         outputs.push_back(encodeEf18File(grid, sources, own, request.orbitType));
@@ -181,8 +181,8 @@ ConvertSummary convertSp3ToEf18(const ConvertRequest& request)
     s.inputs = inputs.size();
     for (std::size_t i = 0; i < outputs.size(); ++i) {
         const Ef18Output& o = outputs[i];
-        s.files.push_back({o.name, actions[i], o.prns.size(), o.plan.epochCount, o.inputEpochs, o.existingEpochs,
-            o.posFlags, o.clockFlags});
+        s.files.push_back({o.name, actions[i], o.prns.size(), o.plan.epochCount, o.inputEpochs,
+                           o.existingEpochs, o.posFlags, o.clockFlags});
     }
     s.prns.assign(inputPrns.begin(), inputPrns.end());
     s.first = inputFirst;
@@ -213,7 +213,7 @@ namespace {
 std::string weekTime(GpsTicks t)
 {
     return "week " + std::to_string(floorDiv(t, ticksPerWeek)) + " " +
-        formatSeconds(floorMod(t, ticksPerWeek)) + " s";
+           formatSeconds(floorMod(t, ticksPerWeek)) + " s";
 }
 
 std::string fixed(double value, int decimals)
@@ -227,8 +227,8 @@ std::string fixed(double value, int decimals)
 
 void printSummary(std::ostream& out, const ConvertSummary& s)
 {
-    out << "read " << s.inputs << " SP3 file" << (s.inputs == 1 ? "" : "s") << ": " << s.epochs
-        << " epochs of " << formatSeconds(s.interval) << " s";
+    out << "read " << s.inputs << " SP3 file" << (s.inputs == 1 ? "" : "s") << ": " << s.epochs << " epochs of "
+        << formatSeconds(s.interval) << " s";
     if (s.suppliedEpochs != s.epochs)
         out << " (" << s.epochs - s.suppliedEpochs << " missing, filled with flagged samples)";
     out << "\n  from " << formatCalendar(calendarFromGpsTicks(s.first)) << " (" << weekTime(s.first)

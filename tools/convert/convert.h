@@ -36,8 +36,8 @@ struct ConvertRequest {
 
 // What happened to one output file.
 enum class FileAction {
-    created, // there was none
-    extended, // merged with the file that was there
+    created,   // there was none
+    extended,  // merged with the file that was there
     rewritten, // written from the inputs alone over the file that was there (replace)
 };
 
@@ -49,7 +49,7 @@ struct WrittenFile {
     FileAction action = FileAction::created;
     std::size_t satellites = 0;
     std::size_t epochs = 0;
-    std::size_t inputEpochs = 0; // of them, held by the SP3 inputs
+    std::size_t inputEpochs = 0;    // of them, held by the SP3 inputs
     std::size_t existingEpochs = 0; // held by the files that were there
     std::size_t posFlags = 0;
     std::size_t clockFlags = 0;
@@ -62,7 +62,7 @@ struct ConvertSummary {
     std::vector<WrittenFile> files;
     std::vector<int> prns; // GPS satellites of all inputs
     // The inputs' own grid, from their first epoch to their last.
-    std::size_t epochs = 0; // gaps included
+    std::size_t epochs = 0;         // gaps included
     std::size_t suppliedEpochs = 0; // that some input holds
     GpsTicks first = 0, last = 0, interval = 0;
     std::map<char, std::size_t> skippedSatellites; // other systems: satellites by letter
@@ -77,8 +77,8 @@ struct ConvertSummary {
     std::size_t resolvedSamples = 0;
     std::size_t widerOverlapSamples = 0;
     double largestPositionDisagreement = 0.0; // m
-    double largestClockDisagreement = 0.0; // ns
-    std::size_t existingFilesRead = 0; // files of the directory merged from
+    double largestClockDisagreement = 0.0;    // ns
+    std::size_t existingFilesRead = 0;        // files of the directory merged from
     std::size_t staleTemporariesRemoved = 0;
     bool waitedForLock = false;
 };

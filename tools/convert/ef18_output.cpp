@@ -18,7 +18,7 @@ template <std::size_t N> void copyLabel(char (&field)[N], const std::string& lab
 }
 
 Ef18Header makeHeader(const OrbitGrid& grid, const std::vector<MergeSource>& sources, const Ef18Plan& plan,
-    const std::vector<int>& prns)
+                      const std::vector<int>& prns)
 {
     Ef18Header h{};
     const GpsTicks t = grid.time(plan.firstEpoch);
@@ -59,21 +59,21 @@ Ef18Header makeHeader(const OrbitGrid& grid, const std::vector<MergeSource>& sou
     return h;
 }
 
-std::int32_t compactUnits(
-    std::int64_t units, const GridSample& s, const std::vector<MergeSource>& sources, int axis)
+std::int32_t compactUnits(std::int64_t units, const GridSample& s, const std::vector<MergeSource>& sources,
+                          int axis)
 {
     if (units > std::numeric_limits<std::int32_t>::max() || units < std::numeric_limits<std::int32_t>::min())
         throw errorAt(sources[static_cast<std::size_t>(s.input)].file->path, s.record.line,
-            std::string(1, static_cast<char>('X' + axis)) + " coordinate of " +
-                gpsSatelliteName(s.record.prn) +
-                " does not fit the compact encoding (at most 107374.18 km either way)");
+                      std::string(1, static_cast<char>('X' + axis)) + " coordinate of " +
+                          gpsSatelliteName(s.record.prn) +
+                          " does not fit the compact encoding (at most 107374.18 km either way)");
     return static_cast<std::int32_t>(units);
 }
 
 } // namespace
 
-Ef18Output encodeEf18File(
-    const OrbitGrid& grid, const std::vector<MergeSource>& sources, const Ef18Plan& plan, int orbitType)
+Ef18Output encodeEf18File(const OrbitGrid& grid, const std::vector<MergeSource>& sources, const Ef18Plan& plan,
+                          int orbitType)
 {
     Ef18Output out;
     out.plan = plan;
@@ -90,7 +90,7 @@ Ef18Output encodeEf18File(
     const bool wide = orbitType == ef18WideOrbitType;
     const std::size_t recordSize = wide ? ef18WideRecordSize : ef18CompactRecordSize;
     out.bytes.reserve(static_cast<std::size_t>(wide ? ef18WideHeaderSize : ef18CompactHeaderSize) +
-        plan.epochCount * out.prns.size() * recordSize);
+                      plan.epochCount * out.prns.size() * recordSize);
     appendHeader(out.bytes, makeHeader(grid, sources, plan, out.prns), wide);
 
     for (std::size_t k = plan.firstEpoch; k < plan.firstEpoch + plan.epochCount; ++k) {

@@ -15,10 +15,10 @@ struct Ef18Output {
     std::string name;
     Ef18Bytes bytes;
     Ef18Plan plan;
-    std::vector<int> prns; // its rows, ascending
-    std::size_t posFlags = 0; // samples without a position
-    std::size_t clockFlags = 0; // samples without a clock
-    std::size_t inputEpochs = 0; // epochs that an SP3 input holds
+    std::vector<int> prns;          // its rows, ascending
+    std::size_t posFlags = 0;       // samples without a position
+    std::size_t clockFlags = 0;     // samples without a clock
+    std::size_t inputEpochs = 0;    // epochs that an SP3 input holds
     std::size_t existingEpochs = 0; // epochs that an existing EF18 file holds
 };
 
@@ -29,7 +29,7 @@ struct Ef18Output {
 // epoch, each satellite's accuracy code is the worst that a source holding
 // it within the file gives. Throws a ToolError, with the SP3 file and line,
 // for a coordinate that the compact encoding cannot hold.
-Ef18Output encodeEf18File(
-    const OrbitGrid& grid, const std::vector<MergeSource>& sources, const Ef18Plan& plan, int orbitType);
+Ef18Output encodeEf18File(const OrbitGrid& grid, const std::vector<MergeSource>& sources, const Ef18Plan& plan,
+                          int orbitType);
 
 #endif

@@ -10,10 +10,7 @@ namespace {
 constexpr GpsTicks halfDay = 12 * 3600 * ticksPerSecond;
 constexpr GpsTicks halfDayLead = static_cast<GpsTicks>(ef18HalfDayLead) * ticksPerSecond;
 
-std::int64_t ceilDiv(std::int64_t a, std::int64_t b)
-{
-    return -floorDiv(-a, b);
-}
+std::int64_t ceilDiv(std::int64_t a, std::int64_t b) { return -floorDiv(-a, b); }
 
 // The grid epochs from `from` to before `to`, clipped to the grid; false
 // when none of them is supplied by an input.
@@ -58,7 +55,7 @@ FileSpans spansOf(int orbitType)
     const bool halfDays = span == Ef18Span::halfDay;
     const GpsTicks period = halfDays ? halfDay : span == Ef18Span::day ? ticksPerDay : ticksPerWeek;
     return {period, halfDays ? halfDayLead : 0, halfDays ? halfDayArcBefore : 0,
-        halfDays ? halfDayArcAfter + 1 : period};
+            halfDays ? halfDayArcAfter + 1 : period};
 }
 
 } // namespace
@@ -77,7 +74,8 @@ std::vector<Ef18Plan> planEf18Files(const OrbitGrid& grid, int orbitType)
     // end, whose arc holds only the first or last 3 hours, so that each file
     // that a later conversion of adjacent data extends already holds all
     // that was given for its arc.
-    for (std::int64_t n = floorDiv(first - f.after, f.period) + 1; n <= floorDiv(last + f.before, f.period); ++n) {
+    for (std::int64_t n = floorDiv(first - f.after, f.period) + 1; n <= floorDiv(last + f.before, f.period);
+         ++n) {
         const GpsTicks start = n * f.period;
         setKey(orbitType, start + f.lead, plan);
         if (epochsIn(grid, start - f.before, start + f.after, plan))
@@ -90,7 +88,7 @@ void ef18KeySpan(int orbitType, int week, int day, int hour, GpsTicks& from, Gps
 {
     const FileSpans f = spansOf(orbitType);
     const GpsTicks start = static_cast<GpsTicks>(week) * ticksPerWeek +
-        (f.period == ticksPerWeek ? 0 : day * ticksPerDay + hour * 3600 * ticksPerSecond);
+                           (f.period == ticksPerWeek ? 0 : day * ticksPerDay + hour * 3600 * ticksPerSecond);
     from = start - f.before;
     to = start + f.after;
 }

@@ -11,7 +11,7 @@
 // epochs it holds.
 struct Ef18Plan {
     int week = 0;
-    int day = 0; // 0 for weekly files
+    int day = 0;  // 0 for weekly files
     int hour = 0; // 0 or 12 for half-day files, else 0
     std::size_t firstEpoch = 0;
     std::size_t epochCount = 0;

@@ -91,12 +91,12 @@ Sp3File readBack(const std::string& path, int orbitType, int week, GpsTicks inte
     ErrorStatus status{};
     const std::string remedy = "; --replace writes it from the inputs alone";
     if (!readWholeEf18Header(path, wide, header))
-        throw errorIn(path, "the existing file cannot be read back: it is shorter than an EF18 header" + remedy);
+        throw errorIn(path,
+                      "the existing file cannot be read back: it is shorter than an EF18 header" + remedy);
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (file == nullptr || slot.load(file, path.c_str(), week, status) != 1) // load closes the file
-        throw errorIn(path,
-            "the existing file cannot be read back: the library's loader rejects it (status " +
-                std::to_string(status.code) + ")" + remedy);
+        throw errorIn(path, "the existing file cannot be read back: the library's loader rejects it (status " +
+                                std::to_string(status.code) + ")" + remedy);
 
     Sp3File f;
     f.path = path;
@@ -105,12 +105,13 @@ Sp3File readBack(const std::string& path, int orbitType, int week, GpsTicks inte
     f.orbitLabel = trimmed(header.orbitLabel, sizeof header.orbitLabel);
     f.agency = trimmed(header.agency, sizeof header.agency);
     f.interval = ticksOf(slot.header.epochInterval);
-    const int headerWeek = week + static_cast<std::int16_t>(static_cast<std::uint16_t>(slot.header.gpsWeek - week));
+    const int headerWeek =
+        week + static_cast<std::int16_t>(static_cast<std::uint16_t>(slot.header.gpsWeek - week));
     const GpsTicks first = static_cast<GpsTicks>(headerWeek) * ticksPerWeek + ticksOf(slot.header.weekSeconds);
     if (f.interval != interval || floorMod(first - gridEpoch, interval) != 0)
-        throw errorIn(path,
-            "the existing file lies on another grid of epochs (" + gridText(f.interval, first) +
-                ") than the inputs (" + gridText(interval, gridEpoch) + "); --replace writes it from the inputs alone");
+        throw errorIn(path, "the existing file lies on another grid of epochs (" + gridText(f.interval, first) +
+                                ") than the inputs (" + gridText(interval, gridEpoch) +
+                                "); --replace writes it from the inputs alone");
 
     std::vector<unsigned> rows; // rows of PRN 1 to 64, each PRN once
     std::uint64_t seen = 0;
@@ -168,14 +169,14 @@ bool readWholeEf18Header(const std::string& path, bool wide, Ef18Header& header)
     if (wide) // each 30-byte record holds a compact one, then 12 bytes of filler
         for (int r = 0; r < ef18HeaderRecords; ++r)
             compact.insert(compact.end(), bytes.begin() + r * ef18WideRecordSize,
-                bytes.begin() + r * ef18WideRecordSize + ef18CompactRecordSize);
+                           bytes.begin() + r * ef18WideRecordSize + ef18CompactRecordSize);
     else
         compact = std::move(bytes);
     return visitHeaderFields(header, ef18_read_detail::RecordReader(compact.data()));
 }
 
-ExistingOutputs readExistingOutputs(
-    const std::string& dir, int orbitType, GpsTicks from, GpsTicks to, GpsTicks interval, GpsTicks gridEpoch)
+ExistingOutputs readExistingOutputs(const std::string& dir, int orbitType, GpsTicks from, GpsTicks to,
+                                    GpsTicks interval, GpsTicks gridEpoch)
 {
     ExistingOutputs out;
     std::error_code ec;

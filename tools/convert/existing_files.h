@@ -35,7 +35,7 @@ struct ExistingOutputs {
 // Each must lie on the grid of `interval` through `gridEpoch`; a file on
 // another grid, or one the loader rejects, throws a ToolError naming it
 // (and both grids). A missing directory holds none.
-ExistingOutputs readExistingOutputs(
-    const std::string& dir, int orbitType, GpsTicks from, GpsTicks to, GpsTicks interval, GpsTicks gridEpoch);
+ExistingOutputs readExistingOutputs(const std::string& dir, int orbitType, GpsTicks from, GpsTicks to,
+                                    GpsTicks interval, GpsTicks gridEpoch);
 
 #endif

@@ -37,20 +37,20 @@ int main(int argc, char** argv)
     CLI::App app{"Converts SP3 precise orbits (versions a to d; plain, gzip, compress, bzip2, xz or zstd)\n"
                  "into the EF18 files of one orbit type, merged with the files already in the output\n"
                  "directory. GPS satellites only; the inputs are merged by epoch.",
-        "sarvane-convert"};
+                 "sarvane-convert"};
     ConvertRequest request;
     bool noWait = false;
     app.add_option("--type", request.orbitType,
-           "orbit type: 0 weekly .eph, 1 weekly .prc, 2 daily .orb, 3 half-day .orb,\n"
-           "4 daily .ore (wide encoding)")
+                   "orbit type: 0 weekly .eph, 1 weekly .prc, 2 daily .orb, 3 half-day .orb,\n"
+                   "4 daily .ore (wide encoding)")
         ->check(CLI::Range(0, 4))
         ->capture_default_str();
     app.add_option("--out", request.outDir, "output directory, created when missing")->required();
     app.add_flag("--replace", request.replace,
-        "write each file from the inputs alone, replacing the file that is there");
+                 "write each file from the inputs alone, replacing the file that is there");
     app.add_flag("--force", request.force,
-        "where sources tie with different values, or differ by more than 1 m or 1 us,\n"
-        "take the later one (the inputs over the files there, later inputs over earlier)");
+                 "where sources tie with different values, or differ by more than 1 m or 1 us,\n"
+                 "take the later one (the inputs over the files there, later inputs over earlier)");
     app.add_flag("--no-wait", noWait, "fail at once when another converter writes into the directory");
     app.add_option("SP3FILE", request.inputs, "SP3 input files")->required();
     addVersionFlag(app);

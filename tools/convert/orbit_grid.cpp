@@ -51,7 +51,7 @@ std::string formatFixed(double value, int decimals)
 class Merger {
 public:
     Merger(const std::vector<MergeSource>& sources, OrbitGrid& grid, const MergeRules& rules,
-        OverlapReport& report)
+           OverlapReport& report)
         : sources(sources), grid(grid), rules(rules), report(report)
     {
     }
@@ -90,13 +90,15 @@ public:
             if (rules.force)
                 continue;
             if (run(*c) == run(*winner))
-                throw conflict(*c, *winner, clock, distance,
+                throw conflict(
+                    *c, *winner, clock, distance,
                     "and neither is followed by more usable epochs: two products cover the same span",
                     "--force takes the later input");
             if (tooFar(*c, *winner, clock))
                 throw conflict(*c, *winner, clock, distance,
-                    std::string("more than ") + (clock ? "1 us" : "1 m") + ": different products are mixed",
-                    "--force overrides");
+                               std::string("more than ") + (clock ? "1 us" : "1 m") +
+                                   ": different products are mixed",
+                               "--force overrides");
         }
         if (differ)
             ++report.resolved;
@@ -123,11 +125,11 @@ private:
         const Sp3Record& y = *b.record;
         if (clock)
             return static_cast<double>(std::llabs(static_cast<long long>(x.clockUnits) - y.clockUnits)) *
-                nanosecondsPerClockUnit;
+                   nanosecondsPerClockUnit;
         double squares = 0.0;
         for (int i = 0; i < 3; ++i) {
-            const double d = rules.wide ? x.metres[i] - y.metres[i]
-                                        : static_cast<double>(x.units[i] - y.units[i]) * 0.05;
+            const double d =
+                rules.wide ? x.metres[i] - y.metres[i] : static_cast<double>(x.units[i] - y.units[i]) * 0.05;
             squares += d * d;
         }
         return std::sqrt(squares);
@@ -137,19 +139,21 @@ private:
     {
         if (clock)
             return std::llabs(static_cast<long long>(a.record->clockUnits) - b.record->clockUnits) >
-                sameClockUnits;
+                   sameClockUnits;
         return disagreement(a, b, false) > samePositionMetres;
     }
 
     ToolError conflict(const Candidate& loser, const Candidate& winner, bool clock, double distance,
-        const std::string& why, const std::string& hint) const
+                       const std::string& why, const std::string& hint) const
     {
         const MergeSource& a = sources[static_cast<std::size_t>(winner.source)];
         const MergeSource& b = sources[static_cast<std::size_t>(loser.source)];
         const std::string by = clock ? formatFixed(distance, 1) + " ns" : formatFixed(distance, 3) + " m";
         return ToolError(placeOf(b, *loser.record) + " and " + placeOf(a, *winner.record) + ": " +
-            gpsSatelliteName(loser.prn) + " at " + formatCalendar(calendarFromGpsTicks(grid.time(loser.epoch))) +
-            ": the " + (clock ? "clocks" : "positions") + " differ by " + by + ", " + why + " (" + hint + ")");
+                         gpsSatelliteName(loser.prn) + " at " +
+                         formatCalendar(calendarFromGpsTicks(grid.time(loser.epoch))) + ": the " +
+                         (clock ? "clocks" : "positions") + " differ by " + by + ", " + why + " (" + hint +
+                         ")");
     }
 
     const std::vector<MergeSource>& sources;
@@ -178,7 +182,8 @@ void addCandidates(const Sp3File& f, int source, const OrbitGrid& grid, std::vec
         long newClock[sp3MaxPrn + 1] = {};
         for (const Sp3Record& r : e->records) {
             if (k >= 0 && k < n)
-                out.push_back({static_cast<std::size_t>(k), r.prn, source, positionRun[r.prn], clockRun[r.prn], &r});
+                out.push_back(
+                    {static_cast<std::size_t>(k), r.prn, source, positionRun[r.prn], clockRun[r.prn], &r});
             newPosition[r.prn] = r.posBad ? 0 : positionRun[r.prn] + 1;
             newClock[r.prn] = r.clockBad ? 0 : clockRun[r.prn] + 1;
         }
@@ -192,7 +197,7 @@ void addCandidates(const Sp3File& f, int source, const OrbitGrid& grid, std::vec
 // The grid from `first` to `last` with its satellites and, for each epoch
 // that a source holds, a block, the listed satellites and who holds it.
 OrbitGrid epochsOf(const std::vector<MergeSource>& sources, GpsTicks first, GpsTicks last, GpsTicks interval,
-    int& blocks)
+                   int& blocks)
 {
     OrbitGrid grid;
     grid.first = first;
@@ -253,25 +258,26 @@ void checkCommonGrid(const std::vector<Sp3File>& inputs)
     const Sp3File& reference = inputs.front();
     for (const Sp3File& f : inputs) {
         if (f.interval != reference.interval)
-            throw errorIn(f.path,
-                "epoch interval of " + formatSeconds(f.interval) + " s, but " + reference.path + " has " +
-                    formatSeconds(reference.interval) + " s");
+            throw errorIn(f.path, "epoch interval of " + formatSeconds(f.interval) + " s, but " +
+                                      reference.path + " has " + formatSeconds(reference.interval) + " s");
         const GpsTicks offset = f.epochs.front().time - reference.epochs.front().time;
         if (floorMod(offset, reference.interval) != 0)
             throw errorAt(f.path, f.epochs.front().line,
-                "unequal spacing: the epochs lie " + formatSeconds(floorMod(offset, reference.interval)) +
-                    " s off the " + formatSeconds(reference.interval) + " s grid of " + reference.path);
+                          "unequal spacing: the epochs lie " +
+                              formatSeconds(floorMod(offset, reference.interval)) + " s off the " +
+                              formatSeconds(reference.interval) + " s grid of " + reference.path);
     }
 }
 
-OrbitGrid gridOfEpochs(const std::vector<MergeSource>& sources, GpsTicks first, GpsTicks last, GpsTicks interval)
+OrbitGrid gridOfEpochs(const std::vector<MergeSource>& sources, GpsTicks first, GpsTicks last,
+                       GpsTicks interval)
 {
     int blocks = 0;
     return epochsOf(sources, first, last, interval, blocks);
 }
 
 OrbitGrid mergeSources(const std::vector<MergeSource>& sources, GpsTicks first, GpsTicks last,
-    GpsTicks interval, const MergeRules& rules, OverlapReport& report)
+                       GpsTicks interval, const MergeRules& rules, OverlapReport& report)
 {
     int blocks = 0;
     OrbitGrid grid = epochsOf(sources, first, last, interval, blocks);
@@ -300,10 +306,11 @@ OrbitGrid mergeSources(const std::vector<MergeSource>& sources, GpsTicks first, 
                 ++end;
             at = static_cast<std::size_t>(end - candidates.data());
 
-            const std::size_t index =
-                static_cast<std::size_t>(grid.block[k]) * width + static_cast<std::size_t>(grid.column[begin->prn]);
+            const std::size_t index = static_cast<std::size_t>(grid.block[k]) * width +
+                                      static_cast<std::size_t>(grid.column[begin->prn]);
             for (const Candidate* c = begin; c != end; ++c)
-                grid.accuracy[index] = std::max(grid.accuracy[index], sources[static_cast<std::size_t>(c->source)].file->accuracy[c->prn]);
+                grid.accuracy[index] = std::max(
+                    grid.accuracy[index], sources[static_cast<std::size_t>(c->source)].file->accuracy[c->prn]);
 
             const Candidate* position = merger.choose(begin, end, false);
             const Candidate* clock = merger.choose(begin, end, true);

@@ -12,7 +12,7 @@
 // are chosen apart and may come from different sources.
 struct GridSample {
     bool present = false;
-    int input = -1; // source of the position (and of record.line)
+    int input = -1;      // source of the position (and of record.line)
     int clockInput = -1; // source of the clock
     Sp3Record record;
 };
@@ -28,15 +28,15 @@ struct MergeSource {
 
 struct MergeRules {
     bool force = false; // ties and large disagreements go to the later source
-    bool wide = false; // values compared as metres (orbit type 4), else as compact units
+    bool wide = false;  // values compared as metres (orbit type 4), else as compact units
 };
 
 // What the overlaps of the sources came to. Positions and clocks count
 // apart.
 struct OverlapReport {
-    std::size_t shared = 0; // samples that several sources hold
-    std::size_t resolved = 0; // of them, where the sources gave different values or flags
-    std::size_t wider = 0; // resolved between values both followed by usable epochs
+    std::size_t shared = 0;             // samples that several sources hold
+    std::size_t resolved = 0;           // of them, where the sources gave different values or flags
+    std::size_t wider = 0;              // resolved between values both followed by usable epochs
     double largestPositionMetres = 0.0; // largest distance of a usable loser from its winner
     double largestClockNanoseconds = 0.0;
 };
@@ -68,11 +68,11 @@ struct OrbitGrid {
     int columnOf(int prn) const { return prn >= 1 && prn <= sp3MaxPrn ? column[prn] : -1; }
 
     static constexpr std::uint8_t heldByInputBit = 1, heldByExistingBit = 2;
-    std::vector<int> block; // per epoch: its block of samples, or -1
+    std::vector<int> block;            // per epoch: its block of samples, or -1
     std::vector<std::uint64_t> listed; // per epoch
-    std::vector<int> source; // per epoch
-    std::vector<std::uint8_t> heldBy; // per epoch
-    std::vector<GridSample> samples; // one block of prns.size() samples per supplied epoch
+    std::vector<int> source;           // per epoch
+    std::vector<std::uint8_t> heldBy;  // per epoch
+    std::vector<GridSample> samples;   // one block of prns.size() samples per supplied epoch
     std::vector<std::int8_t> accuracy; // laid out as samples
     int column[sp3MaxPrn + 1] = {};
 };
@@ -84,7 +84,8 @@ void checkCommonGrid(const std::vector<Sp3File>& inputs);
 // The grid from `first` to `last` (both on it) with `interval`: which
 // epochs the sources hold, and their satellites; no samples. What the
 // files to write are planned from.
-OrbitGrid gridOfEpochs(const std::vector<MergeSource>& sources, GpsTicks first, GpsTicks last, GpsTicks interval);
+OrbitGrid gridOfEpochs(const std::vector<MergeSource>& sources, GpsTicks first, GpsTicks last,
+                       GpsTicks interval);
 
 // Merges the epochs of the sources from `first` to `last` (both on the
 // grid of `interval` that the sources lie on) epoch by epoch. Where several hold a satellite at an
@@ -100,6 +101,6 @@ OrbitGrid gridOfEpochs(const std::vector<MergeSource>& sources, GpsTicks first, 
 //   throws a ToolError naming both sources and the epoch (different
 //   products mixed), unless rules.force.
 OrbitGrid mergeSources(const std::vector<MergeSource>& sources, GpsTicks first, GpsTicks last,
-    GpsTicks interval, const MergeRules& rules, OverlapReport& report);
+                       GpsTicks interval, const MergeRules& rules, OverlapReport& report);
 
 #endif

@@ -9,12 +9,12 @@
 #include <random>
 #include <system_error>
 #if defined(_WIN32)
-#include <io.h>
-#include <process.h>
-#include <windows.h>
+#  include <io.h>
+#  include <process.h>
+#  include <windows.h>
 #else
-#include <sys/file.h>
-#include <unistd.h>
+#  include <sys/file.h>
+#  include <unistd.h>
 #endif
 
 #include "tool_error.h"
@@ -27,23 +27,11 @@ const char temporaryMarker[] = ".sarvane-tmp-";
 namespace {
 
 #if defined(_WIN32)
-int processId()
-{
-    return _getpid();
-}
-int createNew(const char* path)
-{
-    return _open(path, _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, 0666);
-}
+int processId() { return _getpid(); }
+int createNew(const char* path) { return _open(path, _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, 0666); }
 #else
-int processId()
-{
-    return static_cast<int>(getpid());
-}
-int createNew(const char* path)
-{
-    return open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-}
+int processId() { return static_cast<int>(getpid()); }
+int createNew(const char* path) { return open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666); }
 #endif
 
 // The paths of the temporary files being written, for a signal handler to
@@ -112,7 +100,7 @@ std::FILE* createTemporary(const fs::path& dir, const std::string& name, StagedF
     thread_local std::mt19937_64 random{std::random_device{}()};
     for (int attempt = 0; attempt < 100; ++attempt) {
         const fs::path path = dir / ("." + name + temporaryMarker + std::to_string(processId()) + "-" +
-            std::to_string(random() % 1000000000));
+                                     std::to_string(random() % 1000000000));
         staged.add(path);
         const int fd = createNew(path.string().c_str());
 #if defined(_WIN32)
@@ -154,7 +142,7 @@ bool isTemporaryName(const std::string& name)
         return true;
     const std::size_t at = name.rfind(".tmp-");
     return at != std::string::npos && name.compare(0, 4, ".ecf") == 0 && at + 5 < name.size() &&
-        name.find_first_not_of("0123456789", at + 5) == std::string::npos;
+           name.find_first_not_of("0123456789", at + 5) == std::string::npos;
 }
 
 } // namespace
@@ -186,7 +174,8 @@ DirectoryLock::DirectoryLock(const std::string& dir, bool wait, const std::funct
     prepareDirectory(dir);
     const fs::path path = fs::path(dir) / outputLockName;
     const HANDLE h = CreateFileW(path.wstring().c_str(), GENERIC_READ | GENERIC_WRITE,
-        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE)
         throw errorIn(path.string(), "cannot open the lock file");
     handle = h;
@@ -208,10 +197,7 @@ DirectoryLock::DirectoryLock(const std::string& dir, bool wait, const std::funct
     }
 }
 
-DirectoryLock::~DirectoryLock()
-{
-    CloseHandle(static_cast<HANDLE>(handle));
-}
+DirectoryLock::~DirectoryLock() { CloseHandle(static_cast<HANDLE>(handle)); }
 
 #else
 
@@ -271,8 +257,8 @@ void writeFilesAtomically(const std::string& dir, const std::vector<NamedBytes>&
     for (std::size_t i = 0; i < files.size(); ++i) {
         fs::rename(staged.list()[i], fs::path(dir) / files[i].name, ec);
         if (ec)
-            throw errorIn(
-                (fs::path(dir) / files[i].name).string(), "cannot rename into place: " + ec.message());
+            throw errorIn((fs::path(dir) / files[i].name).string(),
+                          "cannot rename into place: " + ec.message());
     }
     staged.release();
 }

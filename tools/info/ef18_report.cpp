@@ -107,8 +107,8 @@ void printHeader(std::ostream& out, const Ef18Header& h)
         std::snprintf(second, sizeof second, "%.10g", h.startSecond);
     char start[160];
     std::snprintf(start, sizeof start, "%04d-%02d-%02d %02d:%02d:%s, MJD %d, day fraction %s", h.startYear,
-        h.startMonth, h.startDay, h.startHour, h.startMinute, second, h.startMjd,
-        number(h.startDayFraction).c_str());
+                  h.startMonth, h.startDay, h.startHour, h.startMinute, second, h.startMjd,
+                  number(h.startDayFraction).c_str());
     out << "\n  start          " << start << "\n"
         << "  labels         data " << label(h.dataUsed) << ", coordinates " << label(h.coordSystem)
         << ", orbit " << label(h.orbitLabel) << ", agency " << label(h.agency) << "\n";
@@ -120,7 +120,7 @@ std::string implausibleHeader(const Ef18Header& h)
 {
     if (h.satCount < 1 || h.satCount > ef18PrnListSize)
         return "satellite count " + std::to_string(unsigned{h.satCount}) + ", not 1 to " +
-            std::to_string(ef18PrnListSize);
+               std::to_string(ef18PrnListSize);
     if (h.epochCount < 1)
         return "no epochs";
     if (!(h.epochInterval > 0.0 && h.epochInterval <= 604800.0))
@@ -131,7 +131,8 @@ std::string implausibleHeader(const Ef18Header& h)
     for (unsigned i = 0; i < h.satCount; ++i) {
         const unsigned prn = h.prnList[i];
         if (prn < 1 || prn > ef18MaxPrn)
-            return "PRN " + std::to_string(prn) + " in the satellite list, not 1 to " + std::to_string(ef18MaxPrn);
+            return "PRN " + std::to_string(prn) + " in the satellite list, not 1 to " +
+                   std::to_string(ef18MaxPrn);
         if (seen[prn])
             return "PRN " + std::to_string(prn) + " twice in the satellite list";
         seen[prn] = true;
@@ -197,8 +198,8 @@ int orbitTypeOfName(const std::string& fileName)
 {
     Ef18NameKey key;
     // The half-day names first: their ending ".orb" is also that of type 2.
-    for (const int type : {ef18HalfDayOrbitType, ef18DailyOrbitType, ef18WideOrbitType,
-                           ef18WeeklyPrcOrbitType, ef18WeeklyOrbitType})
+    for (const int type : {ef18HalfDayOrbitType, ef18DailyOrbitType, ef18WideOrbitType, ef18WeeklyPrcOrbitType,
+                           ef18WeeklyOrbitType})
         if (parseEf18FileName(fileName, type, key))
             return type;
     return -1;
@@ -251,8 +252,8 @@ int reportEf18File(std::ostream& out, const std::string& path, int orbitType)
         fault = "empty";
     } else if (!headerRead || size < headerSize) {
         out << "size:         " << size << " bytes, too short for the header\n";
-        fault = "not EF18: " + std::to_string(size) + " bytes, too short for the " + std::to_string(headerSize) +
-            "-byte header";
+        fault = "not EF18: " + std::to_string(size) + " bytes, too short for the " +
+                std::to_string(headerSize) + "-byte header";
     } else {
         const std::uintmax_t recordSize = wide ? ef18WideRecordSize : ef18CompactRecordSize;
         out << "size:         " << size << " bytes; complete: " << headerSize << " + " << unsigned{h.satCount}
@@ -265,16 +266,15 @@ int reportEf18File(std::ostream& out, const std::string& path, int orbitType)
             out << ' ' << satelliteName(h.prnList[i]);
         out << "\nepochs:       " << h.epochCount << " of " << number(h.epochInterval) << " s\n";
         if (h.epochCount > 0) {
-            const double last =
-                h.weekSeconds + static_cast<std::uint32_t>(h.epochCount - 1) * h.epochInterval;
+            const double last = h.weekSeconds + static_cast<std::uint32_t>(h.epochCount - 1) * h.epochInterval;
             out << "first epoch:  " << epochText(h.gpsWeek, h.weekSeconds) << "\n"
                 << "last epoch:   " << epochText(h.gpsWeek, last) << "\n";
         }
 
         const SampleCount c = countSamples(stream, h, orbitType);
         const std::uintmax_t announced = std::uintmax_t{h.satCount} * h.epochCount;
-        out << "flagged:      " << c.total.position << " position, " << c.total.clock << " clock, of "
-            << c.read << " samples";
+        out << "flagged:      " << c.total.position << " position, " << c.total.clock << " clock, of " << c.read
+            << " samples";
         if (c.read != announced)
             out << " read (" << announced << " announced)";
         out << "\n";
@@ -288,7 +288,7 @@ int reportEf18File(std::ostream& out, const std::string& path, int orbitType)
             fault = "cut after " + std::to_string(c.read) + " of " + std::to_string(announced) + " samples";
         else if (named && !wide && orbitType != ef18HalfDayOrbitType && h.gpsWeek != key.week)
             fault = "the header's week " + std::to_string(h.gpsWeek) + " is not the name's week " +
-                std::to_string(key.week);
+                    std::to_string(key.week);
     }
     std::fclose(file);
     if (!fault.empty())

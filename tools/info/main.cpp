@@ -11,13 +11,13 @@ int main(int argc, char** argv)
 {
     CLI::App app{"Shows the header, satellites, epochs and flagged samples of an EF18 file, and\n"
                  "whether the library's loader accepts it.",
-        "sarvane-info"};
+                 "sarvane-info"};
     std::string path;
     int orbitType = -1;
     app.add_option("FILE", path, "EF18 file")->required();
     app.add_option("--type", orbitType,
-           "orbit type 0 to 4 to read the file as; by default the type whose names\n"
-           "the file name follows")
+                   "orbit type 0 to 4 to read the file as; by default the type whose names\n"
+                   "the file name follows")
         ->check(CLI::Range(0, ef18OrbitTypeCount - 1));
     addVersionFlag(app);
     app.footer("Exit status: 0 when the loader accepts the file, 1 when it does not or the\n"

@@ -31,7 +31,10 @@ std::vector<std::string> splitFields(const std::string& line)
     return fields;
 }
 
-bool parseFinite(const std::string& text, double& value) { return parseNumber(text, value) && std::isfinite(value); }
+bool parseFinite(const std::string& text, double& value)
+{
+    return parseNumber(text, value) && std::isfinite(value);
+}
 
 constexpr const char* formsText = "expected prn,week,sow or prn,time, optionally followed by x,y,z,pseudorange";
 

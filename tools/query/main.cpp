@@ -277,7 +277,8 @@ int main(int argc, char** argv)
                 throw CLI::ValidationError(
                     "a query needs --prn and the time (--time, or --week and --sow), or --batch");
             if (hasReceiver != pseudorange.has_value())
-                throw CLI::ValidationError("the receiver (--receiver or --lat/--lon) and --pseudorange go together");
+                throw CLI::ValidationError(
+                    "the receiver (--receiver or --lat/--lon) and --pseudorange go together");
         }
     } catch (const CLI::ParseError& e) {
         return app.exit(e) == 0 ? 0 : 2;
@@ -290,7 +291,9 @@ int main(int argc, char** argv)
     }
     o.output.utc = o.utc;
     o.output.visible = o.visible;
-    o.output.format = format == "csv" ? OutputFormat::csv : format == "json" ? OutputFormat::json : OutputFormat::table;
+    o.output.format = format == "csv"    ? OutputFormat::csv
+                      : format == "json" ? OutputFormat::json
+                                         : OutputFormat::table;
 
     try {
         if (!o.batch.empty()) {

@@ -25,7 +25,8 @@ struct Group {
     int size() const { return static_cast<int>(index.size()); }
 };
 
-void ask(SarvaneHandle* h, Group& g, bool geometry, const QueryColumns& columns, std::vector<OrbitAnswer>& answers)
+void ask(SarvaneHandle* h, Group& g, bool geometry, const QueryColumns& columns,
+         std::vector<OrbitAnswer>& answers)
 {
     const int n = g.size();
     if (n == 0)
@@ -38,10 +39,12 @@ void ask(SarvaneHandle* h, Group& g, bool geometry, const QueryColumns& columns,
     g.sinElevation.assign(n, 0.0);
     if (geometry && state)
         sarvane_xecf7_batch(h, n, g.prn.data(), g.week.data(), g.seconds.data(), g.pseudorange.data(),
-                            g.receiver.data(), g.range.data(), g.sinElevation.data(), g.out.data(), g.status.data());
+                            g.receiver.data(), g.range.data(), g.sinElevation.data(), g.out.data(),
+                            g.status.data());
     else if (geometry)
         sarvane_xecf3_batch(h, n, g.prn.data(), g.week.data(), g.seconds.data(), g.pseudorange.data(),
-                            g.receiver.data(), g.range.data(), g.sinElevation.data(), g.out.data(), g.status.data());
+                            g.receiver.data(), g.range.data(), g.sinElevation.data(), g.out.data(),
+                            g.status.data());
     else if (state)
         sarvane_xsat7_batch(h, n, g.prn.data(), g.week.data(), g.seconds.data(), g.out.data(), g.status.data());
     else

@@ -217,7 +217,8 @@ void ResultWriter::writeTable()
         std::string text;
         for (std::size_t i = 0; i < cells.size(); ++i) {
             const std::size_t pad = width[i] - cells[i].size();
-            text += (i ? "  " : "") + (numeric[i] ? std::string(pad, ' ') + cells[i] : cells[i] + std::string(pad, ' '));
+            text += (i ? "  " : "") +
+                    (numeric[i] ? std::string(pad, ' ') + cells[i] : cells[i] + std::string(pad, ' '));
         }
         while (!text.empty() && text.back() == ' ')
             text.pop_back();

@@ -159,12 +159,13 @@ RefusalReason RefusalFinder::fileReason(int prn, const Gps_Time& t)
     if (slot.load(file, name.c_str(), choice.key.week, status) == 0) {
         const std::string message =
             status.code == statusNoError ? "the header cannot be read" : formatStatusMessage(status);
-        return {Refusal::fileRejected, name + " is rejected by the loader (status " + std::to_string(status.code) +
-                                           ": " + message + ")"};
+        return {Refusal::fileRejected, name + " is rejected by the loader (status " +
+                                           std::to_string(status.code) + ": " + message + ")"};
     }
     if (prn < 1 || prn > ef18MaxPrn || slot.rowOf(prn) >= ef18NoRow)
         return {Refusal::prnNotInFile, name + " does not list " + satellite(prn)};
-    return {Refusal::unknown, name + " loads and lists " + satellite(prn) + " but does not answer " + timeText(t)};
+    return {Refusal::unknown,
+            name + " loads and lists " + satellite(prn) + " but does not answer " + timeText(t)};
 }
 
 RefusalReason findRefusalReason(const std::string& directory, int orbitType, const RefusedQuery& q)

@@ -11,8 +11,8 @@ constexpr int satelliteCount = 64;
 
 } // namespace
 
-std::vector<VisibleRow> visibleSatellites(SarvaneHandle* orbits, RefusalFinder& reasons, const double receiver[3],
-                                          const Gps_Time& t, double mask)
+std::vector<VisibleRow> visibleSatellites(SarvaneHandle* orbits, RefusalFinder& reasons,
+                                          const double receiver[3], const Gps_Time& t, double mask)
 {
     int prn[satelliteCount], week[satelliteCount], status[satelliteCount];
     double seconds[satelliteCount], pos[3 * satelliteCount];
@@ -42,7 +42,8 @@ std::vector<VisibleRow> visibleSatellites(SarvaneHandle* orbits, RefusalFinder& 
         ++n;
     }
     if (n > 0)
-        sarvane_xecf3_batch(orbits, n, sprn, sweek, sseconds, range, receivers, erange, sinElevation, epos, estatus);
+        sarvane_xecf3_batch(orbits, n, sprn, sweek, sseconds, range, receivers, erange, sinElevation, epos,
+                            estatus);
 
     std::vector<VisibleRow> rows;
     for (int j = 0; j < n; ++j) {

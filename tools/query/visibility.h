@@ -17,7 +17,7 @@
 // elevation and range are lookAngles from the receiver to that position.
 // A satellite that xsat3 serves but xecf3 refuses (a flagged clock) is
 // listed from its xsat3 position at t, with the reason of the refusal.
-std::vector<VisibleRow> visibleSatellites(SarvaneHandle* orbits, RefusalFinder& reasons, const double receiver[3],
-                                          const Gps_Time& t, double mask);
+std::vector<VisibleRow> visibleSatellites(SarvaneHandle* orbits, RefusalFinder& reasons,
+                                          const double receiver[3], const Gps_Time& t, double mask);
 
 #endif

@@ -20,21 +20,16 @@
 namespace {
 
 struct Format {
-    const char* name; // as the messages give it
+    const char* name;    // as the messages give it
     const char* command; // compresses standard input to standard output
     Compression compression;
 };
 
-void PrintTo(const Format& f, std::ostream* os)
-{
-    *os << f.name;
-}
+void PrintTo(const Format& f, std::ostream* os) { *os << f.name; }
 
 const Format formats[] = {
-    {"gzip", "gzip -9 -n -c", Compression::gzip},
-    {"compress (.Z)", "compress -f -c", Compression::compress},
-    {"bzip2", "bzip2 -9 -c", Compression::bzip2},
-    {"xz", "xz -c", Compression::xz},
+    {"gzip", "gzip -9 -n -c", Compression::gzip}, {"compress (.Z)", "compress -f -c", Compression::compress},
+    {"bzip2", "bzip2 -9 -c", Compression::bzip2}, {"xz", "xz -c", Compression::xz},
     {"zstd", "zstd -q -c", Compression::zstd},
 };
 
@@ -131,10 +126,10 @@ TEST_P(Compressed, EmptyContentIsAnEmptyFile)
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, Compressed, ::testing::ValuesIn(formats),
-    [](const ::testing::TestParamInfo<Format>& info) {
-        const std::string command = info.param.command;
-        return command.substr(0, command.find(' ')); // the program's name
-    });
+                         [](const ::testing::TestParamInfo<Format>& info) {
+                             const std::string command = info.param.command;
+                             return command.substr(0, command.find(' ')); // the program's name
+                         });
 
 // zlib checks what libarchive's gzip reader was seen to pass: a damaged
 // stored (uncompressed) block, and a wrong length in the trailer.
@@ -153,12 +148,14 @@ TEST(GzipChecks, StoredBlocksAndTheLengthTrailerAreChecked)
     std::vector<unsigned char> damaged = bytes;
     damaged[bytes.size() / 2] ^= 0x01;
     writeFile(dir.file("damaged.gz"), damaged);
-    EXPECT_EQ(sp3Error(dir.file("damaged.gz")), dir.file("damaged.gz") + ": corrupt gzip data (incorrect data check)");
+    EXPECT_EQ(sp3Error(dir.file("damaged.gz")),
+              dir.file("damaged.gz") + ": corrupt gzip data (incorrect data check)");
 
     std::vector<unsigned char> length = bytes;
     length[bytes.size() - 1] ^= 0x01; // the top byte of the length
     writeFile(dir.file("length.gz"), length);
-    EXPECT_EQ(sp3Error(dir.file("length.gz")), dir.file("length.gz") + ": corrupt gzip data (incorrect length check)");
+    EXPECT_EQ(sp3Error(dir.file("length.gz")),
+              dir.file("length.gz") + ": corrupt gzip data (incorrect length check)");
 }
 
 TEST(PlainInput, EmptyAndPlainFilesAreReadAsText)

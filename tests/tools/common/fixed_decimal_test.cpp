@@ -37,23 +37,25 @@ TEST_P(ScaleAndRound, RoundsOnceFromTheDigitsHalvesAwayFromZero)
 }
 
 // km to units of 0.05 m is x 2e4, us to units of 1e-10 s x 1e4.
-INSTANTIATE_TEST_SUITE_P(Cases, ScaleAndRound,
-    ::testing::Values(ScaleCase{"  18253.804139", 2, 4, true, 365076083}, // .78 up
-        ScaleCase{" -14239.084265", 2, 4, true, -284781685}, // -.3 toward zero
-        ScaleCase{"      0.000025", 2, 4, true, 1}, // exactly half
-        ScaleCase{"     -0.000025", 2, 4, true, -1}, ScaleCase{"      0.000024", 2, 4, true, 0},
-        ScaleCase{"   -196.354993", 1, 4, true, -1963550}, ScaleCase{"      0.000050", 1, 4, true, 1},
-        ScaleCase{"107374.182350", 2, 4, true, 2147483647},
-        ScaleCase{"900.00000000", 1, 8, true, 90000000000}, ScaleCase{"5.", 1, 0, true, 5},
-        ScaleCase{".5", 1, 0, true, 1}, ScaleCase{"0", 9, 18, true, 0},
-        ScaleCase{"999999999999999999", 9, 0, true, 8999999999999999991},
-        ScaleCase{"999999999999999999", 1, 1, false, 0}, ScaleCase{"1", 1, 19, false, 0}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ScaleAndRound,
+    ::testing::Values(ScaleCase{"  18253.804139", 2, 4, true, 365076083},  // .78 up
+                      ScaleCase{" -14239.084265", 2, 4, true, -284781685}, // -.3 toward zero
+                      ScaleCase{"      0.000025", 2, 4, true, 1},          // exactly half
+                      ScaleCase{"     -0.000025", 2, 4, true, -1}, ScaleCase{"      0.000024", 2, 4, true, 0},
+                      ScaleCase{"   -196.354993", 1, 4, true, -1963550},
+                      ScaleCase{"      0.000050", 1, 4, true, 1},
+                      ScaleCase{"107374.182350", 2, 4, true, 2147483647},
+                      ScaleCase{"900.00000000", 1, 8, true, 90000000000}, ScaleCase{"5.", 1, 0, true, 5},
+                      ScaleCase{".5", 1, 0, true, 1}, ScaleCase{"0", 9, 18, true, 0},
+                      ScaleCase{"999999999999999999", 9, 0, true, 8999999999999999991},
+                      ScaleCase{"999999999999999999", 1, 1, false, 0}, ScaleCase{"1", 1, 19, false, 0}));
 
 TEST(FixedDecimal, RejectsWhatIsNoFixedPointNumber)
 {
     FixedDecimal d;
     for (const char* bad :
-        {"", "    ", "1.2.3", "1e5", "--1", "+", ".", "12a", "1 2", "0x10", "1234567890123456789"})
+         {"", "    ", "1.2.3", "1e5", "--1", "+", ".", "12a", "1 2", "0x10", "1234567890123456789"})
         EXPECT_FALSE(parseFixedDecimal(bad, d)) << "'" << bad << "'";
     ASSERT_TRUE(parseFixedDecimal("  -0012.340 ", d));
     EXPECT_EQ(d.mantissa, -12340);

@@ -10,10 +10,7 @@ struct TimeCase {
     const char* text;
 };
 
-void PrintTo(const TimeCase& c, std::ostream* os)
-{
-    *os << c.text;
-}
+void PrintTo(const TimeCase& c, std::ostream* os) { *os << c.text; }
 
 class CalendarToGps : public ::testing::TestWithParam<TimeCase> {};
 
@@ -30,15 +27,19 @@ TEST_P(CalendarToGps, ConvertsBothWaysExactly)
     EXPECT_EQ(gpsTicksFromCalendar(back), c.gps);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, CalendarToGps,
-    ::testing::Values(TimeCase{{1980, 1, 6, 0, 0, 0}, 0, "1980-01-06 00:00:00"},
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CalendarToGps,
+    ::testing::Values(
+        TimeCase{{1980, 1, 6, 0, 0, 0}, 0, "1980-01-06 00:00:00"},
         TimeCase{{2019, 4, 7, 0, 0, 0}, 2048 * ticksPerWeek, "2019-04-07 00:00:00"},
         TimeCase{{2019, 4, 16, 23, 45, 0}, 2049 * ticksPerWeek + 258300 * s, "2019-04-16 23:45:00"},
         TimeCase{{2017, 2, 14, 0, 0, 0}, 1936 * ticksPerWeek + 172800 * s, "2017-02-14 00:00:00"},
-        TimeCase{{2020, 2, 29, 12, 0, 30 * s + 5}, 2094 * ticksPerWeek + 6 * ticksPerDay + 43230 * s + 5,
-            "2020-02-29 12:00:30.00000005"},
-        TimeCase{{2000, 3, 1, 0, 0, 5 * s / 2}, 1051 * ticksPerWeek + 3 * ticksPerDay + 5 * s / 2,
-            "2000-03-01 00:00:02.5"}));
+        TimeCase{{2020, 2, 29, 12, 0, 30 * s + 5},
+                 2094 * ticksPerWeek + 6 * ticksPerDay + 43230 * s + 5,
+                 "2020-02-29 12:00:30.00000005"},
+        TimeCase{{2000, 3, 1, 0, 0, 5 * s / 2},
+                 1051 * ticksPerWeek + 3 * ticksPerDay + 5 * s / 2,
+                 "2000-03-01 00:00:02.5"}));
 
 TEST(CalendarTime, OnlyRealDatesOfTheGpsEraAreValid)
 {
@@ -78,10 +79,11 @@ TEST(IsoTime, ReadsDatesAndTimesAndRefusesTheRest)
         EXPECT_EQ(gpsTicksFromCalendar(t), c.gps) << c.text;
         EXPECT_EQ(formatIsoTime(t), c.back);
     }
-    for (const char* bad : {"", "2019-04-11", "2019-04-11T12:00", "2019-04-11T12:00:00.", "2019-04-11T12:00:00Z",
-                            "2019-04-11T12:00:00.123456789", "2019-4-11T12:00:00", "2019-04-11t12:00:00",
-                            "2019-02-29T00:00:00", "2019-04-11T24:00:00", "2019-04-11T12:60:00",
-                            "2016-12-31T23:59:60", "1979-12-31T00:00:00", "+019-04-11T12:00:00", "nan"}) {
+    for (const char* bad :
+         {"", "2019-04-11", "2019-04-11T12:00", "2019-04-11T12:00:00.", "2019-04-11T12:00:00Z",
+          "2019-04-11T12:00:00.123456789", "2019-4-11T12:00:00", "2019-04-11t12:00:00", "2019-02-29T00:00:00",
+          "2019-04-11T24:00:00", "2019-04-11T12:60:00", "2016-12-31T23:59:60", "1979-12-31T00:00:00",
+          "+019-04-11T12:00:00", "nan"}) {
         CalendarTime t;
         t.year = 7;
         EXPECT_FALSE(parseIsoTime(bad, t)) << bad;

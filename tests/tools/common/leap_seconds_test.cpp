@@ -23,11 +23,11 @@ TEST(LeapSeconds, OffsetsAtAndAroundTheSteps)
         const char* utc;
         int gpsMinusUtc;
     };
-    for (const Case& c : {Case{"1980-01-06T00:00:00", 0}, Case{"1981-06-30T23:59:59.99999999", 0},
-                          Case{"1981-07-01T00:00:00", 1}, Case{"1999-01-01T00:00:00", 13},
-                          Case{"2005-12-31T23:59:59", 13}, Case{"2006-01-01T00:00:00", 14},
-                          Case{"2016-12-31T23:59:59", 17}, Case{"2017-01-01T00:00:00", 18},
-                          Case{"2019-04-11T12:00:00", 18}, Case{"2026-12-24T00:00:00", 18}}) {
+    for (const Case& c :
+         {Case{"1980-01-06T00:00:00", 0}, Case{"1981-06-30T23:59:59.99999999", 0},
+          Case{"1981-07-01T00:00:00", 1}, Case{"1999-01-01T00:00:00", 13}, Case{"2005-12-31T23:59:59", 13},
+          Case{"2006-01-01T00:00:00", 14}, Case{"2016-12-31T23:59:59", 17}, Case{"2017-01-01T00:00:00", 18},
+          Case{"2019-04-11T12:00:00", 18}, Case{"2026-12-24T00:00:00", 18}}) {
         const GpsTicks utc = at(c.utc);
         EXPECT_EQ(gpsMinusUtcAtUtc(utc), c.gpsMinusUtc) << c.utc;
         const GpsTicks gps = gpsFromUtc(utc);

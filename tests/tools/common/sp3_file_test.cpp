@@ -69,8 +69,8 @@ TEST_P(Sp3Read, KeepsGpsRecordsWithFlagsAndExactUnits)
     EXPECT_TRUE(f.epochs[3].records[1].clockBad);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    PlainAndGzip, Sp3Read, ::testing::Bool(), [](const auto& info) { return info.param ? "gzip" : "plain"; });
+INSTANTIATE_TEST_SUITE_P(PlainAndGzip, Sp3Read, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "gzip" : "plain"; });
 
 TEST(Sp3ReadVersions, VersionAWithBlankLettersVelocitiesBlankLinesAndCrLf)
 {
@@ -95,7 +95,7 @@ TEST(Sp3ReadVersions, VersionAWithBlankLettersVelocitiesBlankLinesAndCrLf)
     ASSERT_EQ(f.epochs.size(), 4u);
     EXPECT_EQ(f.epochs[0].records[1].prn, 12);
     EXPECT_EQ(f.epochs[0].records[1].metres[0], 11000000.0); // the P line, not the V line
-    EXPECT_EQ(f.epochs[1].line, 30); // blank lines count as lines
+    EXPECT_EQ(f.epochs[1].line, 30);                         // blank lines count as lines
 }
 
 TEST(Sp3ReadRealData, IgsFileWhoseHeaderAnnouncesTwoEpochsIsRejected)

@@ -18,10 +18,8 @@ struct Station {
 // Real stations on several continents: mid latitude, southern hemisphere,
 // near the equator and the antimeridian, and the high Arctic.
 const Station stations[] = {
-    {"Wettzell", {4075580.4, 931853.9, 4801568.2}},
-    {"Hobart", {-3950071.7, 2522415.3, -4311638.3}},
-    {"Kokee Park", {-5543838.1, -2054586.5, 2387810.0}},
-    {"Ny-Alesund", {1202433.8, 252632.2, 6237772.5}},
+    {"Wettzell", {4075580.4, 931853.9, 4801568.2}},      {"Hobart", {-3950071.7, 2522415.3, -4311638.3}},
+    {"Kokee Park", {-5543838.1, -2054586.5, 2387810.0}}, {"Ny-Alesund", {1202433.8, 252632.2, 6237772.5}},
     {"Santiago", {1769693.2, -5044574.2, -3468321.1}},
 };
 
@@ -64,7 +62,8 @@ TEST(Topocentric, GeodeticCoordinatesRoundTripAndLieOnTheEllipsoidNormal)
                 ecefFromGeodetic(Geodetic{lat, lon, h}, p);
                 ecefFromGeodetic(Geodetic{lat, lon, 0.0}, foot);
                 // The foot point lies on the ellipsoid.
-                EXPECT_NEAR(foot[0] * foot[0] / (a * a) + foot[1] * foot[1] / (a * a) + foot[2] * foot[2] / (b * b),
+                EXPECT_NEAR(foot[0] * foot[0] / (a * a) + foot[1] * foot[1] / (a * a) +
+                                foot[2] * foot[2] / (b * b),
                             1.0, 1e-15);
                 // The point lies h along the normal at the foot point.
                 double east[3], north[3], up[3];
@@ -101,7 +100,8 @@ TEST(Topocentric, LookAnglesOfPlacedSatellitesFromRealStations)
                 const LookAngles l = lookAngles(s.xyz, sat);
                 EXPECT_NEAR(l.elevation, el, 1e-9) << s.name << " " << az << " " << el;
                 // Azimuths compared around the circle: 359.9999... is next to 0.
-                EXPECT_NEAR(std::remainder(l.azimuth - az, 360.0), 0.0, 1e-9) << s.name << " " << az << " " << el;
+                EXPECT_NEAR(std::remainder(l.azimuth - az, 360.0), 0.0, 1e-9)
+                    << s.name << " " << az << " " << el;
                 EXPECT_NEAR(l.range, range, 1e-6) << s.name;
             }
         // Straight up, and straight down.

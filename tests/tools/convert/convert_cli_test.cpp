@@ -47,8 +47,8 @@ TEST_F(ConvertCommand, HelpVersionAndBadUsage)
 
     const std::string sp3 = input("a.sp3", {});
     for (const std::string& args :
-        {std::string(""), "--out " + out(), sp3, "--type 5 --out " + out() + " " + sp3,
-            "--type x --out " + out() + " " + sp3, "--quiet --out " + out() + " " + sp3}) {
+         {std::string(""), "--out " + out(), sp3, "--type 5 --out " + out() + " " + sp3,
+          "--type x --out " + out() + " " + sp3, "--quiet --out " + out() + " " + sp3}) {
         const CommandResult r = runCommand(tool + " " + args);
         EXPECT_EQ(r.exitCode, 2) << args;
         EXPECT_NE(r.err, "") << args;
@@ -64,21 +64,21 @@ TEST_F(ConvertCommand, PrintsWhatItReadAndWrote)
     SyntheticSp3 late;
     late.start += 5400;
     late.satellites = {"G01", "G02"};
-    const CommandResult r = runCommand(
-        tool + " --type 2 --out " + out() + " " + input("a.sp3", early) + " " + input("b.sp3", late));
+    const CommandResult r = runCommand(tool + " --type 2 --out " + out() + " " + input("a.sp3", early) + " " +
+                                       input("b.sp3", late));
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.err, "");
-    EXPECT_EQ(r.out,
-        "read 2 SP3 files: 10 epochs of 900 s (2 missing, filled with flagged samples)\n"
-        "  from 2019-04-07 00:00:00 (week 2048 0 s)\n"
-        "  to   2019-04-07 02:15:00 (week 2048 8100 s)\n"
-        "satellites: 2 GPS: G01 G02\n"
-        "skipped systems: R 1 satellite (4 records)\n"
-        "wrote 1 file of orbit type 2 to " +
-            out() +
-            ":\n"
-            "  ecf20480.orb  created, 2 satellites, 10 epochs (8 from the inputs), flagged 4 position, 4 clock\n"
-            "flagged samples: 4 position, 4 clock, of 20 written\n");
+    EXPECT_EQ(r.out, "read 2 SP3 files: 10 epochs of 900 s (2 missing, filled with flagged samples)\n"
+                     "  from 2019-04-07 00:00:00 (week 2048 0 s)\n"
+                     "  to   2019-04-07 02:15:00 (week 2048 8100 s)\n"
+                     "satellites: 2 GPS: G01 G02\n"
+                     "skipped systems: R 1 satellite (4 records)\n"
+                     "wrote 1 file of orbit type 2 to " +
+                         out() +
+                         ":\n"
+                         "  ecf20480.orb  created, 2 satellites, 10 epochs (8 from the inputs), flagged 4 "
+                         "position, 4 clock\n"
+                         "flagged samples: 4 position, 4 clock, of 20 written\n");
     EXPECT_EQ(outputNames(out()), std::vector<std::string>{"ecf20480.orb"});
 }
 
@@ -91,9 +91,8 @@ TEST_F(ConvertCommand, BadInputFailsOnStandardErrorAndWritesNothing)
         runCommand(tool + " --out " + out() + " " + input("good.sp3", {}) + " " + dir.file("bad.sp3"));
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err,
-        "sarvane-convert: " + dir.file("bad.sp3") +
-            ":1: unknown SP3 version 'x' (versions a to d are read)\n");
+    EXPECT_EQ(r.err, "sarvane-convert: " + dir.file("bad.sp3") +
+                         ":1: unknown SP3 version 'x' (versions a to d are read)\n");
     EXPECT_EQ(outputNames(out()), std::vector<std::string>{});
 
     const CommandResult missing = runCommand(tool + " --out " + out() + " " + dir.file("none.sp3"));
@@ -113,7 +112,8 @@ TEST_F(ConvertCommand, FailedWriteLeavesOnlyWholeFiles)
     // Without --replace the broken file is not merged with, and stays.
     const CommandResult refused = runCommand(tool + " --out " + out() + " " + sp3);
     EXPECT_EQ(refused.exitCode, 1);
-    EXPECT_EQ(refused.err,
+    EXPECT_EQ(
+        refused.err,
         "sarvane-convert: " + dir.file("out/ecf20480.ore") +
             ": the existing file cannot be read back: it is shorter than an EF18 header; --replace writes it "
             "from the inputs alone\n");

@@ -119,10 +119,7 @@ bool sameFiles(const std::string& a, const std::string& b)
     return true;
 }
 
-void pause(int ms)
-{
-    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-}
+void pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 } // namespace
 
@@ -136,13 +133,14 @@ TEST(ConvertLock, ASecondConverterWaitsOrFailsAtOnceAndSignalsEndItsWait)
     const CommandResult r = runCommand(tool + " --no-wait --out " + out + " " + day[0]);
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.err,
-        "sarvane-convert: " + out + ": another converter is writing into this directory (--no-wait)\n");
+              "sarvane-convert: " + out + ": another converter is writing into this directory (--no-wait)\n");
 
     const Converter waiting(args(out, day, 4), dir.file("err"));
     const Converter interrupted(args(out, day, 4), dir.file("err2"));
     const Converter terminated(args(out, day, 4), dir.file("err3"));
     pause(300);
-    EXPECT_EQ(slurp(dir.file("err")), "sarvane-convert: waiting for another converter writing into " + out + "\n");
+    EXPECT_EQ(slurp(dir.file("err")),
+              "sarvane-convert: waiting for another converter writing into " + out + "\n");
     interrupted.signal(SIGINT);
     terminated.signal(SIGTERM);
     EXPECT_EQ(interrupted.wait(), 130);

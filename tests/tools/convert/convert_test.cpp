@@ -49,10 +49,7 @@ Ef18Bytes fileBytes(const std::string& path)
 }
 
 // The default sample of satellite s at epoch k (see SyntheticSp3), in metres.
-double defaultX(int s, int k)
-{
-    return (10000.0 + 1000.0 * s + k * 0.5) * 1000.0;
-}
+double defaultX(int s, int k) { return (10000.0 + 1000.0 * s + k * 0.5) * 1000.0; }
 
 } // namespace
 

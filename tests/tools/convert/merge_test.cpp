@@ -139,48 +139,45 @@ struct Workflow {
     void (*run)(int orbitType, const std::string& out, const std::vector<std::string>& days);
 };
 
-void PrintTo(const Workflow& w, std::ostream* os)
-{
-    *os << w.what;
-}
+void PrintTo(const Workflow& w, std::ostream* os) { *os << w.what; }
 
 const Workflow workflows[] = {
     {"one_at_a_time_in_order",
-        [](int type, const std::string& out, const std::vector<std::string>& days) {
-            for (const std::string& d : days)
-                convert(type, out, {d});
-        }},
+     [](int type, const std::string& out, const std::vector<std::string>& days) {
+         for (const std::string& d : days)
+             convert(type, out, {d});
+     }},
     {"in_reverse",
-        [](int type, const std::string& out, const std::vector<std::string>& days) {
-            for (auto d = days.rbegin(); d != days.rend(); ++d)
-                convert(type, out, {*d});
-        }},
+     [](int type, const std::string& out, const std::vector<std::string>& days) {
+         for (auto d = days.rbegin(); d != days.rend(); ++d)
+             convert(type, out, {*d});
+     }},
     {"in_random_order",
-        [](int type, const std::string& out, const std::vector<std::string>& days) {
-            std::vector<std::string> shuffled = days;
-            std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(14));
-            for (const std::string& d : shuffled)
-                convert(type, out, {d});
-        }},
+     [](int type, const std::string& out, const std::vector<std::string>& days) {
+         std::vector<std::string> shuffled = days;
+         std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(14));
+         for (const std::string& d : shuffled)
+             convert(type, out, {d});
+     }},
     {"a_day_converted_twice",
-        [](int type, const std::string& out, const std::vector<std::string>& days) {
-            for (const std::string& d : days)
-                convert(type, out, {d});
-            const ConvertSummary again = convert(type, out, {days[1]});
-            for (const WrittenFile& f : again.files)
-                EXPECT_EQ(f.action, FileAction::extended) << f.name;
-            EXPECT_EQ(again.resolvedSamples, 0u);
-        }},
+     [](int type, const std::string& out, const std::vector<std::string>& days) {
+         for (const std::string& d : days)
+             convert(type, out, {d});
+         const ConvertSummary again = convert(type, out, {days[1]});
+         for (const WrittenFile& f : again.files)
+             EXPECT_EQ(f.action, FileAction::extended) << f.name;
+         EXPECT_EQ(again.resolvedSamples, 0u);
+     }},
     {"two_converters_at_once",
-        [](int type, const std::string& out, const std::vector<std::string>& days) {
-            const auto every = [&](std::size_t from) {
-                for (std::size_t i = from; i < days.size(); i += 2)
-                    convert(type, out, {days[i]});
-            };
-            std::thread a(every, 0), b(every, 1);
-            a.join();
-            b.join();
-        }},
+     [](int type, const std::string& out, const std::vector<std::string>& days) {
+         const auto every = [&](std::size_t from) {
+             for (std::size_t i = from; i < days.size(); i += 2)
+                 convert(type, out, {days[i]});
+         };
+         std::thread a(every, 0), b(every, 1);
+         a.join();
+         b.join();
+     }},
 };
 
 class Workflows : public ::testing::TestWithParam<std::tuple<int, Workflow>> {
@@ -214,10 +211,11 @@ TEST_P(Workflows, GiveTheFilesOfOneConversion)
 }
 
 INSTANTIATE_TEST_SUITE_P(OrbitTypes, Workflows,
-    ::testing::Combine(::testing::Values(0, 1, 2, 3, 4), ::testing::ValuesIn(workflows)),
-    [](const ::testing::TestParamInfo<std::tuple<int, Workflow>>& info) {
-        return "type" + std::to_string(std::get<0>(info.param)) + "_" + std::get<1>(info.param).what;
-    });
+                         ::testing::Combine(::testing::Values(0, 1, 2, 3, 4), ::testing::ValuesIn(workflows)),
+                         [](const ::testing::TestParamInfo<std::tuple<int, Workflow>>& info) {
+                             return "type" + std::to_string(std::get<0>(info.param)) + "_" +
+                                    std::get<1>(info.param).what;
+                         });
 
 // One bundled day split at 12:00 into two files that share that epoch, the
 // earlier one ending on it as another product would (millimetres off, no
@@ -240,8 +238,10 @@ TEST(SharedBoundaryEpoch, TheLaterFileOwnsItInEveryOrder)
         convert(type, whole, {tenDays()[1]});
         const Files expected = filesIn(whole);
 
-        const std::vector<std::vector<std::vector<std::string>>> runs = {
-            {{early, late}}, {{late, early}}, {{early}, {late}}, {{late}, {early}}};
+        const std::vector<std::vector<std::vector<std::string>>> runs = {{{early, late}},
+                                                                         {{late, early}},
+                                                                         {{early}, {late}},
+                                                                         {{late}, {early}}};
         for (std::size_t r = 0; r < runs.size(); ++r) {
             const std::string out = s.out("out" + std::to_string(type) + "_" + std::to_string(r));
             ConvertSummary last;
@@ -273,11 +273,13 @@ TEST(SharedBoundaryEpoch, ThreeDaysOf289EpochsInAllSixOrders)
     for (int d = 1; d <= 3; ++d) {
         const Sp3Parts day = partsOf(readTextLines(bundled[static_cast<std::size_t>(d)]));
         std::vector<Lines> epochs = day.epochs;
-        Lines next = asTrailingEpoch(partsOf(readTextLines(bundled[static_cast<std::size_t>(d + 1)])).epochs[0]);
+        Lines next =
+            asTrailingEpoch(partsOf(readTextLines(bundled[static_cast<std::size_t>(d + 1)])).epochs[0]);
         // Only the satellites that the day's header lists.
-        next.erase(std::remove_if(next.begin(), next.end(),
+        next.erase(std::remove_if(
+                       next.begin(), next.end(),
                        [&](const std::string& l) { return l[0] == 'P' && !lists(day.header, l.substr(1, 3)); }),
-            next.end());
+                   next.end());
         epochs.push_back(next);
         ASSERT_EQ(epochs.size(), 97u);
         days.push_back(s.write(sp3Of(day.header, epochs)));
@@ -311,7 +313,7 @@ struct TwoProducts {
         SyntheticSp3 other;
         other.value = [metres](int k, int sat) {
             return sp3Fields(10000.0 + 1000.0 * sat + k * 0.5 + (k == 1 && sat == 1 ? metres / 1000 : 0.0),
-                -20000.0 + k * 0.25, 15000.0 + sat, sat - k * 0.125);
+                             -20000.0 + k * 0.25, 15000.0 + sat, sat - k * 0.125);
         };
         Lines lb = sp3Lines(other);
         lb[0].replace(56, 4, "BBBB");
@@ -340,7 +342,8 @@ TEST(OverlapRule, ATieOfDifferentValuesIsRefusedUnlessForced)
         convert(2, out, {p.b});
         ADD_FAILURE() << "merged";
     } catch (const ToolError& e) {
-        EXPECT_EQ(std::string(e.what()),
+        EXPECT_EQ(
+            std::string(e.what()),
             out + "/ecf20480.orb and " + p.b +
                 ":29: G02 at 2019-04-07 00:15:00: the positions differ by 0.250 m, and neither is followed by "
                 "more usable epochs: two products cover the same span (--force takes the later input)");
@@ -372,7 +375,8 @@ TEST(OverlapRule, ATieOfDifferentValuesIsRefusedUnlessForced)
     EXPECT_EQ(hb.accuracy[1], 1);
     Ef18Bytes merged = fileBytes(out + "/ecf20480.orb"), alone = fileBytes(fromB + "/ecf20480.orb");
     ASSERT_EQ(merged.size(), alone.size());
-    EXPECT_TRUE(std::equal(merged.begin() + ef18CompactHeaderSize, merged.end(), alone.begin() + ef18CompactHeaderSize));
+    EXPECT_TRUE(std::equal(merged.begin() + ef18CompactHeaderSize, merged.end(),
+                           alone.begin() + ef18CompactHeaderSize));
 }
 
 TEST(OverlapRule, WideAccuracyCodesAreReadBackWhole)
@@ -401,7 +405,8 @@ TEST(ExistingFiles, AnotherGridIsRefusedUnlessReplaced)
         convert(4, out, {coarse});
         ADD_FAILURE() << "merged";
     } catch (const ToolError& e) {
-        EXPECT_EQ(std::string(e.what()),
+        EXPECT_EQ(
+            std::string(e.what()),
             out + "/ecf20480.ore: the existing file lies on another grid of epochs (every 300 s, offset 0 s) "
                   "than the inputs (every 900 s, offset 0 s); --replace writes it from the inputs alone");
     }

@@ -22,10 +22,7 @@
 
 namespace {
 
-bool isZero(const std::string& field)
-{
-    return millionths(field) == 0;
-}
+bool isZero(const std::string& field) { return millionths(field) == 0; }
 
 struct ExpectedFile {
     std::string name;
@@ -66,8 +63,8 @@ std::vector<ExpectedFile> expectedFiles(int type, long long first, long long las
         // the data are looked up in, that of t - 3 h, and one more at
         // either end).
         const long long halfDay = 43200, before = 10800, after = 97200;
-        for (long long t0 = (first - after + halfDay - 1) / halfDay * halfDay; t0 <= (last + before) / halfDay * halfDay;
-             t0 += halfDay) {
+        for (long long t0 = (first - after + halfDay - 1) / halfDay * halfDay;
+             t0 <= (last + before) / halfDay * halfDay; t0 += halfDay) {
             const auto [a, b] = clip(t0 - 10800, t0 + 97200);
             const int w = static_cast<int>(t0 / weekSeconds),
                       d = static_cast<int>(t0 % weekSeconds / daySeconds);
@@ -98,8 +95,7 @@ void expectSample(const Ef18Sample& x, const Sp3Text* sp3, int type, const std::
         EXPECT_EQ(x.clockOffset, 0);
         return;
     }
-    const bool posBad =
-        isZero(sp3->coordinate[0]) || isZero(sp3->coordinate[1]) || isZero(sp3->coordinate[2]);
+    const bool posBad = isZero(sp3->coordinate[0]) || isZero(sp3->coordinate[1]) || isZero(sp3->coordinate[2]);
     EXPECT_EQ(x.posFlag, posBad ? 1 : 0);
     for (int k = 0; k < 3 && !posBad; ++k) {
         const double metres = std::strtod((sp3->coordinate[k] + "e3").c_str(), nullptr);
@@ -171,7 +167,7 @@ TEST_P(RoundTrip, EverySampleOfEveryFileIsTheSp3ValueWithinItsRounding)
             for (unsigned i = 0; i < h.satCount; ++i) {
                 const long long t = e.first + j * interval;
                 expectSample(slot.rows[i][j], oracle->find(t, h.prnList[i]), type,
-                    "PRN " + std::to_string(h.prnList[i]) + " at " + std::to_string(t));
+                             "PRN " + std::to_string(h.prnList[i]) + " at " + std::to_string(t));
                 if (HasFailure())
                     return;
             }
@@ -179,7 +175,7 @@ TEST_P(RoundTrip, EverySampleOfEveryFileIsTheSp3ValueWithinItsRounding)
 }
 
 INSTANTIATE_TEST_SUITE_P(OrbitTypes, RoundTrip, ::testing::Values(0, 1, 2, 3, 4),
-    [](const auto& info) { return "type" + std::to_string(info.param); });
+                         [](const auto& info) { return "type" + std::to_string(info.param); });
 
 // The bundled IGS file announces 2 epochs for its 96; with the header put
 // right, its bad clocks (G04 throughout) become flagged samples.

@@ -21,10 +21,7 @@ struct NameCase {
     int week, day, hour;
 };
 
-void PrintTo(const NameCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
+void PrintTo(const NameCase& c, std::ostream* os) { *os << c.name; }
 
 class Ef18Name : public ::testing::TestWithParam<NameCase> {};
 
@@ -62,19 +59,21 @@ TEST_P(Ef18Name, IsReadOnlyWhereTheLibraryFormsIt)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, Ef18Name,
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Ef18Name,
     ::testing::Values(NameCase{"ecf20480.ore", 4, 2048, 0, 0}, NameCase{"ecf2048.eph", 0, 2048, 0, 0},
-        NameCase{"ecf2048.prc", 1, 2048, 0, 0}, NameCase{"ecf20483.orb", 2, 2048, 3, 0},
-        NameCase{"ecf20486_12.orb", 3, 2048, 6, 12}, NameCase{"ecf00050_00.orb", 3, 5, 0, 0},
-        NameCase{"ecf12345.eph", 0, 12345, 0, 0}, NameCase{"ecf655356.ore", 4, 65535, 6, 0},
-        NameCase{"ecf204.eph", -1, 0, 0, 0}, NameCase{"ecf20487.orb", -1, 0, 0, 0},
-        NameCase{"ecf20486_06.orb", -1, 0, 0, 0}, NameCase{"ecf655360.ore", -1, 0, 0, 0},
-        NameCase{"ecf02048.eph", -1, 0, 0, 0}, NameCase{"ECF2048.eph", -1, 0, 0, 0},
-        NameCase{"ecf2048.ore", -1, 0, 0, 0}));
+                      NameCase{"ecf2048.prc", 1, 2048, 0, 0}, NameCase{"ecf20483.orb", 2, 2048, 3, 0},
+                      NameCase{"ecf20486_12.orb", 3, 2048, 6, 12}, NameCase{"ecf00050_00.orb", 3, 5, 0, 0},
+                      NameCase{"ecf12345.eph", 0, 12345, 0, 0}, NameCase{"ecf655356.ore", 4, 65535, 6, 0},
+                      NameCase{"ecf204.eph", -1, 0, 0, 0}, NameCase{"ecf20487.orb", -1, 0, 0, 0},
+                      NameCase{"ecf20486_06.orb", -1, 0, 0, 0}, NameCase{"ecf655360.ore", -1, 0, 0, 0},
+                      NameCase{"ecf02048.eph", -1, 0, 0, 0}, NameCase{"ECF2048.eph", -1, 0, 0, 0},
+                      NameCase{"ecf2048.ore", -1, 0, 0, 0}));
 
 TEST_F(InfoOnWeeklyFile, ShowsHeaderSatellitesEpochsFlagsAndTheLoadersVerdict)
 {
-    const std::string expected = "file:         " + path +
+    const std::string expected =
+        "file:         " + path +
         "\n"
         "orbit type:   0 (weekly .eph files, compact encoding)\n"
         "name:         the library's name of week 2049\n"
@@ -105,11 +104,10 @@ TEST_F(InfoOnWeeklyFile, ShortFileIsRejectedWithTheLoadersMessage)
     std::filesystem::resize_file(path, 166680 - 1);
     const std::string text = report(path, 0, 1);
     EXPECT_NE(text.find("flagged:      96 position, 96 clock, of 9215 samples read (9216 announced)\n"),
-        std::string::npos)
+              std::string::npos)
         << text;
-    EXPECT_NE(
-        text.find("loader:       rejects the file (status 4: EF18 File \"" + path + "\" inconsistent)\n"),
-        std::string::npos)
+    EXPECT_NE(text.find("loader:       rejects the file (status 4: EF18 File \"" + path + "\" inconsistent)\n"),
+              std::string::npos)
         << text;
 }
 
@@ -120,10 +118,10 @@ TEST_F(InfoOnWeeklyFile, FileUnderAnotherNameIsLoadedWithoutTheWeekTest)
     const std::string weekTested = report(renamed, 0, 1);
     EXPECT_NE(weekTested.find("name:         the library's name of week 2050\n"), std::string::npos);
     EXPECT_NE(weekTested.find("rejects the file (status 4: EF18 File \"" + renamed + "\" inconsistent)"),
-        std::string::npos);
+              std::string::npos);
     // Half-day files carry no week test; other names none either.
-    EXPECT_NE(
-        report(renamed, 3, 0).find("not a name the library looks for (ecfWWWWD_HH.orb)"), std::string::npos);
+    EXPECT_NE(report(renamed, 3, 0).find("not a name the library looks for (ecfWWWWD_HH.orb)"),
+              std::string::npos);
 }
 
 TEST_F(InfoOnWeeklyFile, CommandLineExitStatus)
@@ -144,9 +142,8 @@ TEST_F(InfoOnWeeklyFile, CommandLineExitStatus)
 
     const CommandResult unnamed = runCommand(tool + " " + dir.file("orbits.bin"));
     EXPECT_EQ(unnamed.exitCode, 2);
-    EXPECT_EQ(unnamed.err,
-        "sarvane-info: " + dir.file("orbits.bin") +
-            ": the name follows no orbit type's pattern; give --type\n");
+    EXPECT_EQ(unnamed.err, "sarvane-info: " + dir.file("orbits.bin") +
+                               ": the name follows no orbit type's pattern; give --type\n");
 
     EXPECT_EQ(runCommand(tool + " --type 5 " + path).exitCode, 2);
     EXPECT_EQ(runCommand(tool).exitCode, 2);
@@ -185,9 +182,10 @@ TEST_F(InfoOnWeeklyFile, FaultsAreNamedInWords)
         {"ecf2049.eph", copyCut(166680 - 18 * 33), 0, "cut after 9183 of 9216 samples",
          "loader:       rejects the file (status 4: EF18 File"},
         {"ecf2044.eph", [this](const std::string& p) { std::filesystem::copy_file(path, p); }, 0,
-         "the header's week 2049 is not the name's week 2044", "loader:       rejects the file (status 4: EF18 File"},
-        {"igs.sp3", [](const std::string& p) { writeLines(p, readTextLines(testDataPath("igs19362.sp3.gz"))); }, 0,
-         "not EF18: the header is not plausible (epoch interval", "loader:       rejects the file (status "},
+         "the header's week 2049 is not the name's week 2044",
+         "loader:       rejects the file (status 4: EF18 File"},
+        {"igs.sp3", [](const std::string& p) { writeLines(p, readTextLines(testDataPath("igs19362.sp3.gz"))); },
+         0, "not EF18: the header is not plausible (epoch interval", "loader:       rejects the file (status "},
         {"ecf2049.eph", [this](const std::string& p) { std::filesystem::copy_file(path, p); }, 0, "",
          "loader:       accepts the file (status 1: OK)"},
     };

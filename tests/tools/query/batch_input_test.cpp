@@ -96,10 +96,14 @@ TEST(Batch, MalformedLinesAreErrorsAndReadingGoesOn)
              Case{"5,2048,nan", "q.csv:2: bad seconds of week 'nan'"},
              Case{"5,2048,-inf", "q.csv:2: bad seconds of week '-inf'"},
              Case{"5,2048,1e999", "q.csv:2: bad seconds of week '1e999'"},
-             Case{"5,1979-12-31T00:00:00", "q.csv:2: bad time '1979-12-31T00:00:00' (YYYY-MM-DDTHH:MM:SS, years 1980 to 2999)"},
-             Case{"5,1980-01-05T23:59:59", "q.csv:2: time '1980-01-05T23:59:59' is before the GPS epoch, 1980-01-06"},
-             Case{"5,1980-01-01T00:00:00", "q.csv:2: time '1980-01-01T00:00:00' is before the GPS epoch, 1980-01-06"},
-             Case{"5,2019-13-01T00:00:00", "q.csv:2: bad time '2019-13-01T00:00:00' (YYYY-MM-DDTHH:MM:SS, years 1980 to 2999)"},
+             Case{"5,1979-12-31T00:00:00",
+                  "q.csv:2: bad time '1979-12-31T00:00:00' (YYYY-MM-DDTHH:MM:SS, years 1980 to 2999)"},
+             Case{"5,1980-01-05T23:59:59",
+                  "q.csv:2: time '1980-01-05T23:59:59' is before the GPS epoch, 1980-01-06"},
+             Case{"5,1980-01-01T00:00:00",
+                  "q.csv:2: time '1980-01-01T00:00:00' is before the GPS epoch, 1980-01-06"},
+             Case{"5,2019-13-01T00:00:00",
+                  "q.csv:2: bad time '2019-13-01T00:00:00' (YYYY-MM-DDTHH:MM:SS, years 1980 to 2999)"},
              Case{"5,2048,1,1,2,3,4", "q.csv:2: receiver and pseudorange, unlike the first query line"},
          }) {
         const std::string text = std::string("5,2048,1\n") + c.line + "\n6,2048,2\n";
@@ -116,11 +120,12 @@ TEST(Batch, MalformedLinesAreErrorsAndReadingGoesOn)
         EXPECT_EQ(q[2].query.prn, 6);
     }
     // Geometry lines: bad coordinates, and a line without them after them.
-    for (const Case& c : {Case{"5,2048,1,1,2,z,3", "q.csv:2: bad receiver coordinate 'z'"},
-                          Case{"5,2048,1,1,nan,3,4", "q.csv:2: bad receiver coordinate 'nan'"},
-                          Case{"5,2048,1,1,2,3,", "q.csv:2: bad pseudorange ''"},
-                          Case{"5,2048,1,1,2,3,inf", "q.csv:2: bad pseudorange 'inf'"},
-                          Case{"5,2048,1", "q.csv:2: no receiver and pseudorange, unlike the first query line"}}) {
+    for (const Case& c :
+         {Case{"5,2048,1,1,2,z,3", "q.csv:2: bad receiver coordinate 'z'"},
+          Case{"5,2048,1,1,nan,3,4", "q.csv:2: bad receiver coordinate 'nan'"},
+          Case{"5,2048,1,1,2,3,", "q.csv:2: bad pseudorange ''"},
+          Case{"5,2048,1,1,2,3,inf", "q.csv:2: bad pseudorange 'inf'"},
+          Case{"5,2048,1", "q.csv:2: no receiver and pseudorange, unlike the first query line"}}) {
         const auto q = readAll(std::string("5,2048,1,1,2,3,4\n") + c.line + "\n", 1);
         ASSERT_EQ(q.size(), 2u);
         EXPECT_EQ(q[1].error, c.message) << c.line;

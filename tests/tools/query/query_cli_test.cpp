@@ -2,13 +2,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
 #include <gtest/gtest.h>
+#include <sstream>
 #include <string>
-#include <utility>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 
 #include "query_fixtures.h"
 #include "sarvane.h"
@@ -48,7 +48,6 @@ JsonValue json(const CommandResult& r)
     }
 }
 
-
 const double wettzell[3] = {4075580.4, 931853.9, 4801568.2};
 const std::string wettzellText = "4075580.4,931853.9,4801568.2";
 
@@ -77,13 +76,17 @@ TEST(QueryCli, UnavailableQuerySaysWhyAndWhichFileAnswers)
 TEST(QueryCli, NoteOfAnUnavailableRowNamesTheFileOfTheOrbitType)
 {
     // None of these files is in the directory (it holds days 5 and 6).
-    const std::pair<int, const char*> cases[] = {{0, "ecf2048.eph"}, {1, "ecf2048.prc"}, {2, "ecf20483.orb"},
-                                                 {3, "ecf20483_00.orb"}, {4, "ecf20483.ore"}};
+    const std::pair<int, const char*> cases[] = {{0, "ecf2048.eph"},
+                                                 {1, "ecf2048.prc"},
+                                                 {2, "ecf20483.orb"},
+                                                 {3, "ecf20483_00.orb"},
+                                                 {4, "ecf20483.ore"}};
     for (const auto& [type, name] : cases) {
         const CommandResult r = batch("5,2048,300000\n", "--type " + std::to_string(type) + " --format csv");
         EXPECT_EQ(r.exitCode, 0) << r.err;
-        EXPECT_NE(r.out.find(",unavailable,,,,no-file," + std::string(name) + " is not in the orbit directory\n"),
-                  std::string::npos)
+        EXPECT_NE(
+            r.out.find(",unavailable,,,,no-file," + std::string(name) + " is not in the orbit directory\n"),
+            std::string::npos)
             << type << ": " << r.out;
     }
 }
@@ -105,7 +108,8 @@ TEST(QueryCli, RefusalsCarryTheirReason)
         {twoDays(), "--prn 33 --week 2048 --sow 480000", "prn-not-in-file"},
         {twoDays(), "--prn 5 --week 2048 --sow 597601", "near-data-edge"},
         {twoDays(), "--prn 5 --time 2019-04-12T01:59:59 --clock", "near-data-edge"},
-        {flaggedDays(), "--prn 7 --week 2048 --sow " + std::to_string(flaggedEpoch + 6000.0), "position-flagged"},
+        {flaggedDays(), "--prn 7 --week 2048 --sow " + std::to_string(flaggedEpoch + 6000.0),
+         "position-flagged"},
         {flaggedDays(),
          "--prn 7 --week 2048 --sow " + std::to_string(flaggedEpoch) + " --receiver " + wettzellText +
              " --pseudorange 2.2e7",
@@ -120,7 +124,8 @@ TEST(QueryCli, RefusalsCarryTheirReason)
         EXPECT_EQ(rows.items[0]["status"].text, "unavailable") << c.arguments;
         EXPECT_EQ(rows.items[0]["reason"].text, c.reason) << c.arguments;
         EXPECT_FALSE(rows.items[0]["note"].text.empty());
-        EXPECT_NE(r.err.find(std::string("(") + c.reason + "): " + rows.items[0]["note"].text), std::string::npos)
+        EXPECT_NE(r.err.find(std::string("(") + c.reason + "): " + rows.items[0]["note"].text),
+                  std::string::npos)
             << r.err;
     }
 }
@@ -138,9 +143,12 @@ TEST(QueryCli, BadUsageIsRefusedWithAMessage)
              Case{"--prn 5 --week 2048 --sow nan", "--sow: not a finite number: nan"},
              Case{"--prn 5 --week 2048 --sow inf", "--sow: not a finite number: inf"},
              Case{"--prn 5 --week 2048 --sow -1e400", "--sow: not a finite number: -1e400"},
-             Case{"--prn 5 --week 2048 --sow 1 --receiver 1,nan,3 --pseudorange 2e7", "not a finite number: nan"},
-             Case{"--prn 5 --week 2048 --sow 1 --receiver 1,2,3 --pseudorange -inf", "not a finite number: -inf"},
-             Case{"--prn 5 --week 2048 --sow 1 --lat nan --lon 1 --pseudorange 2e7", "not a finite number: nan"},
+             Case{"--prn 5 --week 2048 --sow 1 --receiver 1,nan,3 --pseudorange 2e7",
+                  "not a finite number: nan"},
+             Case{"--prn 5 --week 2048 --sow 1 --receiver 1,2,3 --pseudorange -inf",
+                  "not a finite number: -inf"},
+             Case{"--prn 5 --week 2048 --sow 1 --lat nan --lon 1 --pseudorange 2e7",
+                  "not a finite number: nan"},
              Case{"--prn 5 --week 65536 --sow 1", "--week: Value 65536 not in range 0 to 65535"},
              Case{"--prn 0 --week 2048 --sow 1", "--prn: Value 0 not in range 1 to 64"},
              Case{"--prn 65 --week 2048 --sow 1", "--prn: Value 65 not in range 1 to 64"},
@@ -195,8 +203,9 @@ TEST(QueryCli, DatesAreTheSameQueriesAsWeekAndSeconds)
     const JsonValue row = json(shown).items.at(0);
     EXPECT_EQ(row["utc_time"].text, "2019-04-13T11:59:42.5");
     EXPECT_EQ(row["sow"].text, "561600.500");
-    EXPECT_EQ(json(query("--prn 5 --week 2048 --sow 561600 --show-time --format json")).items.at(0)["gps_time"].text,
-              "2019-04-13T12:00:00");
+    EXPECT_EQ(
+        json(query("--prn 5 --week 2048 --sow 561600 --show-time --format json")).items.at(0)["gps_time"].text,
+        "2019-04-13T12:00:00");
 }
 
 TEST(QueryCli, BatchFromStandardInputWithGeometry)
@@ -218,17 +227,17 @@ TEST(QueryCli, QueriesThatNeedAFlaggedClockAreUnavailable)
     flagSp3Record(day, "*  2019  4 12 18  0", "G18", false, true);
     writeLines(dir.file("flagged.sp3"), day);
     const std::string out = dir.file("ore");
-    const CommandResult converted = runCommand(std::string(SARVANE_CONVERT_EXE) + " --out " + out + " " +
-                                               dir.file("flagged.sp3") + " " +
-                                               testDataPath("WUM0MGXFIN_20191030000_01D_15M_ORB.SP3.gz"));
+    const CommandResult converted =
+        runCommand(std::string(SARVANE_CONVERT_EXE) + " --out " + out + " " + dir.file("flagged.sp3") + " " +
+                   testDataPath("WUM0MGXFIN_20191030000_01D_15M_ORB.SP3.gz"));
     ASSERT_EQ(converted.exitCode, 0) << converted.err;
     const std::string tool = std::string(SARVANE_QUERY_EXE) + " --dir " + out + " --format csv ";
 
     const CommandResult clock = runCommand(tool + "--prn 18 --week 2048 --sow 496900 --clock");
     EXPECT_EQ(clock.exitCode, 1);
     EXPECT_NE(clock.out.find("\n18,2048,496900.000,unavailable,"), std::string::npos) << clock.out;
-    const CommandResult geometry =
-        runCommand(tool + "--prn 18 --week 2048 --sow 496900 --receiver 4075580.4,931853.9,4801568.2 --pseudorange 2.2e7");
+    const CommandResult geometry = runCommand(
+        tool + "--prn 18 --week 2048 --sow 496900 --receiver 4075580.4,931853.9,4801568.2 --pseudorange 2.2e7");
     EXPECT_EQ(geometry.exitCode, 1);
     EXPECT_NE(geometry.out.find(",unavailable,"), std::string::npos) << geometry.out;
     // The position alone is there.
@@ -251,7 +260,8 @@ TEST(QueryCli, QueriesThatNeedAFlaggedClockAreUnavailable)
             std::getline(cells, cell, ',');
         EXPECT_EQ(cell, status) << row;
         if (std::string(status) == "unavailable") {
-            EXPECT_NE(row.find(",clock-flagged,the clock of G18 at 2019-04-12T18:00:00 is flagged"), std::string::npos)
+            EXPECT_NE(row.find(",clock-flagged,the clock of G18 at 2019-04-12T18:00:00 is flagged"),
+                      std::string::npos)
                 << row;
         }
     }
@@ -291,7 +301,8 @@ TEST(QueryCli, BlocksOfAnySizeGiveTheSameAnswers)
     std::string lines;
     for (int i = 0; i < 300; ++i)
         lines += std::to_string(1 + i % 34) + ",2048," + std::to_string(430000 + 997 * i) + ".25\n";
-    const std::string arguments = "--format csv --hex --clock --receiver " + wettzellText + " --pseudorange 2.1e7";
+    const std::string arguments =
+        "--format csv --hex --clock --receiver " + wettzellText + " --pseudorange 2.1e7";
     const CommandResult whole = batch(lines, arguments);
     ASSERT_EQ(whole.exitCode, 0) << whole.err;
     EXPECT_EQ(std::count(whole.out.begin(), whole.out.end(), '\n'), 301);
@@ -309,8 +320,8 @@ long peakMemoryOf(const std::string& input, const std::string& arguments)
 {
     // Under the address sanitizer, freed blocks are held back (quarantined)
     // and would count as memory in use.
-    const std::string command =
-        "ASAN_OPTIONS=${ASAN_OPTIONS:-}:quarantine_size_mb=0 exec " + tool + " --dir " + twoDays() + " --batch - " + arguments + " <" + input + " >/dev/null";
+    const std::string command = "ASAN_OPTIONS=${ASAN_OPTIONS:-}:quarantine_size_mb=0 exec " + tool + " --dir " +
+                                twoDays() + " --batch - " + arguments + " <" + input + " >/dev/null";
     const pid_t pid = fork();
     if (pid == 0) {
         execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
@@ -360,8 +371,8 @@ TEST(QueryCli, BlockOfOneAnswersEachLineAsItComes)
         dup2(fromTool[1], 1);
         close(toTool[1]);
         close(fromTool[0]);
-        execl(tool.c_str(), tool.c_str(), "--dir", twoDays().c_str(), "--batch", "-", "--block", "1", "--format",
-              "csv", static_cast<char*>(nullptr));
+        execl(tool.c_str(), tool.c_str(), "--dir", twoDays().c_str(), "--batch", "-", "--block", "1",
+              "--format", "csv", static_cast<char*>(nullptr));
         _exit(127);
     }
     close(toTool[0]);
@@ -510,9 +521,10 @@ TEST(QueryVisible, GeodeticReceiverAndPassTables)
     EXPECT_EQ(byGeodetic.out, query("--visible --receiver " + coordinates(xyz) + at).out);
 
     // A pass table: each epoch as asked on its own, one after the other.
-    const CommandResult pass = query("--visible --receiver " + wettzellText +
-                                     " --time 2019-04-13T12:00:00 --every 900 --until 2019-04-13T13:00:00 --mask 10"
-                                     " --format json --show-time");
+    const CommandResult pass =
+        query("--visible --receiver " + wettzellText +
+              " --time 2019-04-13T12:00:00 --every 900 --until 2019-04-13T13:00:00 --mask 10"
+              " --format json --show-time");
     ASSERT_EQ(pass.exitCode, 0) << pass.err;
     std::vector<JsonValue> expected;
     for (const char* time : {"12:00:00", "12:15:00", "12:30:00", "12:45:00", "13:00:00"}) {
@@ -543,8 +555,10 @@ TEST(QueryCli, FlaggedClocksAreRefusedWithTheirReason)
 {
     const std::string near = std::to_string(flaggedEpoch + 100.0);
     const std::string geometry = " --receiver " + wettzellText + " --pseudorange 2.2e7";
-    for (const std::string& asked : {std::string(" --clock"), std::string(" --velocity"), geometry, geometry + " --clock"}) {
-        const CommandResult r = query("--prn 5 --week 2048 --sow " + near + asked + " --format json", flaggedDays());
+    for (const std::string& asked :
+         {std::string(" --clock"), std::string(" --velocity"), geometry, geometry + " --clock"}) {
+        const CommandResult r =
+            query("--prn 5 --week 2048 --sow " + near + asked + " --format json", flaggedDays());
         EXPECT_EQ(r.exitCode, 1) << asked;
         const JsonValue rows = json(r);
         ASSERT_EQ(rows.items.size(), 1u);
@@ -576,7 +590,8 @@ TEST(QueryVisible, AFlaggedClockIsListedFromTheReceptionTimePosition)
     const JsonValue& top = rows.items[0];
     EXPECT_EQ(top["prn"].number(), 5);
     EXPECT_EQ(top["reason"].text, "clock-flagged");
-    EXPECT_EQ(top["note"].text, "position at reception time: the clock of G05 at 2019-04-12T12:00:00 is flagged");
+    EXPECT_EQ(top["note"].text,
+              "position at reception time: the clock of G05 at 2019-04-12T12:00:00 is flagged");
     EXPECT_EQ(hexNumber(top["x"]), pos[0]);
     EXPECT_EQ(hexNumber(top["y"]), pos[1]);
     EXPECT_EQ(hexNumber(top["z"]), pos[2]);

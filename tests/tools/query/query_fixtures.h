@@ -23,7 +23,8 @@ inline const std::string& twoDays()
 {
     static const std::string out = [] {
         const std::string o = root().file("ore");
-        convertSp3ToEf18({4, o,
+        convertSp3ToEf18({4,
+                          o,
                           {testDataPath("WUM0MGXFIN_20191020000_01D_15M_ORB.SP3.gz"),
                            testDataPath("WUM0MGXFIN_20191030000_01D_15M_ORB.SP3.gz")}});
         return o;

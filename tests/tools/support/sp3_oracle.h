@@ -16,7 +16,7 @@ struct Sp3Text {
 
 struct Sp3Oracle {
     std::map<std::pair<long long, int>, Sp3Text> records; // by GPS second and PRN
-    long long first = 0, last = 0; // GPS seconds
+    long long first = 0, last = 0;                        // GPS seconds
 
     const Sp3Text* find(long long second, int prn) const
     {
@@ -35,13 +35,7 @@ long long millionths(std::string field);
 long long roundedQuotient(long long n, long long d);
 // What the compact encoding must hold for a coordinate field in km (units
 // of 0.05 m), and the clock field for a clock in us (units of 1e-10 s).
-inline long long compactUnitsOf(const std::string& km)
-{
-    return roundedQuotient(millionths(km), 50);
-}
-inline long long clockUnitsOf(const std::string& us)
-{
-    return roundedQuotient(millionths(us), 100);
-}
+inline long long compactUnitsOf(const std::string& km) { return roundedQuotient(millionths(km), 50); }
+inline long long clockUnitsOf(const std::string& us) { return roundedQuotient(millionths(us), 100); }
 
 #endif

@@ -113,12 +113,26 @@ private:
                 fail("unterminated escape");
             const char e = s[at++];
             switch (e) {
-            case '"': case '\\': case '/': out += e; break;
-            case 'b': out += '\b'; break;
-            case 'f': out += '\f'; break;
-            case 'n': out += '\n'; break;
-            case 'r': out += '\r'; break;
-            case 't': out += '\t'; break;
+            case '"':
+            case '\\':
+            case '/':
+                out += e;
+                break;
+            case 'b':
+                out += '\b';
+                break;
+            case 'f':
+                out += '\f';
+                break;
+            case 'n':
+                out += '\n';
+                break;
+            case 'r':
+                out += '\r';
+                break;
+            case 't':
+                out += '\t';
+                break;
             case 'u': {
                 if (at + 4 > s.size())
                     fail("short \\u escape");
@@ -192,7 +206,4 @@ const JsonValue& JsonValue::operator[](const std::string& key) const
     return it->second;
 }
 
-JsonValue parseStrictJson(const std::string& text)
-{
-    return Parser(text).document();
-}
+JsonValue parseStrictJson(const std::string& text) { return Parser(text).document(); }

@@ -9,16 +9,13 @@
 #include <stdexcept>
 #include <zlib.h>
 #if !defined(_WIN32)
-#include <sys/wait.h>
+#  include <sys/wait.h>
 #endif
 
 #include "gps_time.h"
 #include "temp_dir.h"
 
-std::string testDataPath(const std::string& name)
-{
-    return std::string(SARVANE_TEST_DATA_DIR) + "/" + name;
-}
+std::string testDataPath(const std::string& name) { return std::string(SARVANE_TEST_DATA_DIR) + "/" + name; }
 
 std::vector<std::string> tenDays()
 {
@@ -75,7 +72,8 @@ std::string sp3Fields(double x, double y, double z, double clock)
 void flagSp3Record(Lines& lines, const std::string& epoch, const std::string& satellite, bool position,
                    bool clock)
 {
-    auto at = std::find_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(epoch, 0) == 0; });
+    auto at =
+        std::find_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(epoch, 0) == 0; });
     const std::string record = "P" + satellite;
     while (at != lines.end() && ++at != lines.end() && at->rfind("P", 0) == 0) {
         if (at->rfind(record, 0) != 0)
@@ -102,7 +100,7 @@ std::string epochText(long long seconds)
     const CalendarTime c = calendarFromGpsTicks(seconds * ticksPerSecond);
     char text[64];
     std::snprintf(text, sizeof text, "%4d %2d %2d %2d %2d %11.8f", c.year, c.month, c.day, c.hour, c.minute,
-        ticksToSeconds(c.secondTicks));
+                  ticksToSeconds(c.secondTicks));
     return text;
 }
 
@@ -123,11 +121,11 @@ Lines sp3Lines(const SyntheticSp3& sp3)
     Lines lines;
     char text[128];
     std::snprintf(text, sizeof text, "#%cP%s %7d ORBIT IGb08 FIT  TST", sp3.version,
-        epochText(sp3.start).c_str(), sp3.epochs);
+                  epochText(sp3.start).c_str(), sp3.epochs);
     lines.push_back(text);
     std::snprintf(text, sizeof text, "## %4lld %15.8f %14.8f %5lld %15.13f", sp3.start / 604800,
-        static_cast<double>(sp3.start % 604800), static_cast<double>(sp3.interval),
-        gpsEpochMjd + sp3.start / 86400, 0.0);
+                  static_cast<double>(sp3.start % 604800), static_cast<double>(sp3.interval),
+                  gpsEpochMjd + sp3.start / 86400, 0.0);
     lines.push_back(text);
     const int n = static_cast<int>(sp3.satellites.size());
     for (int l = 0; l < satelliteLines(sp3); ++l) {
@@ -154,9 +152,9 @@ Lines sp3Lines(const SyntheticSp3& sp3)
         lines.push_back("*  " + epochText(sp3.start + static_cast<long long>(k) * sp3.interval));
         for (int s = 0; s < n; ++s)
             lines.push_back("P" + sp3.satellites[static_cast<std::size_t>(s)] +
-                (sp3.value ? sp3.value(k, s)
-                           : sp3Fields(10000.0 + 1000.0 * s + k * 0.5, -20000.0 + k * 0.25, 15000.0 + s,
-                                 s - k * 0.125)));
+                            (sp3.value ? sp3.value(k, s)
+                                       : sp3Fields(10000.0 + 1000.0 * s + k * 0.5, -20000.0 + k * 0.25,
+                                                   15000.0 + s, s - k * 0.125)));
     }
     lines.push_back("EOF");
     return lines;
