@@ -203,15 +203,17 @@ TEST_F(InterpolatedState, FinitePositionIsPositionWhereThatIsFinite)
                 ASSERT_EQ(source.position(prn, t, expected), 1) << c.name;
                 const bool finite =
                     std::isfinite(expected[0]) && std::isfinite(expected[1]) && std::isfinite(expected[2]);
-                if (prn != 65) // a raw sample is the trajectory's own value
+                if (prn != 65) { // a raw sample is the trajectory's own value
                     EXPECT_EQ(finite, c.finite) << c.name << " " << prn << " " << s;
+                }
                 double got[3] = {-7.0, -7.0, -7.0};
                 EXPECT_EQ(source.finitePosition(prn, t, got), finite ? 1 : 0) << c.name << " " << s;
                 for (int k = 0; k < 3; ++k) {
-                    if (finite)
+                    if (finite) {
                         EXPECT_EQ(std::memcmp(&got[k], &expected[k], sizeof(double)), 0) << c.name << " " << s;
-                    else
+                    } else {
                         EXPECT_EQ(got[k], -7.0) << c.name << " " << s;
+                    }
                 }
             }
         }

@@ -32,8 +32,11 @@ public:
     bool waited() const { return hadToWait; }
 
 private:
+#if defined(_WIN32)
+    void* handle = nullptr;
+#else
     int fd = -1;
-    void* handle = nullptr; // Windows
+#endif
     bool hadToWait = false;
 };
 
