@@ -1,10 +1,10 @@
 #include "sarvane.h"
 
 #include <algorithm>
-#include <cmath>
 #include <iterator>
 #include <new>
 
+#include "all_finite.h"
 #include "eph_ef18_ecf.h"
 
 namespace {
@@ -19,13 +19,6 @@ EphEf18Ecf* makeEngine(int orbitType, const char* orbitDirectory)
             engine->setOrbitPath(orbitDirectory);
     }
     return engine;
-}
-
-// A fit through samples of finite but huge coordinates can overflow: such
-// an answer is refused, with the caller's array left as it was.
-template <std::size_t n> bool allFinite(const double (&values)[n])
-{
-    return std::all_of(std::begin(values), std::end(values), [](double v) { return std::isfinite(v); });
 }
 
 void release(EphEf18Ecf* engine)
@@ -95,8 +88,10 @@ int Sarvane::xsat3(int prn, const Gps_Time& t, double pos[3])
 
 int Sarvane::xsat7(int prn, const Gps_Time& t, double state[7])
 {
+    // A fit through samples of finite but huge coordinates can overflow:
+    // such an answer is refused, with the caller's array left as it was.
     double answer[7];
-    if (geometry == nullptr || geometry->posVelClock(prn, t, answer) == 0 || !allFinite(answer))
+    if (geometry == nullptr || geometry->posVelClock(prn, t, answer) == 0 || !allFinite(answer, 7))
         return 0;
     std::copy(std::begin(answer), std::end(answer), state);
     return 1;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "all_finite.h"
 #include "earth_rotation.h"
 #include "speed_of_light.h"
 #include "sum_zyx.h"
@@ -48,14 +49,6 @@ bool finiteQuery(double pseudorange, const double* receiver)
 {
     return std::isfinite(pseudorange) && std::isfinite(receiver[0]) && std::isfinite(receiver[1]) &&
            std::isfinite(receiver[2]);
-}
-
-bool allFinite(const double* values, int n)
-{
-    for (int k = 0; k < n; ++k)
-        if (!std::isfinite(values[k]))
-            return false;
-    return true;
 }
 
 } // namespace

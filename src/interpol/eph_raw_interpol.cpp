@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "all_finite.h"
 #include "speed_of_light.h"
 #include "sum_zyx.h"
 #include "week_seconds.h"
@@ -157,26 +158,22 @@ int EphRawInterpol::position(int prn, const Gps_Time& t, double* xyz)
 int EphRawInterpol::finitePosition(int prn, const Gps_Time& t, double* xyz)
 {
     double answer[3];
-    const int p = prn & 0xFF;
-    if (!interpolated(p)) {
-        if (rawPosition(prn, t, t, t, answer) == 0)
-            return 0;
-    } else {
-        const int i = prnIndex(p);
-        if (!windowServes(prn, i, t))
-            return 0;
-        // Served times give |x - 8| <= 1 up to rounding; the reach is tested
-        // all the same, as nothing in the answer waits for that test.
-        const double x = abscissa(i, t);
-        if (fitBounded[i] && std::fabs(x - 8) <= EphPoly16::boundedReach) {
-            EphPoly16::valueThree(poly[i], x, xyz);
-            return 1;
-        }
-        EphPoly16::valueThree(poly[i], x, answer);
-    }
-    for (double v : answer)
-        if (!std::isfinite(v))
-            return 0;
+    bool bounded = false;
+    const int done = serve(
+        prn, t, [&] { return rawPosition(prn, t, t, t, answer); },
+        [&](int i) {
+            // Served times give |x - 8| <= 1 up to rounding; the reach is
+            // tested all the same, as nothing in the answer waits for it.
+            const double x = abscissa(i, t);
+            bounded = fitBounded[i] && std::fabs(x - 8) <= EphPoly16::boundedReach;
+            EphPoly16::valueThree(poly[i], x, bounded ? xyz : answer);
+        });
+    if (done == 0)
+        return 0;
+    if (bounded)
+        return 1;
+    if (!allFinite(answer, 3))
+        return 0;
     for (int k = 0; k < 3; ++k)
         xyz[k] = answer[k];
     return 1;
