@@ -43,8 +43,7 @@ SECONDS_PER_WEEK = 7 * 86400
 #: The start of GPS time, week 0 second 0.
 GPS_EPOCH = np.datetime64("1980-01-06T00:00:00", "ns")
 #: The codes that ``reason`` holds for a value that is not available.
-REASONS = ("no-directory", "no-file", "file-rejected", "prn-not-in-file", "near-data-edge",
-           "clock-flagged", "position-flagged", "unknown")
+REASONS = _sarvane.REASONS
 
 _NS = 10**9
 _WEEK_NS = SECONDS_PER_WEEK * _NS

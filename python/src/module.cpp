@@ -40,8 +40,6 @@ py::dict summaryDict(const ConvertSummary& s)
     d["epochs"] = s.epochs;
     d["supplied_epochs"] = s.suppliedEpochs;
     // Nanoseconds since the GPS epoch, for datetime64.
-    constexpr GpsTicks nanosecondsPerTick = 1000000000 / ticksPerSecond;
-    static_assert(nanosecondsPerTick * ticksPerSecond == 1000000000, "whole nanoseconds per tick");
     d["first_ns"] = s.first * nanosecondsPerTick;
     d["last_ns"] = s.last * nanosecondsPerTick;
     d["interval"] = ticksToSeconds(s.interval);
@@ -103,14 +101,19 @@ PYBIND11_MODULE(_sarvane, m)
         const double* s = satellite.data();
         double* az = azimuth.mutable_data();
         double* el = elevation.mutable_data();
-        for (py::ssize_t i = 0; i < n; ++i) {
-            if (std::isnan(s[3 * i]))
-                az[i] = el[i] = s[3 * i];
-            else
-                azimuthElevation(r + 3 * i, s + 3 * i, az[i], el[i]);
+        {
+            py::gil_scoped_release unlocked;
+            for (py::ssize_t i = 0; i < n; ++i) {
+                if (std::isnan(s[3 * i]))
+                    az[i] = el[i] = s[3 * i];
+                else
+                    azimuthElevation(r + 3 * i, s + 3 * i, az[i], el[i]);
+            }
         }
         return py::make_tuple(azimuth, elevation);
     });
+
+    m.attr("REASONS") = py::tuple(py::cast(reasonCodes()));
 
     py::register_exception<ToolError>(m, "ConvertError", PyExc_RuntimeError);
     m.def("convert", &convert, py::arg("inputs"), py::arg("out_dir"), py::arg("orbit_type"), py::arg("replace"),

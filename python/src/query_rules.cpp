@@ -24,13 +24,20 @@ const char* ReasonFinder::reason(QueryKind kind, int prn, int week, double secon
     return finder->find(q).code();
 }
 
+std::vector<const char*> reasonCodes()
+{
+    std::vector<const char*> codes;
+    for (int r = static_cast<int>(Refusal::noDirectory); r <= static_cast<int>(Refusal::unknown); ++r)
+        codes.push_back(refusalCode(static_cast<Refusal>(r)));
+    return codes;
+}
+
 bool gpsMinusUtc(std::int64_t utcNanoseconds, int& seconds)
 {
     if (utcNanoseconds < 0)
         return false;
     // The table changes at whole seconds, so the tick at or before the
     // instant gives its leap seconds.
-    constexpr std::int64_t nanosecondsPerTick = 1000000000 / ticksPerSecond;
     seconds = gpsMinusUtcAtUtc(floorDiv(utcNanoseconds, nanosecondsPerTick));
     return true;
 }

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 enum class QueryKind { position, state, geometry };
 
@@ -27,6 +28,9 @@ public:
 private:
     std::unique_ptr<RefusalFinder> finder;
 };
+
+// Every reason code, in the order of the query tool's list of refusals.
+std::vector<const char*> reasonCodes();
 
 // GPS − UTC in seconds at the UTC instant given as nanoseconds since
 // 1980-01-06 00:00:00 UTC (read with the calendar alone); false before

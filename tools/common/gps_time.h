@@ -10,6 +10,9 @@
 using GpsTicks = std::int64_t;
 
 constexpr GpsTicks ticksPerSecond = 100000000;
+// A tick in whole nanoseconds, for hosts that count time in nanoseconds.
+constexpr GpsTicks nanosecondsPerTick = 1000000000 / ticksPerSecond;
+static_assert(nanosecondsPerTick * ticksPerSecond == 1000000000, "whole nanoseconds per tick");
 constexpr GpsTicks ticksPerDay = 86400 * ticksPerSecond;
 constexpr GpsTicks ticksPerWeek = 7 * ticksPerDay;
 constexpr int gpsEpochMjd = 44244;
