@@ -133,6 +133,51 @@ bool RefusalFinder::explainAt(const RefusedQuery& q, const Gps_Time& t, RefusalR
     return false;
 }
 
+// Looks at the file once: a later call for the same file hands back what
+// the first found.
+const RefusalFinder::FileLook& RefusalFinder::look(const std::string& name, int week)
+{
+    const auto key = std::make_pair(name, week);
+    const auto known = looks.find(key);
+    if (known != looks.end())
+        return known->second;
+    FileLook& found = looks[key];
+    std::error_code ec;
+    const std::filesystem::path path = std::filesystem::path(directory) / name;
+    if (!std::filesystem::exists(path, ec)) {
+        found = {false, Refusal::noFile, name + " is not in the orbit directory", {}};
+        return found;
+    }
+    if (!std::filesystem::is_regular_file(path, ec)) {
+        found = {false, Refusal::fileRejected, name + " is not a regular file", {}};
+        return found;
+    }
+
+    std::FILE* file = std::fopen(path.string().c_str(), "rb");
+    if (file == nullptr) {
+        found = {false, Refusal::fileRejected, name + " cannot be opened", {}};
+        return found;
+    }
+    Ef18Slot slot;
+    slot.slotType = orbitType;
+    ErrorStatus status;
+    status.clear();
+    // The loader's message names the file as it is given here: by name.
+    if (slot.load(file, name.c_str(), week, status) == 0) {
+        const std::string message =
+            status.code == statusNoError ? "the header cannot be read" : formatStatusMessage(status);
+        found = {false, Refusal::fileRejected,
+                 name + " is rejected by the loader (status " + std::to_string(status.code) + ": " + message + ")",
+                 {}};
+        return found;
+    }
+    static_assert(ef18MaxPrn == 64, "the listed PRNs fit the bitset");
+    found.loaded = true;
+    for (int p = 1; p <= ef18MaxPrn; ++p)
+        found.listed[p - 1] = slot.rowOf(p) < ef18NoRow;
+    return found;
+}
+
 // Why no file serves t: the file the library looks for is missing, not
 // loadable, or without the satellite.
 RefusalReason RefusalFinder::fileReason(int prn, const Gps_Time& t)
@@ -141,28 +186,10 @@ RefusalReason RefusalFinder::fileReason(int prn, const Gps_Time& t)
     if (!ef18FileForRequest(orbitType, t, choice))
         return {Refusal::unknown, "no file answers " + timeText(t)};
     const std::string name = choice.name;
-    std::error_code ec;
-    const std::filesystem::path path = std::filesystem::path(directory) / name;
-    if (!std::filesystem::exists(path, ec))
-        return {Refusal::noFile, name + " is not in the orbit directory"};
-    if (!std::filesystem::is_regular_file(path, ec))
-        return {Refusal::fileRejected, name + " is not a regular file"};
-
-    std::FILE* file = std::fopen(path.string().c_str(), "rb");
-    if (file == nullptr)
-        return {Refusal::fileRejected, name + " cannot be opened"};
-    Ef18Slot slot;
-    slot.slotType = orbitType;
-    ErrorStatus status;
-    status.clear();
-    // The loader's message names the file as it is given here: by name.
-    if (slot.load(file, name.c_str(), choice.key.week, status) == 0) {
-        const std::string message =
-            status.code == statusNoError ? "the header cannot be read" : formatStatusMessage(status);
-        return {Refusal::fileRejected, name + " is rejected by the loader (status " +
-                                           std::to_string(status.code) + ": " + message + ")"};
-    }
-    if (prn < 1 || prn > ef18MaxPrn || slot.rowOf(prn) >= ef18NoRow)
+    const FileLook& file = look(name, choice.key.week);
+    if (!file.loaded)
+        return {file.kind, file.words};
+    if (prn < 1 || prn > ef18MaxPrn || !file.listed[prn - 1])
         return {Refusal::prnNotInFile, name + " does not list " + satellite(prn)};
     return {Refusal::unknown,
             name + " loads and lists " + satellite(prn) + " but does not answer " + timeText(t)};

@@ -1,8 +1,11 @@
 #ifndef SARVANE_REFUSAL_REASON_H
 #define SARVANE_REFUSAL_REASON_H
 
+#include <bitset>
+#include <map>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "sarvane.h"
 
@@ -63,9 +66,22 @@ private:
     bool explainAt(const RefusedQuery& q, const Gps_Time& t, RefusalReason& reason);
     RefusalReason fileReason(int prn, const Gps_Time& t);
 
+    // What looking at one file found: the refusal and its words when the
+    // file is missing, not regular, cannot be opened or is rejected; when it
+    // loads, the PRNs it lists.
+    struct FileLook {
+        bool loaded = false;
+        Refusal kind = Refusal::unknown;
+        std::string words;
+        std::bitset<64> listed;
+    };
+    const FileLook& look(const std::string& name, int week);
+
     std::string directory;
     int orbitType;
     std::unique_ptr<EphEf18File> probe;
+    // By file name and the week handed to the loader.
+    std::map<std::pair<std::string, int>, FileLook> looks;
 };
 
 // The reason of one refusal, with a finder of its own.
