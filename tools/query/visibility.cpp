@@ -50,9 +50,14 @@ std::vector<VisibleRow> visibleSatellites(SarvaneHandle* orbits, RefusalFinder& 
         VisibleRow r;
         r.prn = sprn[j];
         r.t = t;
-        const double* p = &epos[3 * j];
-        if (estatus[j] != 1) {
-            p = &pos[3 * served[j]];
+        const bool refused = estatus[j] != 1;
+        const double* p = refused ? &pos[3 * served[j]] : &epos[3 * j];
+        std::copy(p, p + 3, r.pos);
+        const LookAngles a = lookAngles(receiver, r.pos);
+        if (!(a.elevation >= mask))
+            continue;
+        // Reasons only for the rows that are kept.
+        if (refused) {
             RefusedQuery q;
             q.prn = r.prn;
             q.t = t;
@@ -63,10 +68,6 @@ std::vector<VisibleRow> visibleSatellites(SarvaneHandle* orbits, RefusalFinder& 
             r.reason = why.code();
             r.note = "position at reception time: " + why.words;
         }
-        std::copy(p, p + 3, r.pos);
-        const LookAngles a = lookAngles(receiver, r.pos);
-        if (!(a.elevation >= mask))
-            continue;
         r.azimuth = a.azimuth;
         r.elevation = a.elevation;
         r.range = a.range;
