@@ -8,20 +8,14 @@
 #include "ef18_slot.h"
 #include "eph_ef18_file.h"
 #include "gps_time.h"
+#include "sp3_file.h"
+#include "speed_of_light.h"
 #include "status_text.h"
 
 namespace {
 
 // Samples on each side of a window's centre epoch.
 constexpr int windowHalf = 8;
-constexpr double speedOfLight = 299792458.0;
-
-std::string satellite(int prn)
-{
-    char text[16];
-    std::snprintf(text, sizeof text, "G%02d", prn);
-    return text;
-}
 
 // The GPS date and time of week and seconds; seconds as given beyond that.
 std::string timeText(const Gps_Time& t)
@@ -105,7 +99,7 @@ bool RefusalFinder::explainAt(const RefusedQuery& q, const Gps_Time& t, RefusalR
     const double request = absoluteSeconds(Gps_Time{centre, t.week});
     if (request - windowHalf * interval < absoluteSeconds(first) ||
         request + windowHalf * interval > absoluteSeconds(last)) {
-        reason = {Refusal::nearDataEdge, "the data of " + satellite(q.prn) + " run from " + timeText(first) +
+        reason = {Refusal::nearDataEdge, "the data of " + gpsSatelliteName(q.prn) + " run from " + timeText(first) +
                                              " to " + timeText(last) + ": a window needs " +
                                              std::to_string(windowHalf) + " epochs on each side of " +
                                              timeText(Gps_Time{centre, t.week})};
@@ -116,7 +110,7 @@ bool RefusalFinder::explainAt(const RefusedQuery& q, const Gps_Time& t, RefusalR
         double xyz[3];
         if (probe->rawPosition(q.prn, at, at, at, xyz) == 0) {
             reason = {Refusal::positionFlagged,
-                      "the position of " + satellite(q.prn) + " at " + timeText(at) + " is flagged"};
+                      "the position of " + gpsSatelliteName(q.prn) + " at " + timeText(at) + " is flagged"};
             return true;
         }
     }
@@ -126,7 +120,7 @@ bool RefusalFinder::explainAt(const RefusedQuery& q, const Gps_Time& t, RefusalR
             double offset = 0.0;
             if (probe->rawClock(q.prn, at, at, at, &offset) == 0) {
                 reason = {Refusal::clockFlagged,
-                          "the clock of " + satellite(q.prn) + " at " + timeText(at) + " is flagged"};
+                          "the clock of " + gpsSatelliteName(q.prn) + " at " + timeText(at) + " is flagged"};
                 return true;
             }
         }
@@ -190,9 +184,9 @@ RefusalReason RefusalFinder::fileReason(int prn, const Gps_Time& t)
     if (!file.loaded)
         return {file.kind, file.words};
     if (prn < 1 || prn > ef18MaxPrn || !file.listed[prn - 1])
-        return {Refusal::prnNotInFile, name + " does not list " + satellite(prn)};
+        return {Refusal::prnNotInFile, name + " does not list " + gpsSatelliteName(prn)};
     return {Refusal::unknown,
-            name + " loads and lists " + satellite(prn) + " but does not answer " + timeText(t)};
+            name + " loads and lists " + gpsSatelliteName(prn) + " but does not answer " + timeText(t)};
 }
 
 RefusalReason findRefusalReason(const std::string& directory, int orbitType, const RefusedQuery& q)
