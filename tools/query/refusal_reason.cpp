@@ -99,8 +99,8 @@ bool RefusalFinder::explainAt(const RefusedQuery& q, const Gps_Time& t, RefusalR
     const double request = absoluteSeconds(Gps_Time{centre, t.week});
     if (request - windowHalf * interval < absoluteSeconds(first) ||
         request + windowHalf * interval > absoluteSeconds(last)) {
-        reason = {Refusal::nearDataEdge, "the data of " + gpsSatelliteName(q.prn) + " run from " + timeText(first) +
-                                             " to " + timeText(last) + ": a window needs " +
+        reason = {Refusal::nearDataEdge, "the data of " + gpsSatelliteName(q.prn) + " run from " +
+                                             timeText(first) + " to " + timeText(last) + ": a window needs " +
                                              std::to_string(windowHalf) + " epochs on each side of " +
                                              timeText(Gps_Time{centre, t.week})};
         return true;
@@ -160,8 +160,10 @@ const RefusalFinder::FileLook& RefusalFinder::look(const std::string& name, int 
     if (slot.load(file, name.c_str(), week, status) == 0) {
         const std::string message =
             status.code == statusNoError ? "the header cannot be read" : formatStatusMessage(status);
-        found = {false, Refusal::fileRejected,
-                 name + " is rejected by the loader (status " + std::to_string(status.code) + ": " + message + ")",
+        found = {false,
+                 Refusal::fileRejected,
+                 name + " is rejected by the loader (status " + std::to_string(status.code) + ": " + message +
+                     ")",
                  {}};
         return found;
     }
