@@ -10,6 +10,7 @@
 #include "ef18_family.h"
 #include "ef18_read.h"
 #include "ef18_slot.h"
+#include "ef18_time.h"
 #include "gps_time.h"
 #include "sp3_file.h"
 #include "status_text.h"
@@ -227,9 +228,8 @@ int reportEf18File(std::ostream& out, const std::string& path, int orbitType)
             out << ' ' << satelliteName(h.prnList[i]);
         out << "\nepochs:       " << h.epochCount << " of " << number(h.epochInterval) << " s\n";
         if (h.epochCount > 0) {
-            const double last = h.weekSeconds + static_cast<std::uint32_t>(h.epochCount - 1) * h.epochInterval;
             out << "first epoch:  " << epochText(h.gpsWeek, h.weekSeconds) << "\n"
-                << "last epoch:   " << epochText(h.gpsWeek, last) << "\n";
+                << "last epoch:   " << epochText(h.gpsWeek, lastEpochSeconds(h)) << "\n";
         }
 
         const SampleCount c = countSamples(stream, h, orbitType);
