@@ -34,3 +34,51 @@ bool ef18FileForRequest(int orbitType, const Gps_Time& t, Ef18FileChoice& choice
     formatEf18FileName(choice.name, orbitType, key.week, key.day, key.hour);
     return true;
 }
+
+namespace {
+
+bool allDigits(std::string_view s) { return !s.empty() && s.find_first_not_of("0123456789") == s.npos; }
+
+} // namespace
+
+bool parseEf18FileName(std::string_view name, int orbitType, Ef18Key& key)
+{
+    const Ef18Family& family = ef18Family(orbitType);
+    const std::string_view extension = family.extension;
+    // "ecf", at least four digits, the extension.
+    if (name.size() < 3 + 4 + extension.size() || name.substr(0, 3) != "ecf" ||
+        name.substr(name.size() - extension.size()) != extension)
+        return false;
+    std::string_view digits = name.substr(3, name.size() - 3 - extension.size());
+    int hour = 0;
+    if (family.span == Ef18Span::halfDay) {
+        const std::size_t bar = digits.find('_');
+        if (bar == digits.npos || digits.size() - bar != 3 || !allDigits(digits.substr(bar + 1)))
+            return false;
+        hour = 10 * (digits[bar + 1] - '0') + (digits[bar + 2] - '0');
+        digits = digits.substr(0, bar);
+    }
+    if (!allDigits(digits) || digits.size() > 6)
+        return false;
+    int day = 0;
+    if (family.span != Ef18Span::week) {
+        day = digits.back() - '0';
+        digits.remove_suffix(1);
+        if (digits.empty())
+            return false;
+    }
+    int week = 0;
+    for (const char c : digits)
+        week = 10 * week + (c - '0');
+    if (week > 65535 || day > 6 || (hour != 0 && hour != 12))
+        return false;
+    // Only the name formed for that key: no other count of digits, no
+    // leading zeros beyond four digits of week.
+    char formed[ef18FileNameCapacity];
+    if (name != formatEf18FileName(formed, orbitType, week, day, hour))
+        return false;
+    key.week = static_cast<std::uint16_t>(week);
+    key.day = day;
+    key.hour = hour;
+    return true;
+}

@@ -2,6 +2,7 @@
 #define SARVANE_EF18_FAMILY_H
 
 #include <cstdint>
+#include <string_view>
 
 #include "ef18_file_name.h"
 
@@ -102,5 +103,11 @@ struct Ef18FileChoice {
 
 // False, with nothing written, when t's seconds are not finite.
 bool ef18FileForRequest(int orbitType, const Gps_Time& t, Ef18FileChoice& choice);
+
+// The inverse of formatEf18FileName: true, with `key` set, when `name`
+// (without directory) is the name formed for `orbitType` from some week
+// (0 to 65535), day (0 to 6) and hour (0 or 12); false, with nothing
+// written, for any other name.
+bool parseEf18FileName(std::string_view name, int orbitType, Ef18Key& key);
 
 #endif

@@ -1,5 +1,6 @@
 // The file that ef18FileForRequest names for a request is the one the
-// source opens to answer it.
+// source opens to answer it; parseEf18FileName reads back the key of
+// exactly the names that formatEf18FileName forms.
 #include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
@@ -97,4 +98,59 @@ TEST(FileForRequestFailure, NonFiniteSecondsNameNoFile)
             EXPECT_FALSE(ef18FileForRequest(type, Gps_Time{s, 1300}, choice)) << type;
             EXPECT_STREQ(choice.name, "");
         }
+}
+
+TEST(FileNameKey, NamesOfEveryTypeReadBackAsTheirKey)
+{
+    for (int type = 0; type < ef18OrbitTypeCount; ++type) {
+        const Ef18Span span = ef18Family(type).span;
+        for (const int week : {0, 5, 1300, 9999, 10000, 65535})
+            for (const int day : {0, 3, 6})
+                for (const int hour : {0, 12}) {
+                    const int d = span == Ef18Span::week ? 0 : day;
+                    const int h = span == Ef18Span::halfDay ? hour : 0;
+                    char name[ef18FileNameCapacity];
+                    formatEf18FileName(name, type, week, d, h);
+                    Ef18Key key;
+                    ASSERT_TRUE(parseEf18FileName(name, type, key)) << name;
+                    EXPECT_EQ(key.week, week) << name;
+                    EXPECT_EQ(key.day, d) << name;
+                    EXPECT_EQ(key.hour, h) << name;
+                }
+    }
+}
+
+TEST(FileNameKey, OtherNamesAreRefused)
+{
+    struct Case {
+        std::string name;
+        int orbitType;
+    };
+    const Case cases[] = {
+        {"ecf1300.eph", 1},                    // another type's extension
+        {"ecf13000.orb", 3},                   // a daily name read as half-day
+        {"ecf13000_12.orb", 2},                // a half-day name read as daily
+        {"ecf130.eph", 0},                     // three digits of week
+        {"ecf01300.eph", 0},                   // a leading zero beyond four digits
+        {"ECF1300.eph", 0},                    // the prefix in capitals
+        {"ecf13007.orb", 2},                   // day 7
+        {"ecf13000_06.orb", 3},                // hour 6
+        {"ecf13000_1x.orb", 3},                // hour not digits
+        {"ecf655360.ore", 4},                  // week 65536
+        {"ecf+1300.eph", 0},                   // a sign
+        {"ecf 1300.eph", 0},                   // a space
+        {"dir/ecf1300.eph", 0},                // a directory
+        {"ecf1300.eph.gz", 0},                 // more after the extension
+        {std::string("ecf1300.eph\0", 12), 0}, // a NUL after the name
+    };
+    for (const Case& c : cases) {
+        Ef18Key key;
+        key.week = 7;
+        key.day = 1;
+        key.hour = 2;
+        EXPECT_FALSE(parseEf18FileName(c.name, c.orbitType, key)) << c.name;
+        EXPECT_EQ(key.week, 7) << c.name;
+        EXPECT_EQ(key.day, 1) << c.name;
+        EXPECT_EQ(key.hour, 2) << c.name;
+    }
 }

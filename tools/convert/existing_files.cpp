@@ -3,13 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 #include <tuple>
 
 #include "ef18_family.h"
-#include "ef18_file_name.h"
 #include "ef18_header_fields.h"
 #include "ef18_plan.h"
 #include "ef18_read.h"
@@ -33,41 +31,6 @@ std::string trimmed(const char* field, std::size_t n)
 GpsTicks ticksOf(double seconds)
 {
     return static_cast<GpsTicks>(std::llround(seconds * static_cast<double>(ticksPerSecond)));
-}
-
-// The key of a file name of the orbit type: week (low 16 bits), day and
-// hour; false for any other name. The name must be the one the library
-// forms for that key.
-bool parseKey(const std::string& name, int orbitType, int& week, int& day, int& hour)
-{
-    const Ef18Family& family = ef18Family(orbitType);
-    const std::string ext = family.extension;
-    if (name.size() < 3 + ext.size() + 4 || name.compare(0, 3, "ecf") != 0 ||
-        name.compare(name.size() - ext.size(), ext.size(), ext) != 0)
-        return false;
-    std::string middle = name.substr(3, name.size() - 3 - ext.size());
-    hour = 0;
-    day = 0;
-    if (family.span == Ef18Span::halfDay) {
-        const std::size_t bar = middle.find('_');
-        if (bar == std::string::npos || middle.size() - bar != 3)
-            return false;
-        hour = std::atoi(middle.c_str() + bar + 1);
-        middle.resize(bar);
-    }
-    if (middle.empty() || middle.size() > 6 || middle.find_first_not_of("0123456789") != std::string::npos)
-        return false;
-    if (family.span != Ef18Span::week) {
-        day = middle.back() - '0';
-        middle.pop_back();
-        if (middle.empty())
-            return false;
-    }
-    week = std::atoi(middle.c_str());
-    if (week >= weekNumbers || day > 6 || (hour != 0 && hour != 12))
-        return false;
-    char formed[ef18FileNameCapacity];
-    return name == formatEf18FileName(formed, orbitType, week, day, hour);
 }
 
 // The week of `week16` (low 16 bits) nearest to `near`.
@@ -185,10 +148,11 @@ ExistingOutputs readExistingOutputs(const std::string& dir, int orbitType, GpsTi
     const int near = static_cast<int>(floorDiv(from, ticksPerWeek));
     for (const fs::directory_entry& entry : fs::directory_iterator(dir, ec)) {
         const std::string name = entry.path().filename().string();
-        int week16 = 0, day = 0, hour = 0;
-        if (!parseKey(name, orbitType, week16, day, hour) || !entry.is_regular_file(ec))
+        Ef18Key key;
+        if (!parseEf18FileName(name, orbitType, key) || !entry.is_regular_file(ec))
             continue;
-        const int week = nearestWeek(week16, near);
+        const int week = nearestWeek(key.week, near);
+        const int day = key.day, hour = key.hour;
         GpsTicks spanFrom = 0, spanTo = 0;
         ef18KeySpan(orbitType, week, day, hour, spanFrom, spanTo);
         if (spanTo <= from) {

@@ -10,6 +10,7 @@
 #include "ef18_family.h"
 #include "ef18_read.h"
 #include "ef18_slot.h"
+#include "ef18_time.h"
 #include "gps_time.h"
 #include "sp3_file.h"
 #include "status_text.h"
@@ -17,11 +18,6 @@
 namespace {
 
 constexpr int anyWeek = 65535;
-
-bool allDigits(const std::string& s)
-{
-    return !s.empty() && s.find_first_not_of("0123456789") == std::string::npos;
-}
 
 template <std::size_t N> std::string label(const char (&field)[N])
 {
@@ -160,43 +156,9 @@ const char* fileKind(const std::filesystem::file_status& s)
 
 } // namespace
 
-bool parseEf18FileName(const std::string& fileName, int orbitType, Ef18NameKey& key)
-{
-    const Ef18Family& family = ef18Family(orbitType);
-    const std::string extension = family.extension;
-    if (fileName.size() < 3 + 4 + extension.size() || fileName.compare(0, 3, "ecf") != 0 ||
-        fileName.compare(fileName.size() - 4, 4, extension) != 0)
-        return false;
-    std::string digits = fileName.substr(3, fileName.size() - 7);
-    Ef18NameKey k;
-    if (family.span == Ef18Span::halfDay) {
-        const std::size_t bar = digits.find('_');
-        if (bar == std::string::npos || !allDigits(digits.substr(bar + 1)) || digits.size() - bar != 3)
-            return false;
-        k.hour = std::stoi(digits.substr(bar + 1));
-        digits.resize(bar);
-    }
-    if (!allDigits(digits) || digits.size() > 6)
-        return false;
-    if (family.span != Ef18Span::week) {
-        k.day = digits.back() - '0';
-        digits.pop_back();
-        if (digits.empty())
-            return false;
-    }
-    k.week = std::stoi(digits);
-    if (k.week > 65535 || k.day > 6 || (k.hour != 0 && k.hour != 12))
-        return false;
-    char name[ef18FileNameCapacity];
-    if (fileName != formatEf18FileName(name, orbitType, k.week, k.day, k.hour))
-        return false;
-    key = k;
-    return true;
-}
-
 int orbitTypeOfName(const std::string& fileName)
 {
-    Ef18NameKey key;
+    Ef18Key key;
     // The half-day names first: their ending ".orb" is also that of type 2.
     for (const int type : {ef18HalfDayOrbitType, ef18DailyOrbitType, ef18WideOrbitType, ef18WeeklyPrcOrbitType,
                            ef18WeeklyOrbitType})
@@ -212,7 +174,7 @@ int reportEf18File(std::ostream& out, const std::string& path, int orbitType)
     out << "file:         " << path << "\n"
         << "orbit type:   " << orbitType << " (" << family.description << ")\n";
 
-    Ef18NameKey key;
+    Ef18Key key;
     const std::string fileName = std::filesystem::path(path).filename().string();
     const bool named = parseEf18FileName(fileName, orbitType, key);
     out << "name:         ";
@@ -266,9 +228,8 @@ int reportEf18File(std::ostream& out, const std::string& path, int orbitType)
             out << ' ' << satelliteName(h.prnList[i]);
         out << "\nepochs:       " << h.epochCount << " of " << number(h.epochInterval) << " s\n";
         if (h.epochCount > 0) {
-            const double last = h.weekSeconds + static_cast<std::uint32_t>(h.epochCount - 1) * h.epochInterval;
             out << "first epoch:  " << epochText(h.gpsWeek, h.weekSeconds) << "\n"
-                << "last epoch:   " << epochText(h.gpsWeek, last) << "\n";
+                << "last epoch:   " << epochText(h.gpsWeek, lastEpochSeconds(h)) << "\n";
         }
 
         const SampleCount c = countSamples(stream, h, orbitType);

@@ -4,17 +4,6 @@
 #include <iosfwd>
 #include <string>
 
-// The key of a file name that the library forms for an orbit type (0 to 4).
-struct Ef18NameKey {
-    int week = 0;
-    int day = 0;
-    int hour = 0;
-};
-
-// Whether `fileName` (without directory) is the name that the library looks
-// for with `orbitType` for some week, day (0 to 6) and hour (0 or 12).
-bool parseEf18FileName(const std::string& fileName, int orbitType, Ef18NameKey& key);
-
 // The orbit type whose names `fileName` follows, or -1 for none.
 int orbitTypeOfName(const std::string& fileName);
 

@@ -5,9 +5,7 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
-#include <iterator>
 #include <string>
 #include <vector>
 #include <zlib.h>
@@ -32,12 +30,6 @@ const Format formats[] = {
     {"bzip2", "bzip2 -9 -c", Compression::bzip2}, {"xz", "xz -c", Compression::xz},
     {"zstd", "zstd -q -c", Compression::zstd},
 };
-
-std::vector<unsigned char> bytesOf(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 std::string textOf(const Lines& lines)
 {
@@ -83,7 +75,7 @@ protected:
 
 TEST_P(Compressed, IsToldFromItsContentAndReadWhole)
 {
-    const std::vector<unsigned char> bytes = bytesOf(packed);
+    const std::vector<unsigned char> bytes = readFileBytes(packed);
     EXPECT_EQ(detectCompression(bytes.data(), bytes.size()), GetParam().compression);
     EXPECT_TRUE(readDecompressed(packed) == textOf(day));
     const Sp3File f = readSp3File(packed);
@@ -93,7 +85,7 @@ TEST_P(Compressed, IsToldFromItsContentAndReadWhole)
 
 TEST_P(Compressed, CorruptOrCutDataAreACompressionError)
 {
-    std::vector<unsigned char> bytes = bytesOf(packed);
+    std::vector<unsigned char> bytes = readFileBytes(packed);
     const std::string cut = dir.file("cut.bin");
     writeFile(cut, std::vector<unsigned char>(bytes.begin(), bytes.end() - 20));
     bytes[bytes.size() / 2] ^= 0x55;
@@ -144,7 +136,7 @@ TEST(GzipChecks, StoredBlocksAndTheLengthTrailerAreChecked)
     gzclose(out);
     EXPECT_TRUE(readDecompressed(stored) == text);
 
-    std::vector<unsigned char> bytes = bytesOf(stored);
+    std::vector<unsigned char> bytes = readFileBytes(stored);
     std::vector<unsigned char> damaged = bytes;
     damaged[bytes.size() / 2] ^= 0x01;
     writeFile(dir.file("damaged.gz"), damaged);

@@ -3,10 +3,8 @@
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
-#include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <sys/wait.h>
@@ -57,10 +55,11 @@ private:
     pid_t pid = -1;
 };
 
+// The text of a file.
 std::string slurp(const std::string& path)
 {
-    std::ifstream in(path);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    const std::vector<unsigned char> bytes = readFileBytes(path);
+    return std::string(bytes.begin(), bytes.end());
 }
 
 std::vector<std::string> args(const std::string& out, const std::vector<std::string>& inputs, int type = 3)
@@ -103,18 +102,12 @@ bool allLoad(const std::string& dir)
     return true;
 }
 
-std::vector<unsigned char> bytesOf(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 bool sameFiles(const std::string& a, const std::string& b)
 {
     if (outputNames(a) != outputNames(b))
         return false;
     for (const std::string& n : outputNames(a))
-        if (bytesOf(a + "/" + n) != bytesOf(b + "/" + n))
+        if (readFileBytes(a + "/" + n) != readFileBytes(b + "/" + n))
             return false;
     return true;
 }

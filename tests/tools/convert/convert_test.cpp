@@ -37,17 +37,6 @@ void load(Ef18Slot& slot, const TempDir& dir, int orbitType, int day)
     ASSERT_EQ(status.code, 1);
 }
 
-Ef18Bytes fileBytes(const std::string& path)
-{
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    Ef18Bytes bytes;
-    for (int c; f != nullptr && (c = std::fgetc(f)) != EOF;)
-        bytes.push_back(static_cast<unsigned char>(c));
-    if (f != nullptr)
-        std::fclose(f);
-    return bytes;
-}
-
 // The default sample of satellite s at epoch k (see SyntheticSp3), in metres.
 double defaultX(int s, int k) { return (10000.0 + 1000.0 * s + k * 0.5) * 1000.0; }
 
@@ -66,7 +55,7 @@ TEST(Convert, OverlappingInputsThatAgreeMergeInAnyOrder)
     TempDir a, b;
     const ConvertSummary s = convertTexts(a, {first, second}, 4);
     convertTexts(b, {second, first}, 4);
-    EXPECT_EQ(fileBytes(a.file("out/ecf20480.ore")), fileBytes(b.file("out/ecf20480.ore")));
+    EXPECT_EQ(readFileBytes(a.file("out/ecf20480.ore")), readFileBytes(b.file("out/ecf20480.ore")));
     EXPECT_EQ(s.epochs, 6u);
     EXPECT_EQ(s.suppliedEpochs, 6u);
 

@@ -24,23 +24,12 @@ namespace {
 
 using Files = std::map<std::string, Ef18Bytes>;
 
-Ef18Bytes fileBytes(const std::string& path)
-{
-    Ef18Bytes bytes;
-    if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
-        for (int c; (c = std::fgetc(f)) != EOF;)
-            bytes.push_back(static_cast<unsigned char>(c));
-        std::fclose(f);
-    }
-    return bytes;
-}
-
 // Every file of a directory but the lock file, with its bytes.
 Files filesIn(const std::string& dir)
 {
     Files files;
     for (const std::string& name : outputNames(dir))
-        files[name] = fileBytes(dir + "/" + name);
+        files[name] = readFileBytes(dir + "/" + name);
     return files;
 }
 
@@ -373,7 +362,7 @@ TEST(OverlapRule, ATieOfDifferentValuesIsRefusedUnlessForced)
     EXPECT_EQ(h.accuracy[1], 3);
     EXPECT_EQ(h.accuracy[2], 9);
     EXPECT_EQ(hb.accuracy[1], 1);
-    Ef18Bytes merged = fileBytes(out + "/ecf20480.orb"), alone = fileBytes(fromB + "/ecf20480.orb");
+    Ef18Bytes merged = readFileBytes(out + "/ecf20480.orb"), alone = readFileBytes(fromB + "/ecf20480.orb");
     ASSERT_EQ(merged.size(), alone.size());
     EXPECT_TRUE(std::equal(merged.begin() + ef18CompactHeaderSize, merged.end(),
                            alone.begin() + ef18CompactHeaderSize));

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 
 #include "convert.h"
+#include "ef18_family.h"
 #include "temp_dir.h"
 #include "tool_test_support.h"
 
@@ -50,7 +51,7 @@ TEST_P(Ef18Name, IsReadOnlyWhereTheLibraryFormsIt)
 {
     const NameCase& c = GetParam();
     EXPECT_EQ(orbitTypeOfName(c.name), c.orbitType);
-    Ef18NameKey key;
+    Ef18Key key;
     if (c.orbitType >= 0) {
         ASSERT_TRUE(parseEf18FileName(c.name, c.orbitType, key));
         EXPECT_EQ(key.week, c.week);

@@ -62,6 +62,12 @@ void writeLines(const std::string& path, const Lines& lines, bool gzip)
     gzclose(f);
 }
 
+std::vector<unsigned char> readFileBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 std::string sp3Fields(double x, double y, double z, double clock)
 {
     char text[80];

@@ -16,6 +16,8 @@ std::vector<std::string> tenDays();
 Lines readTextLines(const std::string& path);
 // Writes lines, each ended by '\n'; gzip-compressed when `gzip`.
 void writeLines(const std::string& path, const Lines& lines, bool gzip = false);
+// The bytes of a file, read in binary mode; empty when it cannot be opened.
+std::vector<unsigned char> readFileBytes(const std::string& path);
 
 // A synthetic SP3 file: `epochs` epochs `interval` seconds apart from
 // `start` (GPS seconds since 1980-01-06), for the listed satellites. The
