@@ -5,13 +5,14 @@
 
 #include "fixed_decimal.h"
 #include "line_reader.h"
+#include "satellite_id.h"
 #include "tool_error.h"
 
 namespace {
 
 constexpr std::int64_t badClockPicoseconds = 999999999999; // 999999.999999 us
 constexpr int satellitesPerLine = 17;
-constexpr char gps = 'G';
+constexpr char gps = gpsSystemLetter;
 
 // Columns first to last (from 1, inclusive) of a line; shorter or empty
 // where the line ends early.
@@ -38,24 +39,12 @@ bool parseInteger(std::string_view field, long& out)
 
 std::string quoted(std::string_view field) { return "'" + std::string(field) + "'"; }
 
-// A satellite identifier as SP3 writes it: a system letter (blank for GPS
-// in early files) and a two-digit number.
-struct SatelliteId {
-    char system = 0;
-    int number = 0;
-    std::string text() const
-    {
-        std::string s(1, system);
-        s += static_cast<char>('0' + number / 10);
-        s += static_cast<char>('0' + number % 10);
-        return s;
-    }
-};
-
 // False for text that is no identifier: a letter (or blank) and two digits,
 // the first of which may be blank. `filler` for the "  0" of unused list
 // entries.
-bool parseSatelliteId(std::string_view field, SatelliteId& id, bool& filler)
+// A satellite identifier as SP3 writes it: a system letter (blank for GPS
+// in early files) and a two-digit number.
+bool parseSp3SatelliteId(std::string_view field, SatelliteId& id, bool& filler)
 {
     filler = field == "  0";
     if (filler)
@@ -163,7 +152,7 @@ private:
                 break;
             SatelliteId id;
             bool filler = false;
-            if (!parseSatelliteId(field, id, filler))
+            if (!parseSp3SatelliteId(field, id, filler))
                 throw error("bad satellite identifier " + quoted(field) + " (columns " + std::to_string(at) +
                             "-" + std::to_string(at + 2) + ")");
             if (filler)
@@ -303,7 +292,7 @@ private:
         SatelliteId id;
         bool filler = false;
         const std::string_view idField = columns(line, 2, 4);
-        if (!parseSatelliteId(idField, id, filler) || filler)
+        if (!parseSp3SatelliteId(idField, id, filler) || filler)
             throw error("bad satellite identifier " + quoted(idField) + " (columns 2-4)");
         if (!isListed(id))
             throw error("satellite " + id.text() + " is not in the header's satellite list");
@@ -388,12 +377,6 @@ private:
 
 } // namespace
 
-std::string gpsSatelliteName(int prn)
-{
-    SatelliteId id;
-    id.system = gps;
-    id.number = prn;
-    return id.text();
-}
+std::string gpsSatelliteName(int prn) { return SatelliteId{gps, prn}.text(); }
 
 Sp3File readSp3File(const std::string& path) { return Sp3Reader(path).read(); }

@@ -1,0 +1,47 @@
+#ifndef SARVANE_SATELLITE_ID_H
+#define SARVANE_SATELLITE_ID_H
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+// A GNSS system as SP3 and RINEX name it by one letter.
+struct GnssSystem {
+    char letter;      // 'G', 'R', 'E', 'C', 'J', 'I', 'S', 'L'
+    const char* name; // "GPS", "GLONASS", ...
+};
+
+constexpr char gpsSystemLetter = 'G';
+
+// The systems the SP3 and RINEX formats define, GPS first; null for a
+// letter that names none.
+const GnssSystem* gnssSystemOf(char letter);
+
+// A satellite: its system's letter and its number within the system, as
+// SP3 numbers it (E11 is Galileo satellite 11).
+struct SatelliteId {
+    char system = gpsSystemLetter;
+    int number = 0;
+
+    // "G05", "E11": the letter and the number in two digits.
+    std::string text() const;
+    friend bool operator==(const SatelliteId& a, const SatelliteId& b)
+    {
+        return a.system == b.system && a.number == b.number;
+    }
+};
+
+// A satellite as users type it: a system letter with one or two digits
+// ("G05", "G5", "e11"; the letter of a system gnssSystemOf knows, any case),
+// or a bare number, which is GPS ("5"). Leading and trailing blanks are
+// ignored. The number's range is the caller's to check (the engine serves
+// 1 to 64); a bare number may have up to nine digits so that such a check
+// can name it. Empty for anything else.
+std::optional<SatelliteId> parseSatelliteId(std::string_view text);
+
+// The directory that holds a system's files under an orbit directory: the
+// directory itself for GPS (as every directory written before other systems
+// were served), DIR/E, DIR/R, ... for the others.
+std::string systemDirectory(const std::string& root, char system);
+
+#endif
