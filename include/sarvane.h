@@ -3,8 +3,7 @@
 #ifndef SARVANE_H
 #define SARVANE_H
 
-#include <cstdint>
-
+#include "sarvane_gps_time.h"
 #include "sarvane_version.h"
 
 #if defined(_WIN32)
@@ -16,13 +15,6 @@
 #else
 #  define SARVANE_API __attribute__((visibility("default")))
 #endif
-
-// A GPS time as the host passes it: seconds of the GPS week, then the week.
-// The library reads only these two fields and never changes them.
-struct Gps_Time {
-    double seconds;
-    std::uint16_t week;
-};
 
 class EphEcf;
 class EphEf18Ecf;
