@@ -11,6 +11,7 @@
 #include "geometric_range.h"
 #include "query_rules.h"
 #include "range_reduction.h"
+#include "topocentric.h"
 
 namespace {
 
@@ -87,6 +88,18 @@ void checkFinite(const double* values, std::size_t count, int width, const char*
         if (!std::isfinite(values[i]))
             throw py::value_error(std::string(what) + " at index " + std::to_string(i / width) +
                                   " is not finite");
+}
+
+// Finite receivers at least the tools' least distance from the geocentre
+// (a receiver in kilometres is refused, with the advice to give metres).
+void checkReceivers(const double* receivers, std::size_t n)
+{
+    checkFinite(receivers, 3 * n, 3, "receiver position");
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::string fault = receiverRadiusFault(receivers + 3 * i);
+        if (!fault.empty())
+            throw py::value_error("receiver at index " + std::to_string(i) + ": " + fault);
+    }
 }
 
 // The distance before the engine's reduction of PRN 1 to 37: the range
@@ -215,7 +228,7 @@ py::tuple OrbitSource::geometry(const IntArray& prn, const IntArray& week, const
     if (receiver.ndim() != 2 || lengthOf(receiver) != n || receiver.shape(1) != 3)
         throw py::value_error("receiver: one position (x, y, z) per query expected");
     requireLength(pseudorange, n, "pseudorange");
-    checkFinite(receiver.data(), 3 * n, 3, "receiver position");
+    checkReceivers(receiver.data(), n);
     checkFinite(pseudorange.data(), n, 1, "pseudorange");
     auto range = doubles(n), distance = doubles(n), sine = doubles(n), xyz = doubles(n, 3);
     py::array_t<bool> ok(static_cast<py::ssize_t>(n));
@@ -244,7 +257,7 @@ py::tuple OrbitSource::geometryWithoutPseudorange(const IntArray& prn, const Int
     const std::size_t n = queryCount(prn, week, seconds);
     if (receiver.ndim() != 2 || lengthOf(receiver) != n || receiver.shape(1) != 3)
         throw py::value_error("receiver: one position (x, y, z) per query expected");
-    checkFinite(receiver.data(), 3 * n, 3, "receiver position");
+    checkReceivers(receiver.data(), n);
     auto standIn = doubles(n), range = doubles(n), distance = doubles(n), sine = doubles(n),
          xyz = doubles(n, 3);
     py::array_t<bool> ok(static_cast<py::ssize_t>(n));

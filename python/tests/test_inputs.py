@@ -65,6 +65,11 @@ def test_bad_times_are_refused(orbit_dirs, time, error, words):
     (WETTZELL, [2e7, 2e7, 2e7], ValueError, r"pseudorange \(3,\)"),
     (("a", "b", "c"), 2e7, TypeError, r"receiver must be real numbers, got dtype <U1 with shape \(3,\)"),
     ((np.nan, 0.0, 0.0), 2e7, ValueError, r"receiver position at index 0 is not finite"),
+    ((4075.5804, 931.8539, 4801.5682), 2e7, ValueError,
+     r"receiver at index 0: the receiver 4075.5804, 931.8539, 4801.5682 lies 6.4 km from the Earth's centre, "
+     r"closer than 6000 km: give X, Y, Z in metres"),
+    ([WETTZELL, (0.0, 0.0, 0.0)], 2e7, ValueError, r"receiver at index 1: .* closer than 6000 km"),
+    ((4075.5804, 931.8539, 4801.5682), None, ValueError, r"receiver at index 0: .* in metres, not kilometres"),
     (WETTZELL, [2e7, np.inf], ValueError, r"pseudorange at index 1 is not finite"),
 ])
 def test_bad_receivers_are_refused(orbit_dirs, receiver, pseudorange, error, words):
