@@ -9,6 +9,7 @@
 #include "gps_time.h"
 #include "leap_seconds.h"
 #include "tool_error.h"
+#include "topocentric.h"
 
 namespace {
 
@@ -209,6 +210,9 @@ BatchLine BatchReader::parse(const std::string& text)
                 return fail("bad receiver coordinate " + quotedExcerpt(f[timeFields + 1 + k]));
         if (!parseFinite(f[timeFields + 4], q.pseudorange))
             return fail("bad pseudorange " + quotedExcerpt(f[timeFields + 4]));
+        const std::string fault = receiverRadiusFault(q.receiver);
+        if (!fault.empty())
+            return fail(fault);
     } else if (haveReceiver) {
         q.geometry = true;
         std::copy(receiver, receiver + 3, q.receiver);

@@ -265,6 +265,11 @@ int main(int argc, char** argv)
     try {
         app.parse(argc, argv);
         const bool hasReceiver = receiver->count() > 0 || lat->count() > 0;
+        if (receiver->count() > 0) {
+            const std::string fault = receiverRadiusFault(o.receiver.data());
+            if (!fault.empty())
+                throw CLI::ValidationError("--receiver", fault);
+        }
         if (utc->count() > 0 && time->count() == 0 && batch->count() == 0)
             throw CLI::ValidationError("--utc reads the dates of --time or --batch: give one");
         if (visible->count() > 0) {

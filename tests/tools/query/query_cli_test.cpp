@@ -136,19 +136,19 @@ TEST(QueryCli, RefusalsCarryTheirReason)
 TEST(QueryCli, BadUsageIsRefusedWithAMessage)
 {
     struct Case {
-        const char* arguments;
-        const char* message;
+        std::string arguments;
+        std::string message;
     };
     for (const Case& c : {
              Case{"--prn 5 --week 2048", "a query needs --prn and the time"},
-             Case{"--prn 5 --week 2048 --sow 1 --receiver 1,2,3", "go together"},
+             Case{"--prn 5 --week 2048 --sow 1 --receiver " + wettzellText, "go together"},
              Case{"--prn 5 --week 2048 --sow 1 --format xml", "--format"},
              Case{"--prn 5 --week 2048 --sow nan", "--sow: not a finite number: nan"},
              Case{"--prn 5 --week 2048 --sow inf", "--sow: not a finite number: inf"},
              Case{"--prn 5 --week 2048 --sow -1e400", "--sow: not a finite number: -1e400"},
-             Case{"--prn 5 --week 2048 --sow 1 --receiver 1,nan,3 --pseudorange 2e7",
+             Case{"--prn 5 --week 2048 --sow 1 --receiver 4075580.4,nan,4801568.2 --pseudorange 2e7",
                   "not a finite number: nan"},
-             Case{"--prn 5 --week 2048 --sow 1 --receiver 1,2,3 --pseudorange -inf",
+             Case{"--prn 5 --week 2048 --sow 1 --receiver " + wettzellText + " --pseudorange -inf",
                   "not a finite number: -inf"},
              Case{"--prn 5 --week 2048 --sow 1 --lat nan --lon 1 --pseudorange 2e7",
                   "not a finite number: nan"},
@@ -164,15 +164,21 @@ TEST(QueryCli, BadUsageIsRefusedWithAMessage)
              Case{"--prn 5 --time 2019-04-11T00:00:00 --week 2048", "excludes"},
              Case{"--prn 5 --week 2048 --sow 1 --utc", "--utc reads the dates"},
              Case{"--visible --week 2048 --sow 1", "--visible needs the receiver"},
-             Case{"--visible --receiver 1,2,3", "--visible needs the time"},
-             Case{"--visible --receiver 1,2,3 --week 2048 --sow 1 --every 0 --until 2", "--every"},
-             Case{"--visible --receiver 1,2,3 --week 2048 --sow 1 --every 60", "--until"},
-             Case{"--visible --receiver 1,2,3 --week 2048 --sow 1 --every 60 --until x", "--until"},
-             Case{"--visible --receiver 1,2,3 --week 2048 --sow 1 --mask 91", "--mask"},
-             Case{"--visible --receiver 1,2,3 --week 2048 --sow 100 --every 60 --until 99", "before the start"},
+             Case{"--visible --receiver " + wettzellText, "--visible needs the time"},
+             Case{"--visible --receiver " + wettzellText + " --week 2048 --sow 1 --every 0 --until 2", "--every"},
+             Case{"--visible --receiver " + wettzellText + " --week 2048 --sow 1 --every 60", "--until"},
+             Case{"--visible --receiver " + wettzellText + " --week 2048 --sow 1 --every 60 --until x", "--until"},
+             Case{"--visible --receiver " + wettzellText + " --week 2048 --sow 1 --mask 91", "--mask"},
+             Case{"--visible --receiver " + wettzellText + " --week 2048 --sow 100 --every 60 --until 99",
+                  "before the start"},
+             // Kilometres for metres.
+             Case{"--prn 5 --week 2048 --sow 1 --receiver 4075.5804,931.8539,4801.5682 --pseudorange 2e7",
+                  "--receiver: the receiver 4075.5804, 931.8539, 4801.5682 lies 6.4 km from the Earth's centre, "
+                  "closer than 6000 km: give X, Y, Z in metres, not kilometres"},
+             Case{"--visible --receiver 4075.5804,931.8539,4801.5682 --week 2048 --sow 1", "in metres"},
          }) {
         const CommandResult r = query(c.arguments);
-        if (*c.message == '\0') { // accepted: 10 s UTC after the epoch is GPS 1980-01-06 00:00:10
+        if (c.message.empty()) { // accepted: 10 s UTC after the epoch is GPS 1980-01-06 00:00:10
             EXPECT_EQ(r.exitCode, 1) << c.arguments << r.err;
             continue;
         }
