@@ -11,8 +11,8 @@ constexpr int satelliteCount = 64;
 
 } // namespace
 
-std::vector<VisibleRow> visibleSatellites(SarvaneHandle* orbits, RefusalFinder& reasons,
-                                          const double receiver[3], const Gps_Time& t, double mask)
+VisibleSky visibleSatellites(SarvaneHandle* orbits, RefusalFinder& reasons, const double receiver[3],
+                             const Gps_Time& t, double mask)
 {
     int prn[satelliteCount], week[satelliteCount], status[satelliteCount];
     double seconds[satelliteCount], pos[3 * satelliteCount];
@@ -45,7 +45,9 @@ std::vector<VisibleRow> visibleSatellites(SarvaneHandle* orbits, RefusalFinder& 
         sarvane_xecf3_batch(orbits, n, sprn, sweek, sseconds, range, receivers, erange, sinElevation, epos,
                             estatus);
 
-    std::vector<VisibleRow> rows;
+    VisibleSky sky;
+    sky.evaluated = n;
+    std::vector<VisibleRow>& rows = sky.rows;
     for (int j = 0; j < n; ++j) {
         VisibleRow r;
         r.prn = sprn[j];
@@ -75,5 +77,21 @@ std::vector<VisibleRow> visibleSatellites(SarvaneHandle* orbits, RefusalFinder& 
     }
     std::stable_sort(rows.begin(), rows.end(),
                      [](const VisibleRow& a, const VisibleRow& b) { return a.elevation > b.elevation; });
-    return rows;
+    return sky;
+}
+
+RefusalReason emptySkyReason(RefusalFinder& reasons, const Gps_Time& t)
+{
+    RefusedQuery q;
+    q.t = t;
+    RefusalReason first;
+    for (int prn = 1; prn <= satelliteCount; ++prn) {
+        q.prn = prn;
+        const RefusalReason why = reasons.find(q);
+        if (why.kind != Refusal::prnNotInFile)
+            return why;
+        if (prn == 1)
+            first = why;
+    }
+    return first;
 }
