@@ -32,6 +32,11 @@ public:
     void SetOrbitType(int orbitType);
     // The directory that holds the EF18 files; null for none. The library
     // keeps its own copy.
+    //
+    // An object holds up to four of the files it has read and reads a file
+    // again only after its place went to another. A file rewritten on disk
+    // after it was read (the next day converted into a directory in use) is
+    // seen once it has left the object; a new object sees it at once.
     void setOrbitPath(const char* directory);
 
     // The queries. Units and frame: metres, metres per second and seconds,

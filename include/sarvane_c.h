@@ -24,7 +24,12 @@
  * Threads: a handle is used by one thread at a time (a host that shares
  * one between threads serialises the calls itself); different handles may
  * be used on different threads at the same time, since a handle shares no
- * state with another. */
+ * state with another.
+ *
+ * Files: a handle holds up to four of the files it has read and reads a
+ * file again only after its place went to another. A file rewritten on disk
+ * after it was read (the next day converted into a directory in use) is
+ * seen once it has left the handle; a new handle sees it at once. */
 #ifndef SARVANE_C_H
 #define SARVANE_C_H
 
