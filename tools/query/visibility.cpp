@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "geometric_range.h"
 #include "topocentric.h"
 
 namespace {
@@ -15,45 +16,29 @@ VisibleSky visibleSatellites(SarvaneHandle* orbits, RefusalFinder& reasons, cons
                              const Gps_Time& t, double mask)
 {
     int prn[satelliteCount], week[satelliteCount], status[satelliteCount];
-    double seconds[satelliteCount], pos[3 * satelliteCount];
+    double seconds[satelliteCount], receivers[3 * satelliteCount], atReception[3 * satelliteCount];
+    double range[satelliteCount], erange[satelliteCount], sinElevation[satelliteCount],
+        epos[3 * satelliteCount];
     for (int i = 0; i < satelliteCount; ++i) {
         prn[i] = i + 1;
         week[i] = t.week;
         seconds[i] = t.seconds;
+        std::copy(receiver, receiver + 3, &receivers[3 * i]);
     }
-    sarvane_xsat3_batch(orbits, satelliteCount, prn, week, seconds, pos, status);
-
-    // Those that xsat3 serves, asked again with the geometric range.
-    int n = 0;
-    int served[satelliteCount], sprn[satelliteCount], sweek[satelliteCount], estatus[satelliteCount];
-    double sseconds[satelliteCount], range[satelliteCount], receivers[3 * satelliteCount];
-    double erange[satelliteCount], sinElevation[satelliteCount], epos[3 * satelliteCount];
-    for (int i = 0; i < satelliteCount; ++i) {
-        if (status[i] != 1)
-            continue;
-        const double* p = &pos[3 * i];
-        const double dx = p[0] - receiver[0], dy = p[1] - receiver[1], dz = p[2] - receiver[2];
-        served[n] = i;
-        sprn[n] = prn[i];
-        sweek[n] = week[i];
-        sseconds[n] = seconds[i];
-        range[n] = std::sqrt(dx * dx + dy * dy + dz * dz);
-        std::copy(receiver, receiver + 3, &receivers[3 * n]);
-        ++n;
-    }
-    if (n > 0)
-        sarvane_xecf3_batch(orbits, n, sprn, sweek, sseconds, range, receivers, erange, sinElevation, epos,
-                            estatus);
+    geometricRangeGeometry(orbits, satelliteCount, prn, week, seconds, receivers, atReception, range, erange,
+                           sinElevation, epos, status);
 
     VisibleSky sky;
-    sky.evaluated = n;
     std::vector<VisibleRow>& rows = sky.rows;
-    for (int j = 0; j < n; ++j) {
+    for (int j = 0; j < satelliteCount; ++j) {
+        if (status[j] == geometricRangeNone)
+            continue;
+        ++sky.evaluated;
         VisibleRow r;
-        r.prn = sprn[j];
+        r.prn = prn[j];
         r.t = t;
-        const bool refused = estatus[j] != 1;
-        const double* p = refused ? &pos[3 * served[j]] : &epos[3 * j];
+        const bool refused = status[j] != geometricRangeAnswered;
+        const double* p = refused ? &atReception[3 * j] : &epos[3 * j];
         std::copy(p, p + 3, r.pos);
         const LookAngles a = lookAngles(receiver, r.pos);
         if (!(a.elevation >= mask))

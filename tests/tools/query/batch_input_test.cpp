@@ -154,3 +154,50 @@ TEST(Batch, BlocksHoldAtMostTheirCountOfQueryLines)
     EXPECT_FALSE(reader.readBlock(2, lines));
     EXPECT_TRUE(lines.empty());
 }
+
+// A line may hold maxBatchLineBytes bytes: a longer one is an error that
+// quotes its start and length, and a field that an error names is quoted
+// by its start when long, so that no error keeps what it was given.
+TEST(Batch, LongLinesAndFieldsAreQuotedByTheirStartAndLength)
+{
+    const std::string longest = "5,2048,1" + std::string(maxBatchLineBytes - 8, ' ');
+    const std::string x40(40, 'x');
+    struct Case {
+        std::string line;
+        std::string message; // empty: the line is a good query
+    };
+    for (const Case& c : {
+             Case{longest, ""},
+             Case{longest + " ", "q.csv:2: a line longer than 4096 bytes: '5,2048,1" + std::string(32, ' ') +
+                                     "...' of 4097 bytes"},
+             Case{"5,2048," + std::string(1 << 20, 'x'), "q.csv:2: a line longer than 4096 bytes: '5,2048," +
+                                                             std::string(33, 'x') + "...' of 1048583 bytes"},
+             Case{std::string(10 << 20, ','), "q.csv:2: a line longer than 4096 bytes: '" +
+                                                  std::string(40, ',') + "...' of 10485760 bytes"},
+             Case{"#" + std::string(1 << 20, 'x'), "-"}, // a comment, however long: skipped
+             Case{"5,2048," + x40, "q.csv:2: bad seconds of week '" + x40 + "'"},
+             Case{"5,2048,1" + x40,
+                  "q.csv:2: bad seconds of week '1" + std::string(39, 'x') + "...' of 41 bytes"},
+             // Cut before a character of two bytes that would straddle the end.
+             Case{"5,2048," + std::string(39, 'x') + "\xC3\xA9",
+                  "q.csv:2: bad seconds of week '" + std::string(39, 'x') + "...' of 41 bytes"},
+             Case{"5," + std::string(100, '2') + ",1",
+                  "q.csv:2: bad GPS week '" + std::string(40, '2') + "...' of 100 bytes (0 to 65535)"},
+             Case{"5,2019-04-11T12:00:00" + x40,
+                  "q.csv:2: bad time '2019-04-11T12:00:00" + std::string(21, 'x') +
+                      "...' of 59 bytes (YYYY-MM-DDTHH:MM:SS, years 1980 to 2999)"},
+         }) {
+        const auto q = readAll("5,2048,1\n" + c.line + "\n6,2048,2\n", 2);
+        const std::string start = c.line.substr(0, 20);
+        if (c.message == "-") {
+            ASSERT_EQ(q.size(), 2u) << start;
+            continue;
+        }
+        ASSERT_EQ(q.size(), 3u) << start;
+        EXPECT_EQ(q[1].ok, c.message.empty()) << start;
+        EXPECT_EQ(q[1].error, c.message) << start;
+        EXPECT_EQ(q[1].lineNumber, 2);
+        EXPECT_TRUE(q[2].ok) << start;
+        EXPECT_EQ(q[2].lineNumber, 3);
+    }
+}

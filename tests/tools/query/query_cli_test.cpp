@@ -1,8 +1,11 @@
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <map>
 #include <sstream>
@@ -325,24 +328,55 @@ TEST(QueryCli, BlocksOfAnySizeGiveTheSameAnswers)
 
 namespace {
 
-// Runs the tool with standard input from `input` and output to /dev/null;
-// returns its peak resident memory in kilobytes.
-long peakMemoryOf(const std::string& input, const std::string& arguments)
+struct Usage {
+    int exitCode = -1;
+    long peakKb = -1;       // peak resident memory, kilobytes
+    double cpuSeconds = -1; // user and system time
+};
+
+// Runs the tool on a batch that `feed` writes to its standard input through
+// a pipe, with its output to /dev/null, and measures it as /usr/bin/time
+// does (the resource usage of the finished process).
+Usage measure(const std::string& arguments, const std::function<void(std::FILE*)>& feed)
 {
     // Under the address sanitizer, freed blocks are held back (quarantined)
     // and would count as memory in use.
     const std::string command = "ASAN_OPTIONS=${ASAN_OPTIONS:-}:quarantine_size_mb=0 exec " + tool + " --dir " +
-                                twoDays() + " --batch - " + arguments + " <" + input + " >/dev/null";
+                                twoDays() + " --batch - " + arguments + " >/dev/null";
+    int input[2];
+    if (pipe(input) != 0)
+        return {};
     const pid_t pid = fork();
     if (pid == 0) {
+        dup2(input[0], 0);
+        close(input[0]);
+        close(input[1]);
         execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
+    close(input[0]);
+    const auto previous = std::signal(SIGPIPE, SIG_IGN); // a tool that stops early is seen in its status
+    std::FILE* in = fdopen(input[1], "w");
+    feed(in);
+    std::fclose(in);
+    std::signal(SIGPIPE, previous);
+    Usage u;
     int status = 0;
     rusage usage{};
-    if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return -1;
-    return usage.ru_maxrss;
+    if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status))
+        return u;
+    u.exitCode = WEXITSTATUS(status);
+    u.peakKb = usage.ru_maxrss;
+    u.cpuSeconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                   static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
+    return u;
+}
+
+// count good query lines.
+void goodLines(std::FILE* in, int count)
+{
+    for (int i = 0; i < count; ++i)
+        std::fprintf(in, "%d,2048,%d\n", 1 + i % 32, 432000 + 7200 + (i % 150000));
 }
 
 } // namespace
@@ -351,22 +385,91 @@ long peakMemoryOf(const std::string& input, const std::string& arguments)
 // grow with the input.
 TEST(QueryCli, AMillionLinesDoNotGrowTheMemory)
 {
-    TempDir dir;
-    const auto write = [&](const std::string& name, int count) {
-        std::ofstream out(dir.file(name));
-        for (int i = 0; i < count; ++i)
-            out << 1 + i % 32 << ",2048," << 432000 + 7200 + (i % 150000) << '\n';
-        return dir.file(name);
-    };
-    const std::string small = write("small.csv", 10000), large = write("large.csv", 1000000);
     // Held whole, a million rows would take hundreds of megabytes.
     for (const char* format : {"csv", "table"}) {
-        const long a = peakMemoryOf(small, std::string("--format ") + format);
-        const long b = peakMemoryOf(large, std::string("--format ") + format);
-        ASSERT_GT(a, 0) << format;
-        ASSERT_GT(b, 0) << format;
-        EXPECT_LT(b - a, 16384) << format << ": " << a << " kB for 10000 lines, " << b << " kB for 1000000";
+        const Usage a = measure(std::string("--format ") + format, [](std::FILE* in) { goodLines(in, 10000); });
+        const Usage b =
+            measure(std::string("--format ") + format, [](std::FILE* in) { goodLines(in, 1000000); });
+        ASSERT_EQ(a.exitCode, 0) << format;
+        ASSERT_EQ(b.exitCode, 0) << format;
+        EXPECT_LT(b.peakKb - a.peakKb, 16384)
+            << format << ": " << a.peakKb << " kB for 10000 lines, " << b.peakKb << " kB for 1000000";
     }
+}
+
+// Hostile lines cost what a short line costs: a line is held up to a few
+// kilobytes and an error row quotes only the start of what it names, so
+// neither the memory nor a later row's cost grows with a line's length.
+// (Before the bound: 10.9 s for the first case in a table, 569 MB for the
+// second, each error keeping its whole line for the third.)
+TEST(QueryCli, HostileLinesCostNoMoreThanShortOnes)
+{
+    const auto line = [](std::FILE* in, std::size_t length, char fill, const char* start = "") {
+        std::fputs(start, in);
+        for (std::size_t i = std::strlen(start); i < length; ++i)
+            std::fputc(fill, in);
+        std::fputc('\n', in);
+    };
+    struct Case {
+        const char* what;
+        const char* format;
+        std::function<void(std::FILE*)> feed;
+        int errors;
+    };
+    const Case cases[] = {
+        {"a 1 MiB line, then 2000 good ones", "table",
+         [&](std::FILE* in) {
+             line(in, std::size_t{1} << 20, 'x', "5,2048,");
+             goodLines(in, 2000);
+         },
+         1},
+        {"a 10 MiB line of commas", "csv", [&](std::FILE* in) { line(in, std::size_t{10} << 20, ','); }, 1},
+        {"20 malformed 4 MiB lines in one block", "json",
+         [&](std::FILE* in) {
+             for (int i = 0; i < 20; ++i) {
+                 goodLines(in, 1);
+                 line(in, std::size_t{4} << 20, '7', "5,2048,");
+             }
+         },
+         20},
+    };
+    for (const Case& c : cases) {
+        const std::string arguments = std::string("--format ") + c.format;
+        const Usage base = measure(arguments, [](std::FILE* in) { goodLines(in, 2000); });
+        const Usage u = measure(arguments, c.feed);
+        ASSERT_EQ(base.exitCode, 0) << c.what;
+        EXPECT_EQ(u.exitCode, 1) << c.what; // the malformed lines are error rows
+        EXPECT_LT(u.cpuSeconds, base.cpuSeconds + 2.0) << c.what;
+        EXPECT_LT(u.peakKb - base.peakKb, 16384)
+            << c.what << ": " << u.peakKb << " kB, " << base.peakKb << " kB for 2000 short lines";
+    }
+    // What the rows say of such lines.
+    const CommandResult r = batch("5,2048," + std::string(5000, 'x') + "\n5,2048,480000\n", "--format csv");
+    EXPECT_NE(r.out.find(",\"standard input:1: a line longer than 4096 bytes: '5,2048," + std::string(33, 'x') +
+                         "...' of 5007 bytes\"\n"),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("5,2048,480000.000,ok,"), std::string::npos) << r.out;
+}
+
+// Bytes of a malformed line that are no UTF-8 reach the JSON as U+FFFD:
+// the output parses strictly, byte for byte, whatever the input held.
+TEST(QueryCli, JsonOfAnyInputIsValidUtf8)
+{
+    const std::string lines = "5,2048,\xff\n\xC0\xAF,2048,1\n5,2048,480000\n5,\xED\xA0\x80,1\n"
+                              "5,2048,caf\xC3\xA9\n5,2048," +
+                              std::string(38, 'x') + "\xE2\x82\xAC\n5,2048," + std::string(5000, '\xE9') + "\n";
+    const CommandResult r = batch(lines, "--format json");
+    EXPECT_EQ(r.exitCode, 1);
+    const JsonValue rows = json(r);
+    ASSERT_EQ(rows.items.size(), 7u) << r.out;
+    EXPECT_EQ(rows.items[0]["note"].text, "standard input:1: bad seconds of week '\xEF\xBF\xBD'");
+    EXPECT_EQ(rows.items[1]["note"].text, "standard input:2: bad PRN '\xEF\xBF\xBD\xEF\xBF\xBD' (1 to 64)");
+    EXPECT_EQ(rows.items[2]["status"].text, "ok");
+    EXPECT_EQ(rows.items[4]["note"].text, "standard input:5: bad seconds of week 'caf\xC3\xA9'");
+    // Quoted whole: the excerpt never cuts a character.
+    EXPECT_EQ(rows.items[5]["note"].text,
+              "standard input:6: bad seconds of week '" + std::string(38, 'x') + "...' of 41 bytes");
 }
 
 // With --block 1 each line is answered before the next is read: a caller
