@@ -32,6 +32,11 @@ public:
     void SetOrbitType(int orbitType);
     // The directory that holds the EF18 files; null for none. The library
     // keeps its own copy.
+    //
+    // An object holds up to four of the files it has read and reads a file
+    // again only after its place went to another. A file rewritten on disk
+    // after it was read (the next day converted into a directory in use) is
+    // seen once it has left the object; a new object sees it at once.
     void setOrbitPath(const char* directory);
 
     // The queries. Units and frame: metres, metres per second and seconds,
@@ -95,6 +100,7 @@ public:
               double& sinElevation, double state[7]);
 
 private:
+    friend struct SarvaneEngineAccess; // the C interface's state batch (src/facade)
     int orbitType;
     EphEcf* geometry;   // the engine's geometry view; not owning
     EphEf18Ecf* engine; // owned

@@ -1,6 +1,7 @@
 #ifndef SARVANE_SP3_FILE_H
 #define SARVANE_SP3_FILE_H
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -51,9 +52,15 @@ struct Sp3Systems {
     // One per system read that the header lists, in gnssSystemOf's order
     // (GPS first).
     std::vector<Sp3File> files;
+    std::string path;
     std::vector<SatelliteId> skippedSatellites; // listed satellites of the systems not read
     long skippedRecords = 0;
+    long velocityRecords = 0; // V lines, of every system: read past, not kept
 };
+
+// Whether bytes begin as an SP3 file's first line does: '#', a version
+// letter a to d, and P or V.
+bool looksLikeSp3Text(const unsigned char* bytes, std::size_t size);
 
 // "G05" for PRN 5.
 std::string gpsSatelliteName(int prn);

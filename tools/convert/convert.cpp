@@ -93,6 +93,11 @@ struct SystemRun {
     std::vector<Ef18Output> outputs;
     std::vector<FileAction> actions;
     Ef18Bytes record; // the directory's system record, when it has none yet
+    // Files there that cannot be merged with (another grid, rejected), by
+    // name, with why: they play no part and stay as they are, unless this
+    // run writes them, which is refused.
+    std::map<std::string, std::string> unmergeable;
+    OverlapReport overlaps;
 };
 
 // The systems to write, in gnssSystemOf's order, each with its inputs.
@@ -122,7 +127,7 @@ std::vector<SystemRun> systemRuns(const std::vector<Sp3Systems>& read, const Con
 
 // Reads back the files there, plans, merges and encodes the files of one
 // system that its inputs reach; writes nothing.
-void encodeSystem(SystemRun& run, const ConvertRequest& request, OverlapReport& overlaps)
+void encodeSystem(SystemRun& run, const ConvertRequest& request)
 {
     checkCommonGrid(run.inputs);
     GpsTicks first = run.inputs.front()->epochs.front().time, last = run.inputs.front()->epochs.back().time;
@@ -157,6 +162,10 @@ void encodeSystem(SystemRun& run, const ConvertRequest& request, OverlapReport& 
     std::vector<MergeSource> all;
     std::map<std::string, const Sp3File*> existingByName;
     for (const ExistingFile& f : run.existing.files) {
+        if (!f.fault.empty()) {
+            run.unmergeable[f.name] = f.fault;
+            continue;
+        }
         all.push_back({&f.data, true});
         existingByName[f.name] = &f.data;
     }
@@ -172,6 +181,8 @@ void encodeSystem(SystemRun& run, const ConvertRequest& request, OverlapReport& 
             continue; // stays as it is
         char name[ef18FileNameCapacity];
         formatEf18FileName(name, request.orbitType, plan.week, plan.day, plan.hour);
+        if (const auto fault = run.unmergeable.find(name); fault != run.unmergeable.end())
+            throw ToolError(fault->second);
         const auto old = existingByName.find(name);
         std::vector<MergeSource> sources;
         if (old != existingByName.end())
@@ -180,7 +191,7 @@ void encodeSystem(SystemRun& run, const ConvertRequest& request, OverlapReport& 
             sources.push_back({f, false});
         const OrbitGrid grid =
             mergeSources(sources, planned.time(plan.firstEpoch),
-                         planned.time(plan.firstEpoch + plan.epochCount - 1), interval, rules, overlaps);
+                         planned.time(plan.firstEpoch + plan.epochCount - 1), interval, rules, run.overlaps);
         Ef18Plan own = plan;
         own.firstEpoch = 0;
         run.outputs.push_back(encodeEf18File(grid, sources, own, request.orbitType));
@@ -255,9 +266,8 @@ ConvertSummary convertSp3ToEf18(const ConvertRequest& request)
         s.waitedForLock = s.waitedForLock || run.lock->waited();
         s.staleTemporariesRemoved += removeStaleTemporaries(run.dir);
     }
-    OverlapReport overlaps;
     for (SystemRun& run : runs)
-        encodeSystem(run, request, overlaps);
+        encodeSystem(run, request);
 
     std::vector<NamedBytes> named;
     for (const SystemRun& run : runs) {
@@ -290,7 +300,11 @@ ConvertSummary convertSp3ToEf18(const ConvertRequest& request)
             for (const Sp3Epoch& e : f->epochs)
                 supplied.insert(e.time);
         }
-        s.existingFilesRead += run.existing.files.size();
+        s.existingFilesRead += run.existing.files.size() - run.unmergeable.size();
+        // Named from the orbit directory: "E/ecf20480.ore" for Galileo's.
+        const std::string prefix = run.dir == request.outDir ? "" : std::string(1, run.system) + "/";
+        for (const auto& [name, fault] : run.unmergeable)
+            s.neighboursNotMerged.push_back(prefix + name);
     }
     s.first = first;
     s.last = last;
@@ -302,14 +316,24 @@ ConvertSummary convertSp3ToEf18(const ConvertRequest& request)
         for (const SatelliteId& id : f.skippedSatellites)
             skipped.insert(id.text());
         s.skippedRecords += f.skippedRecords;
+        if (f.velocityRecords > 0)
+            s.velocityRecords.emplace_back(f.path, f.velocityRecords);
     }
     for (const std::string& id : skipped)
         ++s.skippedSatellites[id[0]];
-    s.sharedSamples = overlaps.shared;
-    s.resolvedSamples = overlaps.resolved;
-    s.widerOverlapSamples = overlaps.wider;
-    s.largestPositionDisagreement = overlaps.largestPositionMetres;
-    s.largestClockDisagreement = overlaps.largestClockNanoseconds;
+    // The systems of one input share its epochs: the epochs held more than
+    // once are those of the system with the most.
+    for (const SystemRun& run : runs) {
+        const OverlapReport& o = run.overlaps;
+        s.sharedEpochs = std::max(s.sharedEpochs, o.sharedEpochs);
+        s.sharedSamples += o.shared;
+        s.resolvedSamples += o.resolved;
+        s.resolvedPositions += o.resolvedPositions;
+        s.resolvedClocks += o.resolvedClocks;
+        s.widerOverlapSamples += o.wider;
+        s.largestPositionDisagreement = std::max(s.largestPositionDisagreement, o.largestPositionMetres);
+        s.largestClockDisagreement = std::max(s.largestClockDisagreement, o.largestClockNanoseconds);
+    }
     return s;
 }
 
@@ -359,6 +383,15 @@ void printSummary(std::ostream& out, const ConvertSummary& s)
     if (skipped > 0)
         out << " satellite" << (skipped == 1 ? "" : "s") << " (" << s.skippedRecords << " records)";
     out << '\n';
+    if (!s.velocityRecords.empty()) {
+        out << "velocity records not used:";
+        const char* between = " ";
+        for (const auto& [path, count] : s.velocityRecords) {
+            out << between << count << " in " << path;
+            between = ", ";
+        }
+        out << " (EF18 files hold positions and clocks; velocities are those of the interpolated positions)\n";
+    }
     if (s.staleTemporariesRemoved > 0)
         out << "removed " << s.staleTemporariesRemoved << " temporary file"
             << (s.staleTemporariesRemoved == 1 ? "" : "s") << " that an interrupted converter left in "
@@ -366,10 +399,23 @@ void printSummary(std::ostream& out, const ConvertSummary& s)
     if (s.existingFilesRead > 0)
         out << "read back " << s.existingFilesRead << " file" << (s.existingFilesRead == 1 ? "" : "s")
             << " already in " << s.outDir << '\n';
+    if (!s.neighboursNotMerged.empty()) {
+        out << "left as they were, not read back (on another grid of epochs, or rejected by the loader):";
+        for (const std::string& name : s.neighboursNotMerged)
+            out << ' ' << name;
+        out << '\n';
+    }
     if (s.sharedSamples > 0) {
-        out << "overlaps: " << s.sharedSamples << " samples held more than once, " << s.resolvedSamples
-            << " resolved (largest disagreement " << fixed(s.largestPositionDisagreement, 3) << " m, "
-            << fixed(s.largestClockDisagreement, 1) << " ns)";
+        const std::size_t identical = s.sharedSamples - s.resolvedSamples;
+        out << "overlaps: " << s.sharedEpochs << " epoch" << (s.sharedEpochs == 1 ? "" : "s")
+            << " held by more than one source, " << s.sharedSamples << " satellite sample"
+            << (s.sharedSamples == 1 ? "" : "s") << " in them: " << identical << " identical in every source"
+            << (identical > 0 ? " (kept as they were)" : "") << ", " << s.resolvedSamples << " differed";
+        if (s.resolvedSamples > 0)
+            out << ", resolved by the merge rules (" << s.resolvedPositions << " in position, "
+                << s.resolvedClocks << " in clock, by value or flag; largest disagreement "
+                << fixed(s.largestPositionDisagreement, 3) << " m, " << fixed(s.largestClockDisagreement, 1)
+                << " ns)";
         if (s.widerOverlapSamples > 0)
             out << "; " << s.widerOverlapSamples
                 << " of them where both sources go on: a wider overlap, whose outcome may depend on the order";
