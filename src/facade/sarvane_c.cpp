@@ -9,6 +9,7 @@
 #include <new>
 #include <utility>
 
+#include "c_call.h"
 #include "sarvane.h"
 #include "week_seconds.h"
 
@@ -18,17 +19,6 @@ struct SarvaneHandle {
 };
 
 namespace {
-
-// The time of a query; false for a week that the 16-bit field cannot hold,
-// which would otherwise be taken modulo 65536 and answer for another week.
-bool gpsTime(int week, double seconds, Gps_Time& t)
-{
-    if (week < 0 || week > 65535)
-        return false;
-    t.seconds = seconds;
-    t.week = static_cast<std::uint16_t>(week);
-    return true;
-}
 
 int xsat3(Sarvane& orbits, int prn, int week, double seconds, double* pos)
 {
@@ -58,17 +48,6 @@ int xecf7(Sarvane& orbits, int prn, int week, double seconds, double pseudorange
     if (!gpsTime(week, seconds, t))
         return 0;
     return orbits.xecf7(pseudorange, receiver, prn, t, *range, *sinElevation, state);
-}
-
-// Runs `call` and gives its result, or 0 for an exception, which must not
-// cross into a C caller.
-template <typename Call> int guarded(Call call) noexcept
-{
-    try {
-        return call();
-    } catch (...) {
-        return 0;
-    }
 }
 
 // Index i of a batch as an array offset, where 3 i and 7 i cannot overflow.
