@@ -94,3 +94,21 @@ double nearestDouble(std::string_view field, int power)
                   power);
     return std::strtod(text, nullptr);
 }
+
+std::string_view columns(const std::string& line, std::size_t first, std::size_t last)
+{
+    if (line.size() < first)
+        return {};
+    return std::string_view(line).substr(first - 1, last - first + 1);
+}
+
+bool parseInteger(std::string_view field, long& out)
+{
+    FixedDecimal d;
+    if (!parseFixedDecimal(field, d) || d.decimals != 0 || d.mantissa > 1000000000 || d.mantissa < -1000000000)
+        return false;
+    out = static_cast<long>(d.mantissa);
+    return true;
+}
+
+std::string quoted(std::string_view field) { return "'" + std::string(field) + "'"; }
