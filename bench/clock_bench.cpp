@@ -20,7 +20,8 @@ const std::string& realClockDirectory()
     static ScratchDir scratch;
     static const bool converted = [] {
         convertRinexClocks(ConvertRequest(
-            4, scratch.path(), {std::string(SARVANE_TEST_DATA_DIR) + "/COD0MGXFIN_20211180000_01D_30S_CLK.CLK.gz"}));
+            4, scratch.path(),
+            {std::string(SARVANE_TEST_DATA_DIR) + "/COD0MGXFIN_20211180000_01D_30S_CLK.CLK.gz"}));
         return true;
     }();
     (void)converted;
@@ -35,7 +36,8 @@ void ClockQuery(benchmark::State& state)
     int i = 0;
     for (auto _ : state) {
         // 19:30 to 20:29 of week 2155 day 3, off the samples.
-        benchmark::DoNotOptimize(clocks.clock('G', 12, Gps_Time{329400.0 + (i++ & 1023) * (3599.0 / 1024), 2155}, offset));
+        benchmark::DoNotOptimize(
+            clocks.clock('G', 12, Gps_Time{329400.0 + (i++ & 1023) * (3599.0 / 1024), 2155}, offset));
         benchmark::DoNotOptimize(offset);
     }
 }

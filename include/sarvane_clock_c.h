@@ -74,10 +74,10 @@ SARVANE_C_API int SARVANE_CDECL sarvane_clock_reason(const SarvaneClockHandle* h
  * 1 or 0 to status[i] and, when reason is not NULL, its reason to
  * reason[i]. Returns the number answered. n <= 0 does nothing; a null
  * handle or array (reason aside) is refused with 0 and nothing written. */
-SARVANE_C_API int SARVANE_CDECL sarvane_clock_offset_batch(SarvaneClockHandle* handle, int n, const char* system,
-                                                           const int* number, const int* week,
-                                                           const double* seconds, double* offset, int* status,
-                                                           int* reason);
+SARVANE_C_API int SARVANE_CDECL sarvane_clock_offset_batch(SarvaneClockHandle* handle, int n,
+                                                           const char* system, const int* number,
+                                                           const int* week, const double* seconds,
+                                                           double* offset, int* status, int* reason);
 
 #ifdef __cplusplus
 }

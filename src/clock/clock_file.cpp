@@ -84,16 +84,17 @@ ClockFileFault decodeClockHeader(const unsigned char* bytes, std::size_t size, s
         return ClockFileFault::tooShort;
     for (std::uint32_t i = 0; i < h.satellites; ++i) {
         h.numbers[i] = bytes[clockFixedHeaderBytes + i];
-        if (h.numbers[i] < 1 || h.numbers[i] > clockMaxSatelliteNumber || (i > 0 && h.numbers[i] <= h.numbers[i - 1]))
+        if (h.numbers[i] < 1 || h.numbers[i] > clockMaxSatelliteNumber ||
+            (i > 0 && h.numbers[i] <= h.numbers[i - 1]))
             return ClockFileFault::badSatelliteNumber;
     }
     if (h.epochs == 0 || h.intervalTicks <= 0 || h.firstTicks < 0 || h.firstTicks >= clockTicksPerWeek)
         return ClockFileFault::badEpochs;
     // Both terms are below a day's ticks when the test passes, so nothing overflows.
     const std::int64_t dayEnd = (h.firstTicks / clockTicksPerDay + 1) * clockTicksPerDay;
-    if (h.intervalTicks >= clockTicksPerDay ? h.epochs > 1
-                                            : static_cast<std::int64_t>(h.epochs - 1) >
-                                                  (dayEnd - 1 - h.firstTicks) / h.intervalTicks)
+    if (h.intervalTicks >= clockTicksPerDay
+            ? h.epochs > 1
+            : static_cast<std::int64_t>(h.epochs - 1) > (dayEnd - 1 - h.firstTicks) / h.intervalTicks)
         return ClockFileFault::leavesItsDay;
     const std::uint64_t values = static_cast<std::uint64_t>(h.satellites) * h.epochs;
     if ((fileSize - headerBytes) / 8 != values || (fileSize - headerBytes) % 8 != 0)
@@ -102,4 +103,7 @@ ClockFileFault decodeClockHeader(const unsigned char* bytes, std::size_t size, s
     return ClockFileFault::none;
 }
 
-int clockFileDay(const ClockFileHeader& header) { return static_cast<int>(header.firstTicks / clockTicksPerDay); }
+int clockFileDay(const ClockFileHeader& header)
+{
+    return static_cast<int>(header.firstTicks / clockTicksPerDay);
+}

@@ -219,7 +219,8 @@ SarvaneClockReason ClockSource::offset(char system, int number, const Gps_Time& 
         if (col1 < 0)
             return sarvaneClockNotListed;
         // Whole ticks, below two weeks: exact.
-        const std::int64_t lastTicks = f.header.firstTicks + static_cast<std::int64_t>(kk) * f.header.intervalTicks;
+        const std::int64_t lastTicks =
+            f.header.firstTicks + static_cast<std::int64_t>(kk) * f.header.intervalTicks;
         const std::int64_t apart = g.header.firstTicks + (after == 0 ? clockTicksPerWeek : 0) - lastTicks;
         if (apart > f.header.intervalTicks)
             return sarvaneClockGap;

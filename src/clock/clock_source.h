@@ -17,7 +17,10 @@ struct HeldClockFile {
     double intervalSeconds = 0;
     std::int8_t column[clockMaxSatelliteNumber + 1] = {}; // index in header.numbers, or -1
 
-    double value(int col, std::uint32_t k) const { return values[static_cast<std::size_t>(col) * header.epochs + k]; }
+    double value(int col, std::uint32_t k) const
+    {
+        return values[static_cast<std::size_t>(col) * header.epochs + k];
+    }
 };
 
 enum class ClockLoad { ok, missing, rejected, noMemory };

@@ -25,7 +25,8 @@ constexpr const char* reasonTexts[] = {
     "out of memory",
     "bad arguments (null pointer, or week outside 0 to 65535)",
 };
-static_assert(sizeof reasonTexts / sizeof reasonTexts[0] == sarvaneClockBadArguments + 1, "one text per reason");
+static_assert(sizeof reasonTexts / sizeof reasonTexts[0] == sarvaneClockBadArguments + 1,
+              "one text per reason");
 
 int offset(SarvaneClockHandle& h, char system, int number, int week, double seconds, double& out)
 {
@@ -83,7 +84,7 @@ int SARVANE_CDECL sarvane_clock_offset_batch(SarvaneClockHandle* handle, int n, 
             answered += status[i];
             if (reason != nullptr)
                 reason[i] = status[i] == 1 || (week[i] >= 0 && week[i] <= 65535) ? handle->clocks.reason()
-                                                                                  : sarvaneClockBadArguments;
+                                                                                 : sarvaneClockBadArguments;
         }
         return answered;
     });

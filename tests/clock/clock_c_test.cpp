@@ -42,7 +42,8 @@ TEST(ClockC, AnswersAsTheClassAndRefusesBadArguments)
     EXPECT_EQ(sarvane_clock_reason(c.h), sarvaneClockOutsideSpan);
     EXPECT_EQ(sarvane_clock_reason(nullptr), sarvaneClockBadArguments);
     EXPECT_EQ(sarvane_clock_set_orbit_path(nullptr, "x"), 0);
-    EXPECT_STREQ(sarvane_clock_reason_text(sarvaneClockGap), "clock samples farther apart than the file's interval");
+    EXPECT_STREQ(sarvane_clock_reason_text(sarvaneClockGap),
+                 "clock samples farther apart than the file's interval");
     EXPECT_STREQ(sarvane_clock_reason_text(-1), "unknown reason");
     EXPECT_STREQ(sarvane_clock_reason_text(sarvaneClockBadArguments + 1), "unknown reason");
 }
@@ -67,8 +68,8 @@ TEST(ClockC, BatchGivesEachQueryItsStatusAndReason)
     EXPECT_EQ(offset[0], single);
     EXPECT_EQ(offset[1], ClockDay().value(0, 1));
     EXPECT_EQ(offset[2], -1);
-    const int expected[] = {sarvaneClockAnswered, sarvaneClockAnswered, sarvaneClockNoFile, sarvaneClockNotListed,
-                            sarvaneClockBadArguments};
+    const int expected[] = {sarvaneClockAnswered, sarvaneClockAnswered, sarvaneClockNoFile,
+                            sarvaneClockNotListed, sarvaneClockBadArguments};
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(reason[i], expected[i]) << i;
     EXPECT_EQ(sarvane_clock_offset_batch(c.h, 5, system, number, week, seconds, offset, status, nullptr), 2);

@@ -58,7 +58,10 @@ struct HostileHeader {
 
 class ClockFileRejects : public ::testing::TestWithParam<HostileHeader> {};
 
-template <class T> void put(std::vector<unsigned char>& b, std::size_t at, T v) { little_endian::encode(v, b.data() + at); }
+template <class T> void put(std::vector<unsigned char>& b, std::size_t at, T v)
+{
+    little_endian::encode(v, b.data() + at);
+}
 
 } // namespace
 
@@ -79,14 +82,16 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         HostileHeader{"Empty", [](auto& b) { b.clear(); }, ClockFileFault::tooShort},
         HostileHeader{"Magic", [](auto& b) { b[7] = '2'; }, ClockFileFault::badMagic},
-        HostileHeader{"NoSatellites", [](auto& b) { put<std::uint32_t>(b, 12, 0); }, ClockFileFault::badSatelliteCount},
+        HostileHeader{"NoSatellites", [](auto& b) { put<std::uint32_t>(b, 12, 0); },
+                      ClockFileFault::badSatelliteCount},
         HostileHeader{"HundredSatellites", [](auto& b) { put<std::uint32_t>(b, 12, 100); },
                       ClockFileFault::badSatelliteCount},
         HostileHeader{"NumbersNotIncreasing", [](auto& b) { b[41] = 1; }, ClockFileFault::badSatelliteNumber},
         HostileHeader{"NumberZero", [](auto& b) { b[40] = 0; }, ClockFileFault::badSatelliteNumber},
         HostileHeader{"NoEpochs", [](auto& b) { put<std::uint32_t>(b, 32, 0); }, ClockFileFault::badEpochs},
         HostileHeader{"ZeroInterval", [](auto& b) { put<std::int64_t>(b, 24, 0); }, ClockFileFault::badEpochs},
-        HostileHeader{"NegativeFirst", [](auto& b) { put<std::int64_t>(b, 16, -1); }, ClockFileFault::badEpochs},
+        HostileHeader{"NegativeFirst", [](auto& b) { put<std::int64_t>(b, 16, -1); },
+                      ClockFileFault::badEpochs},
         HostileHeader{"FirstBeyondTheWeek", [](auto& b) { put<std::int64_t>(b, 16, clockTicksPerWeek); },
                       ClockFileFault::badEpochs},
         HostileHeader{"RunsIntoTheNextDay",

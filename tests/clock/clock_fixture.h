@@ -45,7 +45,8 @@ inline std::string writeClockDay(const std::string& root, const ClockDay& d)
 {
     char name[clockFileNameCapacity];
     formatClockFileName(name, d.week, d.day);
-    const std::string path = root + (d.system != 'G' ? std::string("/") + d.system : std::string()) + "/" + name;
+    const std::string path =
+        root + (d.system != 'G' ? std::string("/") + d.system : std::string()) + "/" + name;
     writeFile(path, clockDayBytes(d));
     return path;
 }

@@ -55,9 +55,11 @@ TEST_F(ClockQueries, SampleEpochsGiveTheStoredValueAndBetweenThemTheLine)
     EXPECT_EQ(ask('G', 5, at(dayStart + 86400 - 30)), sampleValue(2879, 1));
     EXPECT_EQ(ask('G', 5, at(dayStart + 86400)), sampleValue(2880, 1)); // the next day's file
     EXPECT_EQ(clocks.reason(), sarvaneClockAnswered);
-    EXPECT_EQ(ask('G', 1, at(dayStart + 30 * 100 + 10)), line(sampleValue(100, 0), sampleValue(101, 0), 10, 30));
+    EXPECT_EQ(ask('G', 1, at(dayStart + 30 * 100 + 10)),
+              line(sampleValue(100, 0), sampleValue(101, 0), 10, 30));
     // Across the two files: the last sample of day 3, the first of day 4.
-    EXPECT_EQ(ask('G', 5, at(dayStart + 86400 - 7.5)), line(sampleValue(2879, 1), sampleValue(2880, 1), 22.5, 30));
+    EXPECT_EQ(ask('G', 5, at(dayStart + 86400 - 7.5)),
+              line(sampleValue(2879, 1), sampleValue(2880, 1), 22.5, 30));
     // The same instant counted from another week.
     EXPECT_EQ(ask('G', 1, at(dayStart + 604800 + 30 * 100 + 10, 2154)),
               ask('G', 1, at(dayStart + 30 * 100 + 10)));

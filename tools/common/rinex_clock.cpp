@@ -14,8 +14,8 @@ constexpr std::string_view versionLabel = "RINEX VERSION / TYPE";
 // to 9 characters (station names); earlier versions have 60 and 4.
 constexpr std::size_t labelColumn = 61, labelColumn304 = 66;
 constexpr std::size_t nameWidth = 4, nameWidth304 = 9;
-constexpr int maxValues = 6;          // bias, its sigma, rate, its sigma, acceleration, its sigma
-constexpr int valuesOnFirstLine = 2;  // the rest on one continuation line
+constexpr int maxValues = 6;         // bias, its sigma, rate, its sigma, acceleration, its sigma
+constexpr int valuesOnFirstLine = 2; // the rest on one continuation line
 
 std::string_view labelAt(const std::string& line, std::size_t column)
 {
@@ -109,7 +109,8 @@ private:
     void readHeader()
     {
         if (!in.next(line) || !isRinexClockHeaderLine(line))
-            throw errorAt(file.path, in.lineNumber(), "not a RINEX clock file (no RINEX VERSION / TYPE line of type C)");
+            throw errorAt(file.path, in.lineNumber(),
+                          "not a RINEX clock file (no RINEX VERSION / TYPE line of type C)");
         const bool wide = labelAt(line, labelColumn304) == versionLabel;
         file.version = std::string(trimField(columns(line, 1, 9)));
         FixedDecimal v;
@@ -174,8 +175,9 @@ private:
             return;
         const long record = in.lineNumber();
         if (!in.next(line))
-            throw errorAt(file.path, record, "the record announces " + std::to_string(values) +
-                                                 " values, but the file ends before its second line");
+            throw errorAt(file.path, record,
+                          "the record announces " + std::to_string(values) +
+                              " values, but the file ends before its second line");
     }
 
     std::size_t epochColumn() const { return 3 + width + 2; }
@@ -199,8 +201,8 @@ private:
         const int found = countNumbers(columns(line, valuesAt, line.size()), r.offset, ok);
         const int expected = values < valuesOnFirstLine ? values : valuesOnFirstLine;
         if (!ok)
-            throw error("a malformed value in " + quoted(trimField(columns(line, valuesAt, line.size()))) + " (from column " +
-                        std::to_string(valuesAt) + ")");
+            throw error("a malformed value in " + quoted(trimField(columns(line, valuesAt, line.size()))) +
+                        " (from column " + std::to_string(valuesAt) + ")");
         if (found != expected)
             throw error("the record announces " + std::to_string(values) + " values and its line holds " +
                         std::to_string(found) + " (" + std::to_string(expected) + " expected from column " +
@@ -209,7 +211,8 @@ private:
             skipContinuation(values);
             double ignored = 0;
             if (countNumbers(line, ignored, ok) != values - valuesOnFirstLine || !ok)
-                throw error("the continuation line does not hold the " + std::to_string(values - valuesOnFirstLine) +
+                throw error("the continuation line does not hold the " +
+                            std::to_string(values - valuesOnFirstLine) +
                             " further values its record announces");
         }
         file.records.push_back(r);

@@ -41,8 +41,8 @@ struct Origin {
 struct DayGrid {
     GpsTicks first = 0; // GPS ticks
     std::size_t epochs = 0;
-    std::map<int, std::vector<double>> values;      // by satellite number
-    std::map<int, std::vector<Origin>> origin;      // where each value came from
+    std::map<int, std::vector<double>> values; // by satellite number
+    std::map<int, std::vector<Origin>> origin; // where each value came from
 };
 
 std::string epochText(GpsTicks t) { return formatCalendar(calendarFromGpsTicks(t)); }
@@ -94,8 +94,8 @@ public:
             if (v[k] == value)
                 return;
             if (!force)
-                throw ToolError(where(from) + ": " + SatelliteId{system, number}.text() + " at " + epochText(t) +
-                                " differs from " + where(o[k]) +
+                throw ToolError(where(from) + ": " + SatelliteId{system, number}.text() + " at " +
+                                epochText(t) + " differs from " + where(o[k]) +
                                 " (two products hold the same sample; --force takes the later)");
             ++s.resolvedSamples;
             s.largestDisagreement = std::max(s.largestDisagreement, std::fabs(value - v[k]) * 1e9);
@@ -197,16 +197,17 @@ ClockConvertSummary convertRinexClocks(const ConvertRequest& request)
             ClockFileFault fault;
             const ClockLoad state = loadClockFile(path.c_str(), static_cast<int>(week), day, old, fault);
             if (state == ClockLoad::rejected)
-                throw errorIn(path, std::string("not a clock file the library reads: ") + clockFileFaultText(fault) +
-                                        " (--replace writes it anew)");
+                throw errorIn(path, std::string("not a clock file the library reads: ") +
+                                        clockFileFaultText(fault) + " (--replace writes it anew)");
             if (state != ClockLoad::ok)
                 throw errorIn(path, "cannot read the clock file there");
             if (old.header.system != key.system)
                 throw errorIn(path, std::string("holds system ") + old.header.system + ", not " + key.system);
             const GpsTicks oldFirst = key.dayStart + old.header.firstTicks - day * ticksPerDay;
             if (old.header.intervalTicks != s.interval || (oldFirst - anchor) % s.interval != 0)
-                throw errorIn(path, "its epochs (every " + formatSeconds(old.header.intervalTicks) + " s from " +
-                                        epochText(oldFirst) + ") lie off the " + formatSeconds(s.interval) +
+                throw errorIn(path, "its epochs (every " + formatSeconds(old.header.intervalTicks) +
+                                        " s from " + epochText(oldFirst) + ") lie off the " +
+                                        formatSeconds(s.interval) +
                                         " s grid of the inputs (--replace writes it anew)");
             hasOld = true;
             ++s.existingFilesRead;
@@ -232,7 +233,8 @@ ClockConvertSummary convertRinexClocks(const ConvertRequest& request)
                               old.value(static_cast<int>(i), k), Origin{oldSource, 0});
         for (std::size_t n = 0; n < inputs.size(); ++n)
             for (const RinexClockRecord& r : inputs[n].records)
-                if (r.satellite.system == key.system && r.time >= key.dayStart && r.time < key.dayStart + ticksPerDay)
+                if (r.satellite.system == key.system && r.time >= key.dayStart &&
+                    r.time < key.dayStart + ticksPerDay)
                     merge.add(g, r.satellite.number, r.time, r.offset, Origin{static_cast<int>(n), r.line});
 
         ClockFileHeader h;
@@ -248,8 +250,8 @@ ClockConvertSummary convertRinexClocks(const ConvertRequest& request)
         for (const auto& [number, series] : g.values) {
             h.numbers[i++] = static_cast<std::uint8_t>(number);
             values.insert(values.end(), series.begin(), series.end());
-            w.missing += static_cast<std::size_t>(std::count_if(series.begin(), series.end(),
-                                                                [](double v) { return std::isnan(v); }));
+            w.missing += static_cast<std::size_t>(
+                std::count_if(series.begin(), series.end(), [](double v) { return std::isnan(v); }));
         }
         w.path = path;
         w.system = key.system;
@@ -275,7 +277,8 @@ void printClockSummary(std::ostream& out, const ClockConvertSummary& s)
 {
     out << "read " << s.inputs << " RINEX clock file" << (s.inputs == 1 ? "" : "s") << ": " << s.records
         << " satellite records every " << formatSeconds(s.interval) << " s (" << s.receiverRecords
-        << " receiver records skipped)\n  from " << epochText(s.first) << "\n  to   " << epochText(s.last) << '\n';
+        << " receiver records skipped)\n  from " << epochText(s.first) << "\n  to   " << epochText(s.last)
+        << '\n';
     out << "satellites:";
     const char* separator = " ";
     for (const auto& [system, numbers] : s.satellites) {

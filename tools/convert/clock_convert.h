@@ -28,10 +28,10 @@ struct WrittenClockFile {
 struct ClockConvertSummary {
     std::string outDir;
     std::size_t inputs = 0;
-    std::size_t records = 0;       // satellite records read
-    long receiverRecords = 0;      // skipped
-    GpsTicks first = 0, last = 0;  // of the inputs
-    GpsTicks interval = 0;         // the inputs' epoch interval
+    std::size_t records = 0;                  // satellite records read
+    long receiverRecords = 0;                 // skipped
+    GpsTicks first = 0, last = 0;             // of the inputs
+    GpsTicks interval = 0;                    // the inputs' epoch interval
     std::map<char, std::set<int>> satellites; // by system letter
     std::vector<WrittenClockFile> files;
     std::size_t existingFilesRead = 0;

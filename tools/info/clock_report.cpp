@@ -37,7 +37,9 @@ int reportClockFile(std::ostream& out, const std::string& path)
         if (in.read(reinterpret_cast<char*>(head), sizeof head)) {
             week = head[10] | head[11] << 8;
             const std::int64_t firstTicks = little_endian::decode<std::int64_t>(head + 16);
-            day = firstTicks >= 0 && firstTicks < clockTicksPerWeek ? static_cast<int>(firstTicks / clockTicksPerDay) : 0;
+            day = firstTicks >= 0 && firstTicks < clockTicksPerWeek
+                      ? static_cast<int>(firstTicks / clockTicksPerDay)
+                      : 0;
         }
     }
     const ClockLoad state = loadClockFile(path.c_str(), week, day, f, fault);
@@ -70,10 +72,12 @@ int reportClockFile(std::ostream& out, const std::string& path)
         for (std::uint32_t k = 0; k < h.epochs; ++k)
             n += !std::isfinite(f.value(static_cast<int>(i), k));
         if (n > 0)
-            bySatellite += "              " + SatelliteId{h.system, h.numbers[i]}.text() + ": " + std::to_string(n) + '\n';
+            bySatellite +=
+                "              " + SatelliteId{h.system, h.numbers[i]}.text() + ": " + std::to_string(n) + '\n';
         missing += n;
     }
-    out << "missing:      " << missing << " of " << static_cast<std::size_t>(h.satellites) * h.epochs << " samples\n"
+    out << "missing:      " << missing << " of " << static_cast<std::size_t>(h.satellites) * h.epochs
+        << " samples\n"
         << bySatellite;
     out << "loader:       accepts the file\n";
     return 0;

@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <iostream>
 
-#include "ef18_family.h"
 #include "clock_report.h"
+#include "ef18_family.h"
 #include "ef18_report.h"
 #include "tool_version.h"
 

@@ -195,30 +195,43 @@ INSTANTIATE_TEST_SUITE_P(
     Records, RinexClockMalformed,
     ::testing::Values(
         MalformedCase{"UnknownType", v304,
-                      [](Lines& l, const Layout& v) { replaceRecord(l, recordLine(v, "XS", "G01", 19, 30, 0, 1, "0.1")); },
+                      [](Lines& l, const Layout& v) {
+                          replaceRecord(l, recordLine(v, "XS", "G01", 19, 30, 0, 1, "0.1"));
+                      },
                       7, "unknown record type 'XS'"},
         MalformedCase{"UnknownSystem", v200,
-                      [](Lines& l, const Layout& v) { replaceRecord(l, recordLine(v, "AS", "A01", 19, 30, 0, 1, "0.1")); },
+                      [](Lines& l, const Layout& v) {
+                          replaceRecord(l, recordLine(v, "AS", "A01", 19, 30, 0, 1, "0.1"));
+                      },
                       7, "bad satellite 'A01 '"},
         MalformedCase{"SatelliteZero", v304,
-                      [](Lines& l, const Layout& v) { replaceRecord(l, recordLine(v, "AS", "G00", 19, 30, 0, 1, "0.1")); },
+                      [](Lines& l, const Layout& v) {
+                          replaceRecord(l, recordLine(v, "AS", "G00", 19, 30, 0, 1, "0.1"));
+                      },
                       7, "bad satellite"},
         MalformedCase{"NameTooLong", v304,
-                      [](Lines& l, const Layout& v) { replaceRecord(l, recordLine(v, "AS", "G01X", 19, 30, 0, 1, "0.1")); },
+                      [](Lines& l, const Layout& v) {
+                          replaceRecord(l, recordLine(v, "AS", "G01X", 19, 30, 0, 1, "0.1"));
+                      },
                       7, "bad satellite 'G01X     '"},
         MalformedCase{"BadMinute", v200,
-                      [](Lines& l, const Layout& v) { replaceRecord(l, recordLine(v, "AS", "G01", 19, 61, 0, 1, "0.1")); },
+                      [](Lines& l, const Layout& v) {
+                          replaceRecord(l, recordLine(v, "AS", "G01", 19, 61, 0, 1, "0.1"));
+                      },
                       7, "bad epoch"},
-        MalformedCase{"NoValues", v304,
-                      [](Lines& l, const Layout& v) { replaceRecord(l, recordLine(v, "AS", "G01", 19, 30, 0, 0, "")); },
-                      7, "bad number of values '  0'"},
+        MalformedCase{
+            "NoValues", v304,
+            [](Lines& l, const Layout& v) { replaceRecord(l, recordLine(v, "AS", "G01", 19, 30, 0, 0, "")); },
+            7, "bad number of values '  0'"},
         MalformedCase{"MalformedValue", v304,
                       [](Lines& l, const Layout& v) {
                           replaceRecord(l, recordLine(v, "AS", "G01", 19, 30, 0, 2, "0.1E-03  0.2E-1X"));
                       },
                       7, "a malformed value in '0.1E-03  0.2E-1X' (from column 43)"},
         MalformedCase{"FewerValuesThanAnnounced", v200,
-                      [](Lines& l, const Layout& v) { replaceRecord(l, recordLine(v, "AS", "G01", 19, 30, 0, 2, "0.1E-03")); },
+                      [](Lines& l, const Layout& v) {
+                          replaceRecord(l, recordLine(v, "AS", "G01", 19, 30, 0, 2, "0.1E-03"));
+                      },
                       7, "announces 2 values and its line holds 1"},
         MalformedCase{"ContinuationMissing", v304,
                       [](Lines& l, const Layout& v) {
@@ -232,14 +245,16 @@ INSTANTIATE_TEST_SUITE_P(
                       7, "the file ends before its second line"},
         MalformedCase{"TimeSystemGalileo", v304, [](Lines& l, const Layout&) { l[1].replace(3, 3, "GAL"); }, 2,
                       "time system 'GAL' (columns 4-6): only GPS time is read"},
-        MalformedCase{"NoEndOfHeader", v200,
-                      [](Lines& l, const Layout&) { l.erase(l.begin() + 5, l.end()); }, 5,
-                      "the header ends without END OF HEADER"},
+        MalformedCase{"NoEndOfHeader", v200, [](Lines& l, const Layout&) { l.erase(l.begin() + 5, l.end()); },
+                      5, "the header ends without END OF HEADER"},
         MalformedCase{"NotAClockFile", v304,
-                      [](Lines& l, const Layout&) { l[0] = "#dP2021  4 28 18  0  0.00000000      73 d+D   IGb14 FIT AIUB"; },
+                      [](Lines& l, const Layout&) {
+                          l[0] = "#dP2021  4 28 18  0  0.00000000      73 d+D   IGb14 FIT AIUB";
+                      },
                       1, "not a RINEX clock file"},
         MalformedCase{"VersionFour", v304, [](Lines& l, const Layout&) { l[0].replace(0, 4, "4.00"); }, 1,
                       "RINEX clock version 4.00: only versions 2.x and 3.0x are read"},
-        MalformedCase{"OldLabelsInVersion304", v300, [](Lines& l, const Layout&) { l[0].replace(5, 4, "3.04"); }, 1,
+        MalformedCase{"OldLabelsInVersion304", v300,
+                      [](Lines& l, const Layout&) { l[0].replace(5, 4, "3.04"); }, 1,
                       "version 3.04 with its header labels in columns 61-80"}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -124,8 +124,9 @@ TEST(ClockConvert, ConflictsFailWithBothSourcesAndLeaveTheFilesOrGoToTheLaterWit
         convertClocks(out, {changed});
         FAIL() << "no conflict";
     } catch (const ToolError& e) {
-        EXPECT_EQ(std::string(e.what()), changed + ":" + std::to_string(line) + ": G01 at 2021-04-28 20:00:00 differs from " +
-                                             out + "/ecf21553.clk (two products hold the same sample; --force takes the later)");
+        EXPECT_EQ(std::string(e.what()),
+                  changed + ":" + std::to_string(line) + ": G01 at 2021-04-28 20:00:00 differs from " + out +
+                      "/ecf21553.clk (two products hold the same sample; --force takes the later)");
     }
     EXPECT_EQ(clockFilesIn(out), before);
     const ClockConvertSummary s = convertClocks(out, {changed}, true);
@@ -161,7 +162,8 @@ TEST(ClockConvert, AnotherGridIsRefusedUnlessReplacedAndTheLockIsHonoured)
         convertClocks(out, {realClocks});
         FAIL() << "wrote under another converter's lock";
     } catch (const ToolError& e) {
-        EXPECT_EQ(std::string(e.what()), out + ": another converter is writing into this directory (--no-wait)");
+        EXPECT_EQ(std::string(e.what()),
+                  out + ": another converter is writing into this directory (--no-wait)");
     }
 }
 

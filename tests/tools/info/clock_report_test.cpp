@@ -13,7 +13,8 @@ class InfoOnClockFile : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        convertRinexClocks(ConvertRequest(4, dir.path(), {testDataPath("COD0MGXFIN_20211180000_01D_30S_CLK.CLK.gz")}));
+        convertRinexClocks(
+            ConvertRequest(4, dir.path(), {testDataPath("COD0MGXFIN_20211180000_01D_30S_CLK.CLK.gz")}));
     }
     TempDir dir;
 };
