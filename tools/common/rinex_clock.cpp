@@ -220,23 +220,12 @@ private:
 
     GpsTicks readEpoch()
     {
-        const std::size_t at = epochColumn();
+        const std::size_t a = epochColumn();
+        const std::size_t at[6][2] = {{a, a + 3},       {a + 4, a + 6},   {a + 7, a + 9},
+                                      {a + 10, a + 12}, {a + 13, a + 15}, {a + 16, a + 25}};
         CalendarTime c;
-        long field[5] = {0, 0, 0, 0, 0};
-        static const std::size_t offsets[5][2] = {{0, 3}, {4, 6}, {7, 9}, {10, 12}, {13, 15}};
-        bool ok = true;
-        for (int k = 0; k < 5; ++k)
-            ok = ok && parseInteger(columns(line, at + offsets[k][0], at + offsets[k][1]), field[k]);
-        FixedDecimal second;
-        ok = ok && parseFixedDecimal(columns(line, at + 16, at + 25), second) &&
-             scaleAndRound(second, 1, 8, c.secondTicks);
-        c.year = static_cast<int>(field[0]);
-        c.month = static_cast<int>(field[1]);
-        c.day = static_cast<int>(field[2]);
-        c.hour = static_cast<int>(field[3]);
-        c.minute = static_cast<int>(field[4]);
-        if (!ok || !isValidCalendar(c))
-            throw error("bad epoch " + quoted(columns(line, at, at + 25)));
+        if (!parseEpochFields(line, at, c))
+            throw error("bad epoch " + quoted(columns(line, a, a + 25)));
         const GpsTicks t = gpsTicksFromCalendar(c);
         if (t < 0)
             throw error("epoch " + formatCalendar(c) + " lies before the start of GPS time");

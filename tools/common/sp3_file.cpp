@@ -225,21 +225,9 @@ private:
 
     void readEpochLine()
     {
+        static const std::size_t at[6][2] = {{4, 7}, {9, 10}, {12, 13}, {15, 16}, {18, 19}, {21, 31}};
         CalendarTime c;
-        long field[5] = {0, 0, 0, 0, 0};
-        static const std::size_t at[5][2] = {{4, 7}, {9, 10}, {12, 13}, {15, 16}, {18, 19}};
-        FixedDecimal second;
-        bool ok = true;
-        for (int k = 0; k < 5; ++k)
-            ok = ok && parseInteger(columns(line, at[k][0], at[k][1]), field[k]);
-        ok = ok && parseFixedDecimal(columns(line, 21, 31), second) &&
-             scaleAndRound(second, 1, 8, c.secondTicks);
-        c.year = static_cast<int>(field[0]);
-        c.month = static_cast<int>(field[1]);
-        c.day = static_cast<int>(field[2]);
-        c.hour = static_cast<int>(field[3]);
-        c.minute = static_cast<int>(field[4]);
-        if (!ok || !isValidCalendar(c))
+        if (!parseEpochFields(line, at, c))
             throw error("bad epoch " + quoted(columns(line, 1, 31)));
         const GpsTicks t = gpsTicksFromCalendar(c);
         if (t < 0)
