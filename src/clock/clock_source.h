@@ -6,7 +6,7 @@
 
 #include "clock_file.h"
 #include "path_buffer.h"
-#include "sarvane.h"
+#include "sarvane_gps_time.h"
 #include "sarvane_clock_c.h"
 
 // One clock file as held in memory.

@@ -345,6 +345,12 @@ private:
 
 } // namespace
 
+bool looksLikeSp3Text(const unsigned char* bytes, std::size_t size)
+{
+    return size >= 3 && bytes[0] == '#' && bytes[1] >= 'a' && bytes[1] <= 'd' &&
+           (bytes[2] == 'P' || bytes[2] == 'V');
+}
+
 std::string gpsSatelliteName(int prn) { return SatelliteId{gps, prn}.text(); }
 
 Sp3File readSp3File(const std::string& path) { return Sp3Reader(path).read(); }

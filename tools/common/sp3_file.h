@@ -1,6 +1,7 @@
 #ifndef SARVANE_SP3_FILE_H
 #define SARVANE_SP3_FILE_H
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -43,6 +44,10 @@ struct Sp3File {
     long skippedRecords = 0;
     std::vector<Sp3Epoch> epochs;
 };
+
+// Whether bytes begin as an SP3 file's first line does: '#', a version
+// letter a to d, and P or V.
+bool looksLikeSp3Text(const unsigned char* bytes, std::size_t size);
 
 // "G05" for PRN 5.
 std::string gpsSatelliteName(int prn);

@@ -38,38 +38,6 @@ ConvertSummary convert(int orbitType, const std::string& out, const std::vector<
     return convertSp3ToEf18({orbitType, out, inputs});
 }
 
-// An SP3 file cut into its header and its epochs (each epoch line with its
-// records).
-struct Sp3Parts {
-    Lines header;
-    std::vector<Lines> epochs;
-};
-
-Sp3Parts partsOf(const Lines& lines)
-{
-    Sp3Parts p;
-    for (const std::string& l : lines) {
-        if (l.rfind("EOF", 0) == 0)
-            break;
-        if (l[0] == '*')
-            p.epochs.emplace_back();
-        (p.epochs.empty() ? p.header : p.epochs.back()).push_back(l);
-    }
-    return p;
-}
-
-// An SP3 file of a header and epochs, with the header's epoch count set.
-Lines sp3Of(Lines header, const std::vector<Lines>& epochs)
-{
-    char count[8];
-    std::snprintf(count, sizeof count, "%7d", static_cast<int>(epochs.size()));
-    header[0].replace(32, 7, count);
-    for (const Lines& e : epochs)
-        header.insert(header.end(), e.begin(), e.end());
-    header.push_back("EOF");
-    return header;
-}
-
 // An epoch as another analysis centre's file ends with it: each coordinate
 // a few millimetres off, every clock flagged.
 Lines asTrailingEpoch(Lines epoch)
@@ -89,15 +57,6 @@ Lines asTrailingEpoch(Lines epoch)
         l.replace(46, 14, " 999999.999999");
     }
     return epoch;
-}
-
-// Whether an SP3 header's satellite list holds an identifier ("G04").
-bool lists(const Lines& header, const std::string& id)
-{
-    for (const std::string& l : header)
-        if (l.rfind("+ ", 0) == 0 && l.find(id, 9) != std::string::npos)
-            return true;
-    return false;
 }
 
 class Scratch {
@@ -212,7 +171,7 @@ INSTANTIATE_TEST_SUITE_P(OrbitTypes, Workflows,
 // later file and the files are those of the whole day.
 TEST(SharedBoundaryEpoch, TheLaterFileOwnsItInEveryOrder)
 {
-    const Sp3Parts day = partsOf(readTextLines(tenDays()[1]));
+    const Sp3Parts day = sp3PartsOf(readTextLines(tenDays()[1]));
     ASSERT_EQ(day.epochs.size(), 96u);
     std::vector<Lines> morning(day.epochs.begin(), day.epochs.begin() + 49);
     morning.back() = asTrailingEpoch(morning.back());
@@ -256,22 +215,12 @@ TEST(SharedBoundaryEpoch, TheLaterFileOwnsItInEveryOrder)
 // of a day's 00:00 ever replaces that day's file.
 TEST(SharedBoundaryEpoch, ThreeDaysOf289EpochsInAllSixOrders)
 {
-    const std::vector<std::string> bundled = tenDays();
     Scratch s;
     std::vector<std::string> days;
-    for (int d = 1; d <= 3; ++d) {
-        const Sp3Parts day = partsOf(readTextLines(bundled[static_cast<std::size_t>(d)]));
-        std::vector<Lines> epochs = day.epochs;
-        Lines next =
-            asTrailingEpoch(partsOf(readTextLines(bundled[static_cast<std::size_t>(d + 1)])).epochs[0]);
-        // Only the satellites that the day's header lists.
-        next.erase(std::remove_if(
-                       next.begin(), next.end(),
-                       [&](const std::string& l) { return l[0] == 'P' && !lists(day.header, l.substr(1, 3)); }),
-                   next.end());
-        epochs.push_back(next);
-        ASSERT_EQ(epochs.size(), 97u);
-        days.push_back(s.write(sp3Of(day.header, epochs)));
+    for (std::size_t d = 1; d <= 3; ++d) {
+        const Lines day = bundledDayTo2400(d, asTrailingEpoch);
+        ASSERT_EQ(sp3PartsOf(day).epochs.size(), 97u);
+        days.push_back(s.write(day));
     }
     for (int type = 0; type <= 4; ++type) {
         SCOPED_TRACE("orbit type " + std::to_string(type));
