@@ -165,16 +165,34 @@ TEST(QueryCli, BadUsageIsRefusedWithAMessage)
              Case{"--prn 5 --week 2048 --sow 1 --utc", "--utc reads the dates"},
              Case{"--visible --week 2048 --sow 1", "--visible needs the receiver"},
              Case{"--visible --receiver " + wettzellText, "--visible needs the time"},
-             Case{"--visible --receiver " + wettzellText + " --week 2048 --sow 1 --every 0 --until 2", "--every"},
+             Case{"--visible --receiver " + wettzellText + " --week 2048 --sow 1 --every 0 --until 2",
+                  "--every: a step of 0 s; steps are at least 0.001 s, the resolution of the times written"},
+             Case{"--visible --receiver " + wettzellText + " --week 2048 --sow 1 --every 1e-300 --until 2",
+                  "--every: a step of 1e-300 s; steps are at least 0.001 s"},
+             Case{"--visible --receiver " + wettzellText + " --week 2048 --sow 1 --every 0.0009 --until 2",
+                  "--every: a step of 0.0009 s"},
+             Case{"--visible --receiver " + wettzellText + " --week 2048 --sow 0 --every 1 --until 100000",
+                  "--every: 100001 epochs to --until, more than the 100000 of --max-epochs: take a longer step "
+                  "or "
+                  "an earlier --until, or raise --max-epochs"},
+             Case{"--visible --receiver " + wettzellText + " --week 2048 --sow 1 --every 1 --until 1e300",
+                  "--every: 1e+300 epochs to --until"},
+             Case{"--visible --receiver " + wettzellText +
+                      " --week 2048 --sow 1 --every 1 --until 9 --max-epochs 0",
+                  "--max-epochs"},
+             Case{"--visible --receiver " + wettzellText + " --week 2048 --sow 1 --max-epochs 5",
+                  "--max-epochs"},
              Case{"--visible --receiver " + wettzellText + " --week 2048 --sow 1 --every 60", "--until"},
-             Case{"--visible --receiver " + wettzellText + " --week 2048 --sow 1 --every 60 --until x", "--until"},
+             Case{"--visible --receiver " + wettzellText + " --week 2048 --sow 1 --every 60 --until x",
+                  "--until"},
              Case{"--visible --receiver " + wettzellText + " --week 2048 --sow 1 --mask 91", "--mask"},
              Case{"--visible --receiver " + wettzellText + " --week 2048 --sow 100 --every 60 --until 99",
                   "before the start"},
              // Kilometres for metres.
-             Case{"--prn 5 --week 2048 --sow 1 --receiver 4075.5804,931.8539,4801.5682 --pseudorange 2e7",
-                  "--receiver: the receiver 4075.5804, 931.8539, 4801.5682 lies 6.4 km from the Earth's centre, "
-                  "closer than 6000 km: give X, Y, Z in metres, not kilometres"},
+             Case{
+                 "--prn 5 --week 2048 --sow 1 --receiver 4075.5804,931.8539,4801.5682 --pseudorange 2e7",
+                 "--receiver: the receiver 4075.5804, 931.8539, 4801.5682 lies 6.4 km from the Earth's centre, "
+                 "closer than 6000 km: give X, Y, Z in metres, not kilometres"},
              Case{"--visible --receiver 4075.5804,931.8539,4801.5682 --week 2048 --sow 1", "in metres"},
          }) {
         const CommandResult r = query(c.arguments);
@@ -660,6 +678,24 @@ TEST(QueryVisible, GeodeticReceiverAndPassTables)
 // A flagged clock: the library refuses every query that needs it (xsat7,
 // and xecf3 whose transmission time needs it), the tool says why, and
 // xsat3 still answers.
+// An --every run has at most --max-epochs epochs, counted as the run steps
+// through them; raising the limit lets a longer run through.
+TEST(QueryVisible, EveryRunsHaveAtMostMaxEpochs)
+{
+    const std::string run =
+        "--visible --receiver " + wettzellText +
+        " --week 2048 --sow 561600 --every 0.001 --until 561600.0045 --format csv --mask 60 ";
+    const CommandResult five = query(run + "--max-epochs 5");
+    ASSERT_EQ(five.exitCode, 0) << five.err;
+    for (const char* sow : {"561600.000,", "561600.001,", "561600.002,", "561600.003,", "561600.004,"})
+        EXPECT_NE(five.out.find(std::string("12,2048,") + sow), std::string::npos) << sow << "\n" << five.out;
+    EXPECT_EQ(five.out.find("561600.005"), std::string::npos);
+    const CommandResult four = query(run + "--max-epochs 4");
+    EXPECT_EQ(four.exitCode, 2);
+    EXPECT_NE(four.err.find("--every: 5 epochs to --until, more than the 4 of --max-epochs"), std::string::npos)
+        << four.err;
+}
+
 TEST(QueryCli, FlaggedClocksAreRefusedWithTheirReason)
 {
     const std::string near = std::to_string(flaggedEpoch + 100.0);
