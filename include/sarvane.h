@@ -100,6 +100,7 @@ public:
               double& sinElevation, double state[7]);
 
 private:
+    friend struct SarvaneEngineAccess; // the C interface's state batch (src/facade)
     int orbitType;
     EphEcf* geometry;   // the engine's geometry view; not owning
     EphEf18Ecf* engine; // owned

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "sarvane.h"
+#include "satellite_state.h"
 #include "week_seconds.h"
 
 struct SarvaneHandle {
@@ -58,6 +59,13 @@ int xecf7(Sarvane& orbits, int prn, int week, double seconds, double pseudorange
     if (!gpsTime(week, seconds, t))
         return 0;
     return orbits.xecf7(pseudorange, receiver, prn, t, *range, *sinElevation, state);
+}
+
+// The state bits of one query (0 for a week outside 0 to 65535).
+int stateBits(Sarvane& orbits, int prn, int week, double seconds, double* state, double* relativity)
+{
+    Gps_Time t;
+    return gpsTime(week, seconds, t) ? satelliteState(orbits, prn, t, state, relativity) : 0;
 }
 
 // Runs `call` and gives its result, or 0 for an exception, which must not
@@ -320,6 +328,21 @@ int SARVANE_CDECL sarvane_xecf7_batch(SarvaneHandle* handle, int n, const int* p
         return answerInTimeOrder(n, prn, week, seconds, [&](int i) {
             return status[i] = xecf7(handle->orbits, prn[i], week[i], seconds[i], pseudorange[i],
                                      receiver + 3 * at(i), range + i, sinElevation + i, state + 7 * at(i));
+        });
+    });
+}
+
+int SARVANE_CDECL sarvane_state_batch(SarvaneHandle* handle, int n, const int* prn, const int* week,
+                                      const double* seconds, double* state, double* relativity, int* status)
+{
+    if (n <= 0 || !allGiven(handle, prn, week, seconds, state, status))
+        return 0;
+    constexpr int motion = SARVANE_STATE_POSITION | SARVANE_STATE_VELOCITY;
+    return guarded([&] {
+        return answerInTimeOrder(n, prn, week, seconds, [&](int i) {
+            status[i] = stateBits(handle->orbits, prn[i], week[i], seconds[i], state + 7 * at(i),
+                                relativity != nullptr ? relativity + i : nullptr);
+            return (status[i] & motion) == motion ? 1 : 0;
         });
     });
 }
