@@ -206,15 +206,20 @@ void ResultWriter::add(const OrbitQuery& q, const OrbitAnswer& a)
 
 void ResultWriter::add(const VisibleRow& r)
 {
-    std::vector<std::string> cells = {std::to_string(r.prn)};
+    const bool available = r.status == AnswerStatus::ok;
+    std::vector<std::string> cells = {available ? std::to_string(r.prn) : ""};
     for (std::string& c : timeCells(r.t, true))
         cells.push_back(std::move(c));
-    cells.push_back("ok");
-    cells.push_back(number(r.azimuth, 4));
-    cells.push_back(number(r.elevation, 4));
-    cells.push_back(number(r.range, 4));
-    for (double v : r.pos)
-        cells.push_back(number(v, 4));
+    cells.push_back(statusText(r.status));
+    if (available) {
+        cells.push_back(number(r.azimuth, 4));
+        cells.push_back(number(r.elevation, 4));
+        cells.push_back(number(r.range, 4));
+        for (double v : r.pos)
+            cells.push_back(number(v, 4));
+    } else {
+        cells.insert(cells.end(), 6, "");
+    }
     cells.push_back(r.reason);
     cells.push_back(r.note);
     addRow(std::move(cells));

@@ -12,8 +12,8 @@ constexpr int satelliteCount = 64;
 
 } // namespace
 
-std::vector<VisibleRow> visibleSatellites(SarvaneHandle* orbits, RefusalFinder& reasons,
-                                          const double receiver[3], const Gps_Time& t, double mask)
+VisibleSky visibleSatellites(SarvaneHandle* orbits, RefusalFinder& reasons, const double receiver[3],
+                             const Gps_Time& t, double mask)
 {
     int prn[satelliteCount], week[satelliteCount], status[satelliteCount];
     double seconds[satelliteCount], receivers[3 * satelliteCount], atReception[3 * satelliteCount];
@@ -28,10 +28,12 @@ std::vector<VisibleRow> visibleSatellites(SarvaneHandle* orbits, RefusalFinder& 
     geometricRangeGeometry(orbits, satelliteCount, prn, week, seconds, receivers, atReception, range, erange,
                            sinElevation, epos, status);
 
-    std::vector<VisibleRow> rows;
+    VisibleSky sky;
+    std::vector<VisibleRow>& rows = sky.rows;
     for (int j = 0; j < satelliteCount; ++j) {
         if (status[j] == geometricRangeNone)
             continue;
+        ++sky.evaluated;
         VisibleRow r;
         r.prn = prn[j];
         r.t = t;
@@ -60,5 +62,21 @@ std::vector<VisibleRow> visibleSatellites(SarvaneHandle* orbits, RefusalFinder& 
     }
     std::stable_sort(rows.begin(), rows.end(),
                      [](const VisibleRow& a, const VisibleRow& b) { return a.elevation > b.elevation; });
-    return rows;
+    return sky;
+}
+
+RefusalReason emptySkyReason(RefusalFinder& reasons, const Gps_Time& t)
+{
+    RefusedQuery q;
+    q.t = t;
+    RefusalReason first;
+    for (int prn = 1; prn <= satelliteCount; ++prn) {
+        q.prn = prn;
+        const RefusalReason why = reasons.find(q);
+        if (why.kind != Refusal::prnNotInFile)
+            return why;
+        if (prn == 1)
+            first = why;
+    }
+    return first;
 }

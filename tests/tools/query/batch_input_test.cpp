@@ -128,11 +128,12 @@ TEST(Batch, MalformedLinesAreErrorsAndReadingGoesOn)
           Case{"5,2048,1", "q.csv:2: no receiver and pseudorange, unlike the first query line"},
           // Kilometres for metres, and a point inside the Earth.
           Case{"5,2048,1,4075.5804,931.8539,4801.5682,2e7",
-               "q.csv:2: the receiver 4075.5804, 931.8539, 4801.5682 lies 6.4 km from the Earth's centre, closer "
+               "q.csv:2: the receiver 4075.5804, 931.8539, 4801.5682 lies 6.4 km from the Earth's centre, "
+               "closer "
                "than 6000 km: give X, Y, Z in metres, not kilometres"},
-          Case{"5,2048,1,0,0,5999999.99,2e7",
-               "q.csv:2: the receiver 0, 0, 5999999.99 lies 6000.0 km from the Earth's centre, closer than 6000 km: "
-               "give X, Y, Z in metres, not kilometres"}}) {
+          Case{"5,2048,1,0,0,5999999.99,2e7", "q.csv:2: the receiver 0, 0, 5999999.99 lies 6000.0 km from the "
+                                              "Earth's centre, closer than 6000 km: "
+                                              "give X, Y, Z in metres, not kilometres"}}) {
         const auto q = readAll(std::string("5,2048,1,1,2,3,4\n") + c.line + "\n", 1);
         ASSERT_EQ(q.size(), 2u);
         EXPECT_EQ(q[1].error, c.message) << c.line;

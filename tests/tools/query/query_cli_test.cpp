@@ -3,9 +3,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
+#include <map>
 #include <sstream>
 #include <string>
 #include <sys/resource.h>
@@ -166,6 +168,7 @@ TEST(QueryCli, BadUsageIsRefusedWithAMessage)
              Case{"--visible --week 2048 --sow 1", "--visible needs the receiver"},
              Case{"--visible --receiver " + wettzellText, "--visible needs the time"},
              Case{"--visible --receiver " + wettzellText + " --week 2048 --sow 1 --every 0 --until 2",
+<<<<<<< HEAD
                   "--every: a step of 0 s; steps are at least 0.001 s, the resolution of the times written"},
              Case{"--visible --receiver " + wettzellText + " --week 2048 --sow 1 --every 1e-300 --until 2",
                   "--every: a step of 1e-300 s; steps are at least 0.001 s"},
@@ -182,6 +185,9 @@ TEST(QueryCli, BadUsageIsRefusedWithAMessage)
                   "--max-epochs"},
              Case{"--visible --receiver " + wettzellText + " --week 2048 --sow 1 --max-epochs 5",
                   "--max-epochs"},
+=======
+                  "--every"},
+>>>>>>> main
              Case{"--visible --receiver " + wettzellText + " --week 2048 --sow 1 --every 60", "--until"},
              Case{"--visible --receiver " + wettzellText + " --week 2048 --sow 1 --every 60 --until x",
                   "--until"},
@@ -743,4 +749,81 @@ TEST(QueryVisible, AFlaggedClockIsListedFromTheReceptionTimePosition)
     EXPECT_GT(hexNumber(top["elevation"]), 89.0);
     for (std::size_t i = 1; i < rows.items.size(); ++i)
         EXPECT_TRUE(rows.items[i]["reason"].isNull()) << i;
+}
+
+namespace {
+
+// A directory that holds only an unconverted SP3 file.
+const std::string& sp3Only()
+{
+    static const std::string dir = [] {
+        const std::string d = root().file("sp3only");
+        std::filesystem::create_directories(d);
+        std::filesystem::copy(testDataPath("WUM0MGXFIN_20191020000_01D_15M_ORB.SP3.gz"), d);
+        return d;
+    }();
+    return dir;
+}
+
+} // namespace
+
+// No satellite could be evaluated: that is no data, not an empty sky. The
+// epoch gets an unavailable row with the reason, standard error says why,
+// and the exit status is 1; an evaluated sky with nothing above the mask
+// is an empty list, exit 0.
+TEST(QueryVisible, AnEmptySkyWithoutDataSaysWhy)
+{
+    struct Case {
+        std::string dir;
+        std::string time;
+        const char* reason; // null: the sky was evaluated
+    };
+    const Case cases[] = {
+        {root().file("none"), "2019-04-12T12:00:00", "no-directory"},
+        {sp3Only(), "2019-04-12T12:00:00", "no-file"},
+        {twoDays(), "2019-04-10T12:00:00", "no-file"},
+        {twoDays(), "2019-04-13T23:00:00", "near-data-edge"},
+        {twoDays(), "2019-04-13T12:00:00 --mask 89.9", nullptr},
+    };
+    for (const Case& c : cases) {
+        const CommandResult r =
+            query("--visible --receiver " + wettzellText + " --time " + c.time + " --format json", c.dir);
+        const JsonValue rows = json(r);
+        if (c.reason == nullptr) {
+            EXPECT_EQ(r.exitCode, 0) << r.err;
+            EXPECT_EQ(rows.items.size(), 0u) << r.out;
+            EXPECT_EQ(r.err, "");
+            continue;
+        }
+        EXPECT_EQ(r.exitCode, 1) << c.reason;
+        ASSERT_EQ(rows.items.size(), 1u) << r.out;
+        const JsonValue& row = rows.items[0];
+        EXPECT_EQ(row["status"].text, "unavailable");
+        EXPECT_TRUE(row["prn"].isNull());
+        EXPECT_TRUE(row["elevation"].isNull());
+        EXPECT_EQ(row["reason"].text, c.reason);
+        EXPECT_NE(r.err.find(std::string("no satellite is available at week 2048, ")), std::string::npos)
+            << r.err;
+        EXPECT_NE(r.err.find(std::string("(") + c.reason + "): " + row["note"].text), std::string::npos)
+            << r.err;
+    }
+
+    // A pass into the end of the data: each epoch without data has its row.
+    const CommandResult pass = query("--visible --receiver " + wettzellText +
+                                     " --time 2019-04-13T20:00:00 --every 3600 --until 2019-04-14T00:00:00"
+                                     " --mask 10 --format json --show-time");
+    EXPECT_EQ(pass.exitCode, 1);
+    std::map<std::string, std::vector<std::string>> byTime;
+    for (const JsonValue& row : json(pass).items)
+        byTime[row["gps_time"].text].push_back(row["status"].text + " " +
+                                               (row["reason"].isNull() ? "" : row["reason"].text));
+    ASSERT_EQ(byTime.size(), 5u) << pass.out;
+    for (const char* time : {"2019-04-13T20:00:00", "2019-04-13T21:00:00"}) {
+        EXPECT_GT(byTime[time].size(), 3u) << time;
+        EXPECT_EQ(byTime[time][0], "ok ") << time;
+    }
+    for (const char* time : {"2019-04-13T22:00:00", "2019-04-13T23:00:00"})
+        EXPECT_EQ(byTime[time], std::vector<std::string>{"unavailable near-data-edge"}) << time;
+    EXPECT_EQ(byTime["2019-04-14T00:00:00"], std::vector<std::string>{"unavailable no-file"});
+    EXPECT_NE(pass.err.find("(3 of 5 epochs without data)"), std::string::npos) << pass.err;
 }
