@@ -168,7 +168,6 @@ TEST(QueryCli, BadUsageIsRefusedWithAMessage)
              Case{"--visible --week 2048 --sow 1", "--visible needs the receiver"},
              Case{"--visible --receiver " + wettzellText, "--visible needs the time"},
              Case{"--visible --receiver " + wettzellText + " --week 2048 --sow 1 --every 0 --until 2",
-<<<<<<< HEAD
                   "--every: a step of 0 s; steps are at least 0.001 s, the resolution of the times written"},
              Case{"--visible --receiver " + wettzellText + " --week 2048 --sow 1 --every 1e-300 --until 2",
                   "--every: a step of 1e-300 s; steps are at least 0.001 s"},
@@ -176,8 +175,7 @@ TEST(QueryCli, BadUsageIsRefusedWithAMessage)
                   "--every: a step of 0.0009 s"},
              Case{"--visible --receiver " + wettzellText + " --week 2048 --sow 0 --every 1 --until 100000",
                   "--every: 100001 epochs to --until, more than the 100000 of --max-epochs: take a longer step "
-                  "or "
-                  "an earlier --until, or raise --max-epochs"},
+                  "or an earlier --until, or raise --max-epochs"},
              Case{"--visible --receiver " + wettzellText + " --week 2048 --sow 1 --every 1 --until 1e300",
                   "--every: 1e+300 epochs to --until"},
              Case{"--visible --receiver " + wettzellText +
@@ -185,9 +183,6 @@ TEST(QueryCli, BadUsageIsRefusedWithAMessage)
                   "--max-epochs"},
              Case{"--visible --receiver " + wettzellText + " --week 2048 --sow 1 --max-epochs 5",
                   "--max-epochs"},
-=======
-                  "--every"},
->>>>>>> main
              Case{"--visible --receiver " + wettzellText + " --week 2048 --sow 1 --every 60", "--until"},
              Case{"--visible --receiver " + wettzellText + " --week 2048 --sow 1 --every 60 --until x",
                   "--until"},
