@@ -40,7 +40,7 @@ struct Batch {
 // that are not numbers, weeks out of range, a run of one time for many
 // PRNs, PRNs not in the files or given with high bits set, and a time
 // given as seconds of the week before.
-Batch randomBatch(std::size_t n, std::uint64_t seed)
+Batch randomBatch(std::size_t n, std::uint64_t seed, int farPrns = 0)
 {
     struct Query {
         int prn, week;
@@ -62,6 +62,10 @@ Batch randomBatch(std::size_t n, std::uint64_t seed)
         queries.push_back({p, 2048, 388800.5});
     queries.push_back({12, 2048, 604800.0 + 3600.0});
     queries.push_back({12, 2049, 3600.0});
+    // Weeks after the data, all at one time, for many PRNs: a large batch
+    // sorts them as a group of their own, whose times all agree.
+    for (int p = 1; p <= farPrns; ++p)
+        queries.push_back({p, 2060, 5000.0});
     // Spread over the batch, so that the sort moves them.
     std::shuffle(queries.begin(), queries.end(), random);
     Batch b;
@@ -176,6 +180,7 @@ void expectSame(const Results& got, const Results& want, const char* what)
 }
 
 class BatchOrder : public ::testing::TestWithParam<int> {};
+class LargeBatchOrder : public ::testing::TestWithParam<int> {};
 
 } // namespace
 
@@ -198,4 +203,19 @@ TEST_P(BatchOrder, AnswersAreThoseOfTheQueriesAskedOneByOneInTimeOrder)
     }
 }
 
+// A batch large enough to be sorted in groups by its top digit first, and
+// answered in many blocks.
+TEST_P(LargeBatchOrder, AnswersAreThoseOfTheQueriesAskedOneByOneInTimeOrder)
+{
+    const int type = GetParam();
+    const Batch b = randomBatch(30000, 2700 + type, 40);
+    const std::vector<std::size_t> sorted = timeOrder(b);
+    for (int form = 0; form < forms; ++form) {
+        SCOPED_TRACE("form " + std::to_string(form));
+        expectSame(batchAnswers(form, type, b), oneByOne(form, type, b, sorted), "time order");
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(OrbitTypes, BatchOrder, ::testing::Values(0, 1, 2, 3, 4));
+// The half-day and the daily wide files stand for the others.
+INSTANTIATE_TEST_SUITE_P(OrbitTypes, LargeBatchOrder, ::testing::Values(3, 4));
