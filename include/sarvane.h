@@ -3,8 +3,7 @@
 #ifndef SARVANE_H
 #define SARVANE_H
 
-#include <cstdint>
-
+#include "sarvane_gps_time.h"
 #include "sarvane_version.h"
 
 #if defined(_WIN32)
@@ -16,13 +15,6 @@
 #else
 #  define SARVANE_API __attribute__((visibility("default")))
 #endif
-
-// A GPS time as the host passes it: seconds of the GPS week, then the week.
-// The library reads only these two fields and never changes them.
-struct Gps_Time {
-    double seconds;
-    std::uint16_t week;
-};
 
 class EphEcf;
 class EphEf18Ecf;
@@ -40,6 +32,11 @@ public:
     void SetOrbitType(int orbitType);
     // The directory that holds the EF18 files; null for none. The library
     // keeps its own copy.
+    //
+    // An object holds up to four of the files it has read and reads a file
+    // again only after its place went to another. A file rewritten on disk
+    // after it was read (the next day converted into a directory in use) is
+    // seen once it has left the object; a new object sees it at once.
     void setOrbitPath(const char* directory);
 
     // The queries. Units and frame: metres, metres per second and seconds,
@@ -103,6 +100,7 @@ public:
               double& sinElevation, double state[7]);
 
 private:
+    friend struct SarvaneEngineAccess; // the C interface's state batch (src/facade)
     int orbitType;
     EphEcf* geometry;   // the engine's geometry view; not owning
     EphEf18Ecf* engine; // owned

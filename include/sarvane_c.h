@@ -24,7 +24,12 @@
  * Threads: a handle is used by one thread at a time (a host that shares
  * one between threads serialises the calls itself); different handles may
  * be used on different threads at the same time, since a handle shares no
- * state with another. */
+ * state with another.
+ *
+ * Files: a handle holds up to four of the files it has read and reads a
+ * file again only after its place went to another. A file rewritten on disk
+ * after it was read (the next day converted into a directory in use) is
+ * seen once it has left the handle; a new handle sees it at once. */
 #ifndef SARVANE_C_H
 #define SARVANE_C_H
 
@@ -139,6 +144,37 @@ SARVANE_C_API int SARVANE_CDECL sarvane_xecf7_batch(SarvaneHandle* handle, int n
                                                     const double* pseudorange, const double* receiver,
                                                     double* range, double* sinElevation, double* state,
                                                     int* status);
+
+/* The state with the availability of each part: position, velocity and
+ * clock answered apart, so that a flagged clock sample withholds only the
+ * clock. Query i is prn[i], week[i], seconds[i], answered as sarvane_xsat7
+ * answers it into state[7i..7i+6] (X, Y, Z m; VX, VY, VZ m/s; clock offset
+ * s), with each part written where it is available and the others left
+ * untouched. status[i] holds the SARVANE_STATE_* bits of the parts written:
+ * 0 where the satellite cannot be served at that time (sarvane_xsat3 would
+ * refuse it), or for a week outside 0 to 65535; POSITION | VELOCITY where
+ * the window's clock sample is flagged in the file; all of POSITION,
+ * VELOCITY and CLOCK, with sarvane_xsat7's values bit for bit, wherever
+ * sarvane_xsat7 answers. A part whose values would not be finite is not
+ * written and its bit is clear.
+ *
+ * relativity, when not NULL, gets in relativity[i] the periodic
+ * relativistic clock term -2 r.v / c^2 (s; r, v the position and velocity
+ * above, c = 299792458 m/s), which the product's clock offset does not
+ * hold; bit RELATIVITY says that it was written, wherever position and
+ * velocity are given. NULL: nothing is computed for it.
+ *
+ * Returns the number of queries whose position and velocity were given.
+ * The order of the answers, the memory taken and the refusals (n <= 0, a
+ * null handle or array other than relativity) are those of the batch
+ * calls above. */
+#define SARVANE_STATE_POSITION 1
+#define SARVANE_STATE_VELOCITY 2
+#define SARVANE_STATE_CLOCK 4
+#define SARVANE_STATE_RELATIVITY 8
+SARVANE_C_API int SARVANE_CDECL sarvane_state_batch(SarvaneHandle* handle, int n, const int* prn,
+                                                    const int* week, const double* seconds, double* state,
+                                                    double* relativity, int* status);
 
 #ifdef __cplusplus
 }

@@ -40,13 +40,9 @@ def main():
     with tempfile.TemporaryDirectory() as work:
         sarvane.convert(DAYS, work, orbit_type=4)
         orbits = sarvane.Orbits(work)
-        at_reception = orbits.position(prn, time=times[:, None])
         # Without a measured pseudorange, the geometric range at reception
         # stands in, as in sarvane-query --visible.
-        d = at_reception.xyz - receiver
-        pseudorange = np.sqrt(d[..., 0] * d[..., 0] + d[..., 1] * d[..., 1] + d[..., 2] * d[..., 2])
-        seen = orbits.geometry(prn, time=times[:, None], receiver=receiver,
-                               pseudorange=np.where(at_reception.ok, pseudorange, 2.2e7))
+        seen = orbits.geometry(prn, time=times[:, None], receiver=receiver)
         azimuth, elevation = seen.azimuth, seen.elevation
 
     fig = plt.figure(figsize=(7, 7), dpi=100)

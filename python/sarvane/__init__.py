@@ -4,17 +4,21 @@ orbits in EF18 files, vectorised over numpy arrays.
 Units and frames, everywhere in the package: positions in metres in the
 Earth-fixed frame of the orbit files, velocities in m/s, clock offsets in
 seconds, ranges in metres, angles in degrees. Times are GPS time (no leap
-seconds): a GPS week with seconds of that week, or numpy ``datetime64``
-values read on the GPS time scale.
+seconds): a GPS week with seconds of that week, or times: numpy
+``datetime64`` values and naive ``datetime.datetime`` values and ISO strings
+read on the GPS time scale, aware ``datetime.datetime`` values and ISO
+strings ending in ``Z`` or an offset converted from UTC.
 
 Queries broadcast their arguments against each other, as numpy operations
 do, and give arrays of the broadcast shape. A value that is not available is
-NaN, with ``ok`` False and a code in ``reason``.
+NaN, with ``ok`` False, a code in ``reason`` and a sentence in ``note``.
 """
 from __future__ import annotations
 
+import datetime
 import errno
 import os
+import re
 
 import numpy as np
 
@@ -38,6 +42,8 @@ __all__ = [
 ConvertError = _sarvane.ConvertError
 ConvertError.__doc__ = "A conversion failed; the message names the file and, where there is one, the line."
 
+#: The version of the loaded library, "MAJOR.MINOR.PATCH".
+__version__ = _sarvane.__version__
 #: Seconds in a GPS week.
 SECONDS_PER_WEEK = 7 * 86400
 #: The start of GPS time, week 0 second 0.
@@ -63,11 +69,67 @@ def _first(mask):
     return int(np.flatnonzero(mask)[0])
 
 
-def _datetimes(name, value):
+# The end of an ISO time that places it in UTC: Z, or an offset from UTC.
+_ZONE = re.compile(r"^(?P<time>.*?[T ]\d[\d:.,]*)(?P<zone>Z|z|(?P<sign>[+-])(?P<hh>\d\d)(?::?(?P<mm>\d\d))?)$")
+
+
+def _gps_nanoseconds_of(name, index, item):
+    """(nanoseconds since 1970 of item read as written, whether it is UTC) for
+    one datetime.datetime, ISO string or numpy datetime64."""
+    if isinstance(item, bytes):
+        item = item.decode("ascii", "replace")
+    if isinstance(item, str):
+        text = item.strip()
+        zone = _ZONE.match(text)
+        offset_ns = 0
+        if zone:
+            text = zone["time"]
+            if zone["sign"]:
+                minutes = int(zone["hh"]) * 60 + int(zone["mm"] or 0)
+                offset_ns = (-1 if zone["sign"] == "-" else 1) * minutes * 60 * _NS
+        try:
+            value = np.datetime64(text, "ns")
+        except ValueError:
+            raise ValueError(f"{name} at index {index}: not an ISO date and time: {item!r}") from None
+        if np.isnat(value):
+            raise ValueError(f"{name} at index {index}: not an ISO date and time: {item!r}")
+        return int(value.astype(np.int64)) - offset_ns, zone is not None
+    if isinstance(item, datetime.datetime):
+        offset = item.utcoffset()
+        naive = item.replace(tzinfo=None)
+        ns = int(np.datetime64(naive, "us").astype(np.int64)) * 1000
+        return (ns, False) if offset is None else (ns - (offset // datetime.timedelta(microseconds=1)) * 1000, True)
+    if isinstance(item, np.datetime64):
+        return int(item.astype("datetime64[ns]").astype(np.int64)), False
+    raise TypeError(f"{name} at index {index}: not a time: {item!r} of type {type(item).__name__}")
+
+
+def _as_datetime64(name, value):
+    """value as datetime64 on the GPS scale: datetime64 arrays as they are;
+    datetime.datetime values and ISO strings one by one, those given in UTC
+    (aware values, strings with Z or an offset) converted by the leap-second
+    table; anything else unchanged, for _datetimes to refuse."""
+    if isinstance(value, (str, bytes, datetime.datetime)):
+        value = np.array(value, dtype=object)
+    a = np.asarray(value)
+    if a.dtype.kind not in "OUS":
+        return a
+    items = a.reshape(-1)
+    ns = np.empty(items.size, np.int64)
+    utc = np.zeros(items.size, bool)
+    for i, item in enumerate(items):
+        ns[i], utc[i] = _gps_nanoseconds_of(name, i, item)
+    times = ns.view("datetime64[ns]")
+    if utc.any():
+        times[utc] = gps_from_utc(times[utc])
+    return times.reshape(a.shape)
+
+
+def _datetimes(name, value, kinds="numpy datetime64 values"):
     """value as datetime64 of one of _UNIT_NS's units, and that unit."""
     t = np.asarray(value)
     if t.dtype.kind != "M":
-        raise TypeError(f"{name} must be numpy datetime64 values, got dtype {t.dtype} with shape {t.shape}")
+        raise TypeError(f"{name} must be {kinds}, got dtype {t.dtype} with shape {t.shape}")
     unit, count = np.datetime_data(t.dtype)
     raw = t.view(np.int64)
     nat = raw == _NAT
@@ -94,7 +156,7 @@ def _week_seconds(time):
     remainder in integers; the seconds are the double nearest to that
     remainder (the one rounding of one division).
     """
-    t, unit = _datetimes("time", time)
+    t, unit = _datetimes("time", _as_datetime64("time", time), "datetime64 values, datetime.datetime values or ISO strings")
     step = _UNIT_NS[unit]
     per_week = _WEEK_NS // step
     raw = t.view(np.int64)
@@ -118,6 +180,15 @@ def _integers(name, value):
     if a.dtype == np.uint64 and a.size and a.max() > _INT64_MAX:
         raise ValueError(f"{name} {a.max()} is out of range")
     return a
+
+
+def _satellites(value):
+    """PRNs of integers or satellite ids ("G05", "G5", "5")."""
+    a = np.asarray(value)
+    if a.dtype.kind in "US" or (a.dtype.kind == "O" and all(isinstance(v, (str, bytes)) for v in a.flat)):
+        ids = [v.decode("ascii", "replace") if isinstance(v, bytes) else str(v) for v in a.flat]
+        return _sarvane.satellite_numbers(ids).reshape(a.shape)
+    return _integers("prn", a)
 
 
 def _reals(name, value):
@@ -149,7 +220,7 @@ class _Queries:
             week, sow = _week_seconds(time)
         elif week is None or sow is None:
             raise TypeError("give week and sow, or time")
-        arrays = {"prn": _integers("prn", prn), "week": _integers("week", week), "sow": _reals("sow", sow)}
+        arrays = {"prn": _satellites(prn), "week": _integers("week", week), "sow": _reals("sow", sow)}
         shapes = {name: a.shape for name, a in arrays.items()}
         shapes.update(extra)
         try:
@@ -166,12 +237,20 @@ class _Queries:
 
 
 class _Answer:
-    __slots__ = ("ok", "_reason", "_ask")
+    __slots__ = ("ok", "_reason", "_note", "_ask")
 
     def __init__(self, ok, ask):
         self.ok = ok
         self._reason = None
+        self._note = None
         self._ask = ask
+
+    def _find_reasons(self):
+        if self._reason is None:
+            source, query, q, pseudorange = self._ask
+            codes, notes = source.reasons(query, q.prn, q.week, q.sow, self.ok.reshape(-1), pseudorange)
+            self._reason, self._note = q.shaped(codes), q.shaped(notes)
+            self._ask = None
 
     @property
     def reason(self):
@@ -179,12 +258,15 @@ class _Answer:
 
         Found when first read, from what the orbit directory holds then.
         """
-        if self._reason is None:
-            source, query, q, pseudorange = self._ask
-            codes = source.reasons(query, q.prn, q.week, q.sow, self.ok.reshape(-1), pseudorange)
-            self._reason = q.shaped(codes)
-            self._ask = None
+        self._find_reasons()
         return self._reason
+
+    @property
+    def note(self):
+        """The reason of each unavailable value in one sentence (as the query
+        tool words it: the file looked for, the data's span), "" where ok."""
+        self._find_reasons()
+        return self._note
 
     def __repr__(self):
         fields = ", ".join(f"{name}={getattr(self, name)!r}" for name in self._fields)
@@ -212,14 +294,18 @@ class State(_Answer):
 
 class Geometry(_Answer):
     """What a receiver sees: ``range`` (...) m, the range corrected for the
-    Earth's rotation; ``sin_elevation`` (...); ``xyz`` (..., 3) m, the
-    satellite at transmission time in the Earth-fixed frame of reception;
-    ``azimuth`` and ``elevation`` (...) degrees, from the receiver's local
-    east-north-up frame; ``ok`` (...) bool.
+    Earth's rotation, 0.886 m shorter than the distance for PRN 1 to 37;
+    ``distance`` (...) m, that range with the 0.886 m added back (one rounding
+    away from the distance before the reduction); ``sin_elevation`` (...);
+    ``xyz`` (..., 3) m, the satellite at transmission time in the
+    Earth-fixed frame of reception; ``azimuth`` and ``elevation`` (...)
+    degrees, from the receiver's local east-north-up frame; ``pseudorange``
+    (...) m, the one given or, without one, the distance that stood in for
+    it; ``ok`` (...) bool.
     """
 
-    __slots__ = ("range", "sin_elevation", "xyz", "_receiver", "_direction")
-    _fields = ("range", "sin_elevation", "xyz", "ok")
+    __slots__ = ("range", "distance", "sin_elevation", "xyz", "pseudorange", "_receiver", "_direction")
+    _fields = ("range", "distance", "sin_elevation", "xyz", "pseudorange", "ok")
 
     def _directions(self):
         if self._direction is None:
@@ -273,9 +359,12 @@ class Orbits:
     def position(self, prn, week=None, sow=None, *, time=None):
         """Satellite positions at GPS times.
 
-        prn: satellite numbers 1 to 64. week: GPS weeks 0 to 65535. sow:
-        seconds of the week (s). Or time: datetime64 values, GPS time scale,
-        in place of week and sow. All broadcast together.
+        prn: satellite numbers 1 to 64, or ids as strings ("G05", "G5",
+        "5"; GPS only). week: GPS weeks 0 to 65535. sow: seconds of the week
+        (s). Or time in place of week and sow: datetime64 values or naive
+        datetime.datetime values or ISO strings on the GPS time scale; aware
+        datetime.datetime values and ISO strings ending in Z or an offset
+        are UTC, converted by the leap-second table. All broadcast together.
 
         Returns a Position: ``xyz`` (..., 3) m Earth-fixed, ``ok``, ``reason``.
         """
@@ -298,30 +387,75 @@ class Orbits:
         answer.clock = q.shaped(clock)
         return answer
 
-    def geometry(self, prn, week=None, sow=None, *, receiver, pseudorange, time=None):
+    def geometry(self, prn, week=None, sow=None, *, receiver=None, pseudorange=None, time=None, latitude=None,
+                 longitude=None, height=None):
         """What a receiver sees of the satellites at reception times.
 
         prn, week, sow or time as for position, the times of reception.
-        receiver: Earth-fixed receiver positions (m), shape (3,) or (..., 3).
-        pseudorange: the measured pseudoranges (m). All broadcast together.
+        receiver: Earth-fixed receiver positions (m), shape (3,) or (..., 3);
+        or latitude and longitude (degrees) with height (m, default 0) on the
+        WGS-84 ellipsoid in its place. pseudorange: the measured pseudoranges
+        (m); without them, the distance from the receiver to the satellite's
+        position at the reception time stands in (as in ``sarvane-query
+        --visible``), which gives the look angles of the satellites. All
+        broadcast together.
 
         Returns a Geometry.
         """
-        rx = _reals("receiver", receiver)
-        if rx.shape[-1:] != (3,):
-            raise ValueError(f"receiver must have shape (3,) or (..., 3), got shape {rx.shape}")
-        pr = _reals("pseudorange", pseudorange)
-        q = _Queries(prn, week, sow, time, receiver=rx.shape[:-1], pseudorange=pr.shape)
+        rx = _receiver(receiver, latitude, longitude, height)
+        shapes = {"receiver": rx.shape[:-1]}
+        if pseudorange is not None:
+            pr = _reals("pseudorange", pseudorange)
+            shapes["pseudorange"] = pr.shape
+        q = _Queries(prn, week, sow, time, **shapes)
         rx = np.ascontiguousarray(np.broadcast_to(rx, q.shape + (3,)), dtype=np.float64).reshape(-1, 3)
-        pr = _flat(pr, q.shape, np.float64)
-        range_, sine, xyz, ok = self._source.geometry(q.prn, q.week, q.sow, rx, pr)
-        answer = Geometry(q.shaped(ok), (self._source, "geometry", q, pr))
+        if pseudorange is None:
+            pr, range_, distance, sine, xyz, ok = self._source.geometry_without_pseudorange(q.prn, q.week, q.sow, rx)
+            # Where no position stood in, the reasons look at the reception time alone.
+            asked = np.where(np.isnan(pr), 0.0, pr)
+        else:
+            pr = _flat(pr, q.shape, np.float64)
+            range_, distance, sine, xyz, ok = self._source.geometry(q.prn, q.week, q.sow, rx, pr)
+            asked = pr
+        answer = Geometry(q.shaped(ok), (self._source, "geometry", q, asked))
         answer.range = q.shaped(range_)
+        answer.distance = q.shaped(distance)
         answer.sin_elevation = q.shaped(sine)
         answer.xyz = q.shaped(xyz, 3)
+        answer.pseudorange = q.shaped(pr)
         answer._receiver = rx
         answer._direction = None
         return answer
+
+
+def _receiver(receiver, latitude, longitude, height):
+    """The Earth-fixed receiver positions (..., 3) of either argument form."""
+    geodetic = latitude is not None or longitude is not None or height is not None
+    if receiver is not None:
+        if geodetic:
+            raise TypeError("give either receiver or latitude, longitude (and height), not both")
+        rx = _reals("receiver", receiver)
+        if rx.shape[-1:] != (3,):
+            raise ValueError(f"receiver must have shape (3,) or (..., 3), got shape {rx.shape}")
+        return rx
+    if latitude is None or longitude is None:
+        raise TypeError("give the receiver: receiver=(x, y, z), or latitude and longitude (and height)")
+    values = {"latitude": _reals("latitude", latitude), "longitude": _reals("longitude", longitude),
+              "height": _reals("height", 0.0 if height is None else height)}
+    try:
+        shape = np.broadcast_shapes(*(v.shape for v in values.values()))
+    except ValueError:
+        seen = ", ".join(f"{name} {v.shape}" for name, v in values.items())
+        raise ValueError(f"the receiver's coordinates cannot be broadcast together: shapes {seen}") from None
+    flat = {name: _flat(v, shape, np.float64) for name, v in values.items()}
+    for name, v in flat.items():
+        bad = ~np.isfinite(v)
+        if bad.any():
+            raise ValueError(f"{name} at index {_first(bad)} is not finite")
+    outside = np.abs(flat["latitude"]) > 90
+    if outside.any():
+        raise ValueError(f"latitude {flat['latitude'][_first(outside)]} at index {_first(outside)} is outside -90 to 90")
+    return _sarvane.receiver_from_geodetic(flat["latitude"], flat["longitude"], flat["height"]).reshape(shape + (3,))
 
 
 def _path_exists(path):
@@ -371,14 +505,16 @@ def read_ef18(path, orbit_type=None):
 
     Returns (header, samples). header: a dict of the header fields
     (``gps_week``, ``week_seconds`` s, ``epoch_interval`` s, ``epoch_count``,
-    ``prns``, ``accuracy``, the start date and the labels as bytes).
+    ``prns``, ``accuracy``, the start date and the labels as str, without
+    the blanks that pad them).
     samples: a structured array in file order (epoch by epoch, satellite by
     satellite) with fields ``epoch`` (index j; its time is week_seconds +
     j × epoch_interval of gps_week), ``prn``, ``x``, ``y``, ``z`` (m),
     ``clock`` (s) and ``pos_flag``, ``clock_flag`` (0: usable).
 
     Raises FileNotFoundError when the file is missing and ValueError when it
-    is not a whole EF18 file.
+    is not a whole EF18 file (saying so when it looks like SP3 text or
+    compressed data).
     """
     path = os.fspath(path)
     _path_exists(path)

@@ -8,8 +8,10 @@ import numpy.typing as npt
 _Path = Union[str, bytes, os.PathLike]
 _Ints = npt.ArrayLike
 _Reals = npt.ArrayLike
-_Times = npt.ArrayLike  # datetime64, GPS time scale
+_Satellites = npt.ArrayLike  # PRNs, or ids as strings ("G05")
+_Times = npt.ArrayLike  # datetime64, datetime.datetime or ISO strings; naive: GPS, with a zone: UTC
 
+__version__: str
 SECONDS_PER_WEEK: int
 GPS_EPOCH: np.datetime64
 REASONS: Tuple[str, ...]
@@ -20,6 +22,8 @@ class _Answer:
     ok: npt.NDArray[np.bool_]
     @property
     def reason(self) -> npt.NDArray[np.str_]: ...
+    @property
+    def note(self) -> npt.NDArray[np.str_]: ...
 
 class Position(_Answer):
     xyz: npt.NDArray[np.float64]  # (..., 3) m, Earth-fixed
@@ -30,7 +34,9 @@ class State(_Answer):
     clock: npt.NDArray[np.float64]  # (...) s
 
 class Geometry(_Answer):
-    range: npt.NDArray[np.float64]  # (...) m
+    range: npt.NDArray[np.float64]  # (...) m, 0.886 m short of the distance for PRN 1 to 37
+    distance: npt.NDArray[np.float64]  # (...) m, the range with the 0.886 m added back
+    pseudorange: npt.NDArray[np.float64]  # (...) m, given or standing in
     sin_elevation: npt.NDArray[np.float64]  # (...)
     xyz: npt.NDArray[np.float64]  # (..., 3) m, at transmission, frame of reception
     @property
@@ -44,12 +50,14 @@ class Orbits:
     def directory(self) -> _Path: ...
     @property
     def orbit_type(self) -> int: ...
-    def position(self, prn: _Ints, week: Optional[_Ints] = ..., sow: Optional[_Reals] = ..., *,
+    def position(self, prn: _Satellites, week: Optional[_Ints] = ..., sow: Optional[_Reals] = ..., *,
                  time: Optional[_Times] = ...) -> Position: ...
-    def state(self, prn: _Ints, week: Optional[_Ints] = ..., sow: Optional[_Reals] = ..., *,
+    def state(self, prn: _Satellites, week: Optional[_Ints] = ..., sow: Optional[_Reals] = ..., *,
               time: Optional[_Times] = ...) -> State: ...
-    def geometry(self, prn: _Ints, week: Optional[_Ints] = ..., sow: Optional[_Reals] = ..., *,
-                 receiver: _Reals, pseudorange: _Reals, time: Optional[_Times] = ...) -> Geometry: ...
+    def geometry(self, prn: _Satellites, week: Optional[_Ints] = ..., sow: Optional[_Reals] = ..., *,
+                 receiver: Optional[_Reals] = ..., pseudorange: Optional[_Reals] = ..., time: Optional[_Times] = ...,
+                 latitude: Optional[_Reals] = ..., longitude: Optional[_Reals] = ...,
+                 height: Optional[_Reals] = ...) -> Geometry: ...
 
 def convert(inputs: Union[_Path, Iterable[_Path]], out_dir: _Path, orbit_type: int = ..., *, replace: bool = ...,
             force: bool = ..., wait: bool = ...) -> Dict[str, Any]: ...

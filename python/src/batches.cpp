@@ -8,7 +8,10 @@
 #include <stdexcept>
 #include <vector>
 
+#include "geometric_range.h"
 #include "query_rules.h"
+#include "range_reduction.h"
+#include "topocentric.h"
 
 namespace {
 
@@ -85,6 +88,26 @@ void checkFinite(const double* values, std::size_t count, int width, const char*
         if (!std::isfinite(values[i]))
             throw py::value_error(std::string(what) + " at index " + std::to_string(i / width) +
                                   " is not finite");
+}
+
+// Finite receivers at least the tools' least distance from the geocentre
+// (a receiver in kilometres is refused, with the advice to give metres).
+void checkReceivers(const double* receivers, std::size_t n)
+{
+    checkFinite(receivers, 3 * n, 3, "receiver position");
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::string fault = receiverRadiusFault(receivers + 3 * i);
+        if (!fault.empty())
+            throw py::value_error("receiver at index " + std::to_string(i) + ": " + fault);
+    }
+}
+
+// The distance before the engine's reduction of PRN 1 to 37: the range
+// plus the reduction, one rounding away from that distance.
+void addBackReduction(const int* prn, const double* range, std::size_t n, double* distance)
+{
+    for (std::size_t i = 0; i < n; ++i)
+        distance[i] = reducedRange(prn[i]) ? range[i] + rangeReduction : range[i];
 }
 
 py::array_t<double> doubles(std::size_t n, std::size_t width = 0)
@@ -205,11 +228,12 @@ py::tuple OrbitSource::geometry(const IntArray& prn, const IntArray& week, const
     if (receiver.ndim() != 2 || lengthOf(receiver) != n || receiver.shape(1) != 3)
         throw py::value_error("receiver: one position (x, y, z) per query expected");
     requireLength(pseudorange, n, "pseudorange");
-    checkFinite(receiver.data(), 3 * n, 3, "receiver position");
+    checkReceivers(receiver.data(), n);
     checkFinite(pseudorange.data(), n, 1, "pseudorange");
-    auto range = doubles(n), sine = doubles(n), xyz = doubles(n, 3);
+    auto range = doubles(n), distance = doubles(n), sine = doubles(n), xyz = doubles(n, 3);
     py::array_t<bool> ok(static_cast<py::ssize_t>(n));
     double* r = range.mutable_data();
+    double* d = distance.mutable_data();
     double* s = sine.mutable_data();
     double* pos = xyz.mutable_data();
     bool* answered = ok.mutable_data();
@@ -222,11 +246,45 @@ py::tuple OrbitSource::geometry(const IntArray& prn, const IntArray& week, const
                                 r + i, s + i, pos + 3 * i, status + i);
         });
         markUnavailable(status, n, answered, {{r, 1}, {s, 1}, {pos, 3}});
+        addBackReduction(scratch.prn.get(), r, n, d);
     });
-    return py::make_tuple(range, sine, xyz, ok);
+    return py::make_tuple(range, distance, sine, xyz, ok);
 }
 
-py::array OrbitSource::reasons(const std::string& query, const IntArray& prn, const IntArray& week,
+py::tuple OrbitSource::geometryWithoutPseudorange(const IntArray& prn, const IntArray& week,
+                                                  const DoubleArray& seconds, const DoubleArray& receiver)
+{
+    const std::size_t n = queryCount(prn, week, seconds);
+    if (receiver.ndim() != 2 || lengthOf(receiver) != n || receiver.shape(1) != 3)
+        throw py::value_error("receiver: one position (x, y, z) per query expected");
+    checkReceivers(receiver.data(), n);
+    auto standIn = doubles(n), range = doubles(n), distance = doubles(n), sine = doubles(n),
+         xyz = doubles(n, 3);
+    py::array_t<bool> ok(static_cast<py::ssize_t>(n));
+    double* pr = standIn.mutable_data();
+    double* r = range.mutable_data();
+    double* d = distance.mutable_data();
+    double* s = sine.mutable_data();
+    double* pos = xyz.mutable_data();
+    bool* answered = ok.mutable_data();
+    const double* rx = receiver.data();
+    answerChecked(prn, week, seconds, n, [&](const double* t) {
+        int* status = scratch.status.get();
+        std::vector<double> atReception(3 * std::min<std::size_t>(n, INT_MAX));
+        inChunks(n, [&](std::size_t i, int count) {
+            geometricRangeGeometry(handle, count, &scratch.prn[i], &scratch.week[i], t + i, rx + 3 * i,
+                                   atReception.data(), pr + i, r + i, s + i, pos + 3 * i, status + i);
+        });
+        for (std::size_t i = 0; i < n; ++i)
+            if (status[i] == geometricRangeNone)
+                pr[i] = notAvailable;
+        markUnavailable(status, n, answered, {{r, 1}, {s, 1}, {pos, 3}});
+        addBackReduction(scratch.prn.get(), r, n, d);
+    });
+    return py::make_tuple(standIn, range, distance, sine, xyz, ok);
+}
+
+py::tuple OrbitSource::reasons(const std::string& query, const IntArray& prn, const IntArray& week,
                                const DoubleArray& seconds, const py::array_t<bool, py::array::c_style>& ok,
                                const DoubleArray& pseudorange)
 {
@@ -243,18 +301,21 @@ py::array OrbitSource::reasons(const std::string& query, const IntArray& prn, co
     requireLength(ok, n, "ok");
     if (kind == QueryKind::geometry)
         requireLength(pseudorange, n, "pseudorange");
-    std::vector<const char*> codes(n, "");
+    std::vector<ReasonFinder::Found> found(n);
     const bool* answered = ok.data();
     const double* pr = kind == QueryKind::geometry ? pseudorange.data() : nullptr;
     answerChecked(prn, week, seconds, n, [&](const double* t) {
         ReasonFinder finder(dir, type);
         for (std::size_t i = 0; i < n; ++i)
             if (!answered[i])
-                codes[i] =
+                found[i] =
                     finder.reason(kind, scratch.prn[i], scratch.week[i], t[i], pr != nullptr ? pr[i] : 0.0);
     });
-    py::list list;
-    for (const char* code : codes)
-        list.append(code);
-    return py::array(py::module_::import("numpy").attr("array")(list, "U16"));
+    py::list codes, notes;
+    for (const ReasonFinder::Found& f : found) {
+        codes.append(f.code);
+        notes.append(f.note);
+    }
+    const py::object array = py::module_::import("numpy").attr("array");
+    return py::make_tuple(array(codes, "U16"), array(notes, "U"));
 }

@@ -37,15 +37,23 @@ public:
     py::tuple position(const IntArray& prn, const IntArray& week, const DoubleArray& seconds);
     // (xyz (n, 3), velocity (n, 3), clock (n,), ok (n,)) from sarvane_xsat7_batch.
     py::tuple state(const IntArray& prn, const IntArray& week, const DoubleArray& seconds);
-    // (range (n,), sinElevation (n,), xyz (n, 3), ok (n,)) from
-    // sarvane_xecf3_batch, receiver (n, 3), pseudorange (n,).
+    // (range (n,), distance (n,), sinElevation (n,), xyz (n, 3), ok (n,))
+    // from sarvane_xecf3_batch, receiver (n, 3), pseudorange (n,); distance
+    // is the range with the reduction of PRN 1 to 37 added back.
     py::tuple geometry(const IntArray& prn, const IntArray& week, const DoubleArray& seconds,
                        const DoubleArray& receiver, const DoubleArray& pseudorange);
+    // As geometry, without a measured pseudorange: the distance from the
+    // receiver to the satellite's position at the reception time stands in
+    // for it (geometricRangeGeometry, as the query tool's sky view). Adds
+    // the stand-in pseudoranges (n,) in front, NaN where no position serves.
+    py::tuple geometryWithoutPseudorange(const IntArray& prn, const IntArray& week, const DoubleArray& seconds,
+                                         const DoubleArray& receiver);
 
-    // The reason code of each query whose ok is False ("" where ok is
-    // True); `query` is "position", "state" or "geometry" (with the
-    // queries' pseudoranges; empty for the others).
-    py::array reasons(const std::string& query, const IntArray& prn, const IntArray& week,
+    // (code, note) of each query whose ok is False ("" where ok is True):
+    // the code and the sentence of the query tool's reason finder. `query`
+    // is "position", "state" or "geometry" (with the queries'
+    // pseudoranges; empty for the others).
+    py::tuple reasons(const std::string& query, const IntArray& prn, const IntArray& week,
                       const DoubleArray& seconds, const py::array_t<bool, py::array::c_style>& ok,
                       const DoubleArray& pseudorange);
 

@@ -7,8 +7,10 @@
 #include <filesystem>
 #include <memory>
 
+#include "decompress.h"
 #include "ef18_family.h"
 #include "ef18_read.h"
+#include "sp3_file.h"
 
 namespace {
 
@@ -24,7 +26,19 @@ struct Ef18Record {
     std::uint8_t clock_flag;
 };
 
-template <std::size_t N> std::string label(const char (&field)[N]) { return std::string(field, N); }
+// A fixed-width label as text: each byte one character (Latin-1, so that no
+// byte is lost), without the blanks and NULs that pad it.
+template <std::size_t N> py::str label(const char (&field)[N])
+{
+    std::size_t n = N;
+    while (n > 0 && (field[n - 1] == ' ' || field[n - 1] == '\0'))
+        --n;
+    const py::object text =
+        py::reinterpret_steal<py::object>(PyUnicode_DecodeLatin1(field, static_cast<py::ssize_t>(n), nullptr));
+    if (!text)
+        throw py::error_already_set();
+    return text;
+}
 
 template <typename T, std::size_t N> py::list listOf(const T (&values)[N], std::size_t count)
 {
@@ -40,10 +54,10 @@ py::dict headerDict(const Ef18Header& h)
     d["start"] =
         py::make_tuple(h.startYear, h.startMonth, h.startDay, h.startHour, h.startMinute, h.startSecond);
     d["epoch_count"] = h.epochCount;
-    d["data_used"] = py::bytes(label(h.dataUsed));
-    d["coordinate_system"] = py::bytes(label(h.coordSystem));
-    d["orbit_label"] = py::bytes(label(h.orbitLabel));
-    d["agency"] = py::bytes(label(h.agency));
+    d["data_used"] = label(h.dataUsed);
+    d["coordinate_system"] = label(h.coordSystem);
+    d["orbit_label"] = label(h.orbitLabel);
+    d["agency"] = label(h.agency);
     d["gps_week"] = h.gpsWeek;
     d["week_seconds"] = h.weekSeconds;
     d["epoch_interval"] = h.epochInterval;
@@ -58,6 +72,22 @@ py::dict headerDict(const Ef18Header& h)
 struct FileCloser {
     void operator()(std::FILE* f) const { std::fclose(f); }
 };
+
+// What a file that is no EF18 file looks like instead, told from its first
+// bytes: SP3 text or compressed data ("it looks like ..."), else "".
+std::string lookalike(std::FILE* file)
+{
+    unsigned char bytes[8] = {};
+    std::rewind(file);
+    const std::size_t size = std::fread(bytes, 1, sizeof bytes, file);
+    if (looksLikeSp3Text(bytes, size))
+        return "it looks like SP3 text: convert it with sarvane.convert";
+    const Compression c = detectCompression(bytes, size);
+    if (c != Compression::none)
+        return std::string("it looks like ") + compressionName(c) +
+               " compressed data (an SP3 file? convert it with sarvane.convert)";
+    return {};
+}
 
 } // namespace
 
@@ -81,20 +111,28 @@ py::tuple readEf18(const std::string& path, int orbitType)
     Ef18Stream stream(file.get());
     Ef18Header h{};
     const std::uintmax_t headerSize = wide ? ef18WideHeaderSize : ef18CompactHeaderSize;
+    // A file that looks like something else is named as that, in place of
+    // the numbers its bytes make as a header.
+    const auto notEf18 = [&](const std::string& why) {
+        const std::string instead = lookalike(file.get());
+        return py::value_error(path + ": not EF18: " + (instead.empty() ? why : instead));
+    };
     if (size < headerSize || (wide ? readWideHeader(h, stream) : readHeader(h, stream)) != 1)
-        throw py::value_error(path + ": not EF18: " + std::to_string(size) +
-                              " bytes, too short for the header");
+        throw notEf18(std::to_string(size) + " bytes, too short for the header");
     if (h.satCount > ef18PrnListSize)
-        throw py::value_error(path + ": not EF18: the header lists " + std::to_string(h.satCount) +
-                              " satellites, more than " + std::to_string(ef18PrnListSize));
+        throw notEf18("the header lists " + std::to_string(h.satCount) + " satellites, more than " +
+                      std::to_string(ef18PrnListSize));
     // The size decides before anything is allocated for a header that
     // promises more samples than the file holds.
     const std::uintmax_t recordSize = wide ? ef18WideRecordSize : ef18CompactRecordSize;
     const std::uintmax_t announced = std::uintmax_t{h.satCount} * h.epochCount;
     const std::uintmax_t held = (size - headerSize) / recordSize;
-    if (held < announced)
+    if (held < announced) {
+        if (!lookalike(file.get()).empty())
+            throw notEf18("");
         throw py::value_error(path + ": cut after " + std::to_string(held) + " of " +
                               std::to_string(announced) + " samples");
+    }
 
     py::array_t<Ef18Record> records(static_cast<py::ssize_t>(announced));
     Ef18Record* out = records.mutable_data();

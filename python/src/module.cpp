@@ -48,12 +48,20 @@ py::dict summaryDict(const ConvertSummary& s)
         skipped[py::str(std::string(1, system))] = count;
     d["skipped_satellites"] = skipped;
     d["skipped_records"] = s.skippedRecords;
+    d["shared_epochs"] = s.sharedEpochs;
     d["shared_samples"] = s.sharedSamples;
     d["resolved_samples"] = s.resolvedSamples;
+    d["resolved_positions"] = s.resolvedPositions;
+    d["resolved_clocks"] = s.resolvedClocks;
     d["wider_overlap_samples"] = s.widerOverlapSamples;
     d["largest_position_disagreement"] = s.largestPositionDisagreement;
     d["largest_clock_disagreement"] = s.largestClockDisagreement;
     d["existing_files_read"] = s.existingFilesRead;
+    d["neighbours_not_merged"] = s.neighboursNotMerged;
+    py::dict velocities;
+    for (const auto& [path, count] : s.velocityRecords)
+        velocities[py::str(path)] = count;
+    d["velocity_records"] = velocities;
     d["stale_temporaries_removed"] = s.staleTemporariesRemoved;
     d["waited_for_lock"] = s.waitedForLock;
     return d;
@@ -89,6 +97,7 @@ PYBIND11_MODULE(_sarvane, m)
         .def("position", &OrbitSource::position)
         .def("state", &OrbitSource::state)
         .def("geometry", &OrbitSource::geometry)
+        .def("geometry_without_pseudorange", &OrbitSource::geometryWithoutPseudorange)
         .def("reasons", &OrbitSource::reasons);
 
     m.def("azimuth_elevation", [](const DoubleArray& receiver, const DoubleArray& satellite) {
@@ -113,6 +122,31 @@ PYBIND11_MODULE(_sarvane, m)
         return py::make_tuple(azimuth, elevation);
     });
 
+    m.def("receiver_from_geodetic",
+          [](const DoubleArray& latitude, const DoubleArray& longitude, const DoubleArray& height) {
+              const py::ssize_t n = latitude.size();
+              if (latitude.ndim() != 1 || longitude.size() != n || height.size() != n)
+                  throw py::value_error("latitude, longitude and height: flat arrays of one length expected");
+              py::array_t<double> xyz({n, py::ssize_t{3}});
+              double* out = xyz.mutable_data();
+              for (py::ssize_t i = 0; i < n; ++i)
+                  receiverFromGeodetic(latitude.data()[i], longitude.data()[i], height.data()[i], out + 3 * i);
+              return xyz;
+          });
+
+    // PRNs of satellite ids; ValueError naming the first that is not one.
+    m.def("satellite_numbers", [](const std::vector<std::string>& ids) {
+        py::array_t<std::int64_t> prn(static_cast<py::ssize_t>(ids.size()));
+        for (std::size_t i = 0; i < ids.size(); ++i) {
+            std::string fault;
+            prn.mutable_data()[i] = gpsSatelliteNumber(ids[i], fault);
+            if (!fault.empty())
+                throw py::value_error("prn at index " + std::to_string(i) + ": " + fault);
+        }
+        return prn;
+    });
+
+    m.attr("__version__") = sarvane_version();
     m.attr("REASONS") = py::tuple(py::cast(reasonCodes()));
 
     py::register_exception<ToolError>(m, "ConvertError", PyExc_RuntimeError);

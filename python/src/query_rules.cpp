@@ -3,6 +3,7 @@
 #include "gps_time.h"
 #include "leap_seconds.h"
 #include "refusal_reason.h"
+#include "satellite_id.h"
 #include "topocentric.h"
 
 ReasonFinder::ReasonFinder(const std::string& directory, int orbitType)
@@ -12,7 +13,7 @@ ReasonFinder::ReasonFinder(const std::string& directory, int orbitType)
 
 ReasonFinder::~ReasonFinder() = default;
 
-const char* ReasonFinder::reason(QueryKind kind, int prn, int week, double seconds, double pseudorange)
+ReasonFinder::Found ReasonFinder::reason(QueryKind kind, int prn, int week, double seconds, double pseudorange)
 {
     RefusedQuery q;
     q.prn = prn;
@@ -21,7 +22,8 @@ const char* ReasonFinder::reason(QueryKind kind, int prn, int week, double secon
     q.needsClock = kind != QueryKind::position;
     q.geometry = kind == QueryKind::geometry;
     q.pseudorange = pseudorange;
-    return finder->find(q).code();
+    const RefusalReason why = finder->find(q);
+    return Found{why.code(), why.words};
 }
 
 std::vector<const char*> reasonCodes()
@@ -47,4 +49,28 @@ void azimuthElevation(const double receiver[3], const double satellite[3], doubl
     const LookAngles a = lookAngles(receiver, satellite);
     azimuth = a.azimuth;
     elevation = a.elevation;
+}
+
+void receiverFromGeodetic(double latitude, double longitude, double height, double xyz[3])
+{
+    Geodetic g;
+    g.latitude = latitude;
+    g.longitude = longitude;
+    g.height = height;
+    ecefFromGeodetic(g, xyz);
+}
+
+int gpsSatelliteNumber(const std::string& text, std::string& fault)
+{
+    const std::optional<SatelliteId> id = parseSatelliteId(text);
+    if (!id) {
+        fault = "not a satellite id (such as G05, or a PRN): '" + text + "'";
+        return 0;
+    }
+    if (id->system != gpsSystemLetter) {
+        fault = id->text() + " is a " + gnssSystemOf(id->system)->name +
+                " satellite: only GPS satellites (G01 to G64) are served";
+        return 0;
+    }
+    return id->number;
 }

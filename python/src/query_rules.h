@@ -23,7 +23,11 @@ class ReasonFinder {
 public:
     ReasonFinder(const std::string& directory, int orbitType);
     ~ReasonFinder();
-    const char* reason(QueryKind kind, int prn, int week, double seconds, double pseudorange);
+    struct Found {
+        const char* code = ""; // "" for a query that was answered
+        std::string note;      // the reason in one sentence
+    };
+    Found reason(QueryKind kind, int prn, int week, double seconds, double pseudorange);
 
 private:
     std::unique_ptr<RefusalFinder> finder;
@@ -41,5 +45,14 @@ bool gpsMinusUtc(std::int64_t utcNanoseconds, int& seconds);
 // (degrees above the local horizontal plane) of the Earth-fixed satellite
 // position seen from the Earth-fixed receiver position (m).
 void azimuthElevation(const double receiver[3], const double satellite[3], double& azimuth, double& elevation);
+
+// The Earth-fixed position (m) of a point at geodetic latitude and
+// longitude (degrees) and height above the WGS-84 ellipsoid (m).
+void receiverFromGeodetic(double latitude, double longitude, double height, double xyz[3]);
+
+// The GPS satellite number (PRN) of a satellite id as users type it
+// ("G05", "g5", "5"); 0 with `fault` set for any other text, and for a
+// satellite of another system, which the orbits do not serve.
+int gpsSatelliteNumber(const std::string& text, std::string& fault);
 
 #endif

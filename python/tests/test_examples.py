@@ -31,3 +31,33 @@ def test_example_writes_a_picture(tmp_path, example, words):
     assert len(colours) > 50
     background = (pixels == pixels[0, 0]).all(axis=-1)
     assert 0.01 < 1 - background.mean() < 0.9
+
+
+def docs_example(section):
+    """The indented code of a section of docs/python.md, as written there."""
+    text = (EXAMPLES.parents[1] / "docs" / "python.md").read_text()
+    lines = text.split(f"\n## {section}\n", 1)[1].split("\n")
+    start = next(i for i, line in enumerate(lines) if line.startswith("    "))
+    code = []
+    for line in lines[start:]:
+        if line and not line.startswith("    "):
+            break
+        code.append(line[4:])
+    return "\n".join(code)
+
+
+def test_the_queries_example_runs_as_written(tmp_path):
+    # From the top of a clone: the bundled days where the example finds them.
+    (tmp_path / "tests").mkdir()
+    (tmp_path / "tests" / "data").symlink_to(EXAMPLES.parents[1] / "tests" / "data")
+    here = os.getcwd()
+    os.chdir(tmp_path)
+    try:
+        names = {}
+        exec(compile(docs_example("Queries"), "docs/python.md", "exec"), names)
+    finally:
+        os.chdir(here)
+    assert names["p"].ok.sum() >= 30 and names["s"].ok.all()
+    assert names["g"].range.shape == (32, 120) and names["g"].ok.mean() > 0.9
+    seen = names["sky"]
+    assert seen.ok.sum() >= 30 and ((seen.elevation > 0) == (seen.sin_elevation > 0)).all()

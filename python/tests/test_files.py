@@ -70,7 +70,8 @@ def test_read_ef18_gives_the_samples_the_library_serves(orbit_dirs, orbit_type, 
     header, samples = sarvane.read_ef18(os.path.join(orbit_dirs[orbit_type], name))
     assert header["gps_week"] == 2048 and header["epoch_interval"] == 900.0
     assert header["satellite_count"] == len(header["prns"]) == len(header["accuracy"])
-    assert header["agency"] == b"WHU " and header["coordinate_system"] == b"IGb08"
+    assert header["agency"] == "WHU" and header["coordinate_system"] == "IGb08"
+    assert (header["data_used"], header["orbit_label"]) == ("u+U", "FIT")
     count, sats = header["epoch_count"], header["satellite_count"]
     assert samples.shape == (count * sats,)
     assert np.array_equal(samples["epoch"], np.repeat(np.arange(count), sats))
@@ -111,11 +112,22 @@ def test_read_ef18_errors(orbit_dirs, tmp_path):
     cut.write_bytes(whole[: 1320 + 100 * 30 + 7])
     with pytest.raises(ValueError, match="cut after 100 of 3072 samples"):
         sarvane.read_ef18(cut)
-    # An SP3 text read as EF18: its header promises more than the file holds.
-    sp3 = tmp_path / "ecf2048.eph"
-    sp3.write_bytes(gzip.open(DAYS[0]).read()[:5000])
-    with pytest.raises(ValueError, match="not EF18|cut after"):
-        sarvane.read_ef18(sp3)
+
+
+@pytest.mark.parametrize("name, content, words", [
+    # SP3 text read as EF18 headers promise absurd numbers of samples.
+    ("ecf2048.eph", "sp3", r"ecf2048.eph: not EF18: it looks like SP3 text: convert it with sarvane.convert$"),
+    ("ecf20480.ore", "sp3", r"ecf20480.ore: not EF18: it looks like SP3 text: convert"),
+    ("ecf20480.ore", "sp3 head", r"ecf20480.ore: not EF18: it looks like SP3 text: convert"),
+    ("ecf20480.ore", "gzip", r"not EF18: it looks like gzip compressed data \(an SP3 file\? convert it with"),
+])
+def test_read_ef18_says_what_a_file_looks_like_instead(tmp_path, name, content, words):
+    text = gzip.open(DAYS[0]).read()
+    data = {"sp3": text, "sp3 head": text[:600], "gzip": open(DAYS[0], "rb").read()}[content]
+    path = tmp_path / name
+    path.write_bytes(data)
+    with pytest.raises(ValueError, match=words):
+        sarvane.read_ef18(path)
 
 
 @pytest.mark.parametrize("orbit_type, name", [(4, "ecf20484.ore"), (2, "ecf20484.orb")])

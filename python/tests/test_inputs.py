@@ -19,6 +19,10 @@ def ask(orbits, query, prn=GOOD["prn"], week=GOOD["week"], sow=GOOD["sow"], **ke
 @pytest.mark.parametrize("arguments, error, words", [
     (dict(prn=[5, 6, 7]), ValueError, r"cannot be broadcast together: shapes prn \(3,\), week \(2,\), sow \(2,\)"),
     (dict(prn=[5.0, 6.0]), TypeError, r"prn must be integers, got dtype float64 with shape \(2,\)"),
+    (dict(prn=["G05", "E11"]), ValueError, r"prn at index 1: E11 is a Galileo satellite: only GPS satellites"),
+    (dict(prn=["R5", "G05"]), ValueError, r"prn at index 0: R05 is a GLONASS satellite"),
+    (dict(prn=["G05", "GPS5"]), ValueError, r"prn at index 1: not a satellite id \(such as G05, or a PRN\): 'GPS5'"),
+    (dict(prn=["G65", "G05"]), ValueError, r"prn 65 at index 0 is outside 1 to 64"),
     (dict(week=np.array(["a", "b"])), TypeError, r"week must be integers, got dtype <U1 with shape \(2,\)"),
     (dict(sow=np.array([1 + 1j])), TypeError, r"sow must be real numbers, got dtype complex128 with shape \(1,\)"),
     (dict(sow=[1000.0, np.nan]), ValueError, r"seconds of the week at index 1 are not finite"),
@@ -41,7 +45,8 @@ def test_bad_queries_are_refused(orbit_dirs, query, arguments, error, words):
 
 @pytest.mark.parametrize("time, error, words", [
     (np.array(["2019-04-13T12:00", "NaT"], "datetime64[s]"), ValueError, r"time is NaT \(not a time\) at index 1"),
-    (np.array([1.5]), TypeError, r"time must be numpy datetime64 values, got dtype float64 with shape \(1,\)"),
+    (np.array([1.5]), TypeError, r"time must be datetime64 values, datetime.datetime values or ISO strings, "
+                                 r"got dtype float64 with shape \(1,\)"),
     (np.array(["2019-04-13"], "datetime64[ps]"), TypeError, r"unit 'ps': use nanoseconds or a coarser unit"),
     (np.datetime64("1980-01-05T23:59:59.999999999"), ValueError, r"before the GPS epoch 1980-01-06"),
     (np.datetime64("3300-01-01", "D"), ValueError, r"after GPS week 65535"),
@@ -60,6 +65,11 @@ def test_bad_times_are_refused(orbit_dirs, time, error, words):
     (WETTZELL, [2e7, 2e7, 2e7], ValueError, r"pseudorange \(3,\)"),
     (("a", "b", "c"), 2e7, TypeError, r"receiver must be real numbers, got dtype <U1 with shape \(3,\)"),
     ((np.nan, 0.0, 0.0), 2e7, ValueError, r"receiver position at index 0 is not finite"),
+    ((4075.5804, 931.8539, 4801.5682), 2e7, ValueError,
+     r"receiver at index 0: the receiver 4075.5804, 931.8539, 4801.5682 lies 6.4 km from the Earth's centre, "
+     r"closer than 6000 km: give X, Y, Z in metres"),
+    ([WETTZELL, (0.0, 0.0, 0.0)], 2e7, ValueError, r"receiver at index 1: .* closer than 6000 km"),
+    ((4075.5804, 931.8539, 4801.5682), None, ValueError, r"receiver at index 0: .* in metres, not kilometres"),
     (WETTZELL, [2e7, np.inf], ValueError, r"pseudorange at index 1 is not finite"),
 ])
 def test_bad_receivers_are_refused(orbit_dirs, receiver, pseudorange, error, words):
@@ -75,3 +85,12 @@ def test_orbit_types_are_0_to_4(tmp_path, orbit_type, error):
         sarvane.Orbits(tmp_path, orbit_type)
     with pytest.raises(error, match="orbit_type"):
         sarvane.convert([__file__], tmp_path, orbit_type)
+
+
+@pytest.mark.parametrize("ids", [["G05", "G32"], ["g5", " G32 "], np.array([b"G05", b"32"]), ["5", "32"],
+                                 np.array(["G05", "G32"], dtype=object)])
+def test_satellite_ids_are_the_prns(orbit_dirs, ids):
+    orbits = sarvane.Orbits(orbit_dirs[4])
+    by_id = orbits.position(ids, 2048, 561600.0)
+    by_prn = orbits.position([5, 32], 2048, 561600.0)
+    assert by_id.ok.all() and np.array_equal(by_id.xyz.view(np.int64), by_prn.xyz.view(np.int64))

@@ -1,6 +1,7 @@
 """The package installs with pip from a copy of the source tree into a fresh
 virtual environment, and imports there from outside the tree."""
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -8,6 +9,7 @@ import textwrap
 
 from conftest import DAYS, SOURCE
 
+PROJECT_VERSION = re.search(r"project\(Sarvane VERSION ([0-9.]+)", (SOURCE / "CMakeLists.txt").read_text()).group(1)
 PYTHON = os.environ.get("SARVANE_PYTHON", "/usr/bin/python3" if os.path.exists("/usr/bin/python3") else sys.executable)
 
 
@@ -28,6 +30,7 @@ def test_pip_install_into_a_venv(tmp_path):
         import os, sarvane
         assert sarvane.__file__.startswith({str(venv)!r}), sarvane.__file__
         assert os.path.exists(os.path.join(os.path.dirname(sarvane.__file__), "__init__.pyi"))
+        assert sarvane.__version__ == {PROJECT_VERSION!r}, sarvane.__version__
         summary = sarvane.convert([{DAYS[4]!r}], "orbits", orbit_type=4)
         assert [f["name"] for f in summary["files"]] == ["ecf20484.ore"]
         p = sarvane.Orbits("orbits").position([5, 6], 2048, 4 * 86400 + 43200.5)
@@ -44,3 +47,8 @@ def test_pip_install_into_a_venv(tmp_path):
     sarvane.convert([DAYS[4]], tmp_path / "here", orbit_type=4)
     here = sarvane.Orbits(tmp_path / "here").position([5, 6], 2048, 4 * 86400 + 43200.5)
     assert installed == here.xyz.tobytes().hex()
+
+
+def test_version_is_the_projects():
+    import sarvane
+    assert sarvane.__version__ == PROJECT_VERSION

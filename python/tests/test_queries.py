@@ -170,3 +170,19 @@ def test_a_flagged_clock_takes_the_whole_state(flagged_clock_dir, c_interface):
     gone = ~state.ok
     assert np.isnan(state.xyz[gone]).all() and np.isnan(state.velocity[gone]).all()
     assert np.isnan(state.clock[gone]).all()
+
+
+def test_distance_is_the_range_without_its_reduction(orbit_dirs):
+    # The corrected range of PRN 1 to 37 is 0.886 m short of the distance
+    # from the receiver to the satellite at transmission (rotated into the
+    # frame of reception; the range's rotation is first order, within a
+    # millimetre of the position's); distance adds it back.
+    orbits = sarvane.Orbits(orbit_dirs[4])
+    prn = np.arange(1, 33)
+    g = orbits.geometry(prn, 2048, 561600.0, receiver=WETTZELL, pseudorange=2.2e7)
+    assert g.ok.sum() > 25
+    d = g.xyz[g.ok] - WETTZELL
+    straight = np.sqrt((d * d).sum(axis=1))
+    assert np.abs(g.distance[g.ok] - straight).max() < 1e-3
+    assert np.abs(g.range[g.ok] - straight + 0.886).max() < 1e-3
+    assert np.isnan(g.distance[~g.ok]).all()

@@ -1,4 +1,5 @@
 """GPS times from weeks and seconds, and from UTC."""
+import datetime
 from fractions import Fraction
 
 import numpy as np
@@ -67,3 +68,44 @@ def test_gps_from_utc(utc, gps):
 def test_gps_from_utc_refuses_times_before_gps():
     with pytest.raises(ValueError, match="1980-01-06"):
         sarvane.gps_from_utc(np.datetime64("1980-01-05T23:59:59", "s"))
+
+
+# 2019-04-13 12:00:00 GPS in each form a time may take: naive values and
+# strings on the GPS scale, aware values and strings with a zone in UTC
+# (18 leap seconds then).
+@pytest.mark.parametrize("time", [
+    datetime.datetime(2019, 4, 13, 12, 0, 0),
+    "2019-04-13T12:00:00",
+    "2019-04-13 12:00",
+    b"2019-04-13T12:00:00",
+    datetime.datetime(2019, 4, 13, 11, 59, 42, tzinfo=datetime.timezone.utc),
+    datetime.datetime(2019, 4, 13, 13, 59, 42, tzinfo=datetime.timezone(datetime.timedelta(hours=2))),
+    "2019-04-13T11:59:42Z",
+    "2019-04-13T11:59:42.000000000z",
+    "2019-04-13T13:59:42+02:00",
+    "2019-04-13T06:29:42-0530",
+    "2019-04-13T09:59:42-02",
+    np.array(["2019-04-13T11:59:42Z"], dtype=object),
+])
+def test_times_as_datetimes_and_iso_strings(time):
+    week, sow = sarvane._week_seconds(time)
+    assert (week.tolist(), sow.tolist()) in [(2048, 561600.0), ([2048], [561600.0])]
+
+
+def test_times_of_mixed_forms_keep_their_shape_and_nanoseconds():
+    times = [["2019-04-13T12:00:00.000000001", datetime.datetime(2019, 4, 13, 12, 0, 0, 5)],
+             [np.datetime64("2019-04-13T12:00:00.5"), "2019-04-13T11:59:42.25Z"]]
+    week, sow = sarvane._week_seconds(times)
+    assert week.shape == (2, 2) and (week == 2048).all()
+    assert sow.tolist() == [[561600.000000001, 561600.000005], [561600.5, 561600.25]]
+
+
+@pytest.mark.parametrize("time, error, words", [
+    ("13/04/2019 12:00", ValueError, r"time at index 0: not an ISO date and time: '13/04/2019 12:00'"),
+    (["2019-04-13T12:00", "noon"], ValueError, r"time at index 1: not an ISO date and time: 'noon'"),
+    ([datetime.date(2019, 4, 13)], TypeError, r"time at index 0: not a time: .* of type date"),
+    ("1980-01-05T23:59:59Z", ValueError, r"1980-01-06"),
+])
+def test_times_that_are_not_times(time, error, words):
+    with pytest.raises(error, match=words):
+        sarvane._week_seconds(time)

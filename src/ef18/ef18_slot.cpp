@@ -73,10 +73,10 @@ int Ef18Slot::load(std::FILE* file, const char* path, int week, ErrorStatus& sta
     const bool sizeKnown = streamSize(file, fileBytes);
     ErrorStatus outcome;
     if (slotType == ef18WideOrbitType) {
-        if (readWideHeader(header, stream) == 0)
-            return 0; // the caller's status keeps what it held
-        rebuildPrnRow();
-        if (header.satCount == 0) {
+        const bool headerRead = readWideHeader(header, stream) == 1;
+        if (headerRead)
+            rebuildPrnRow();
+        if (!headerRead || header.satCount == 0) {
             status = setStatus(outcome, statusFileInconsistent, ef18Prefix, path);
             return 0;
         }

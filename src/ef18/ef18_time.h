@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "ef18_header.h"
-#include "sarvane.h"
+#include "sarvane_gps_time.h"
 #include "week_seconds.h"
 
 // Time arithmetic of the EF18 source. Reciprocals are stored and multiplied.

@@ -52,6 +52,15 @@ int EphEf18File::selectSlotOnMiss(const Gps_Time& t, int week, int day)
     const HeldFiles held = scanHeldFiles(t);
     if (orbitType == ef18HalfDayOrbitType && held.best != -1 && held.bestLeft > halfDayReach)
         return held.best;
+    // A held file that does not answer its own key (a day's stub of its
+    // 24:00 epoch, a half-day near the end of the data, a wide file of
+    // another week than its name's) would otherwise be read again on every
+    // such request: the slot holding it answers as the reload would.
+    const int holding = slotHoldingFileOf(key, held);
+    if (holding != -1) {
+        noteLastLoad(key);
+        return holding;
+    }
 
     // A partly covering half-day file is never the one replaced: it is
     // still the answer when the new file cannot be had.
@@ -103,14 +112,35 @@ EphEf18File::HeldFiles EphEf18File::scanHeldFiles(const Gps_Time& t) const
     return held;
 }
 
+// The slot in use that holds the file a load of the key would open: the
+// same path, formed as the target slot would form it (the names of the
+// orbit types differ, so the path also tells the type); -1 when none does.
+// The target is found without releasing anything.
+int EphEf18File::slotHoldingFileOf(const Ef18Key& key, const HeldFiles& held) const
+{
+    PathBuffer load = slots[held.free != -1 ? held.free : victimSparing(held.best)].pathBuffer;
+    applyDirectory(load);
+    char name[ef18FileNameCapacity];
+    const char* path = load.compose(formatEf18FileName(name, orbitType, key.week, key.day, key.hour));
+    for (int i = 0; i < slotCount; ++i)
+        if (slotInUse[i] != 0 && std::strcmp(slots[i].pathBuffer.path(), path) == 0)
+            return i;
+    return -1;
+}
+
 // The slot reads the files of the current orbit type from the orbit
 // directory; without one it keeps the directory it was last given.
 void EphEf18File::prepareSlot(int target)
 {
     Ef18Slot& slot = slots[target];
     slot.slotType = orbitType;
+    applyDirectory(slot.pathBuffer);
+}
+
+void EphEf18File::applyDirectory(PathBuffer& path) const
+{
     if (orbitPath != nullptr)
-        slot.pathBuffer.setDirectory(orbitPath);
+        path.setDirectory(orbitPath);
 }
 
 // Loads the key's file into the target; failing that, for half-day files
@@ -138,15 +168,23 @@ bool EphEf18File::loadWithHalfDayFallback(int target, const Ef18Key& key, int be
     return !sameAsLastLoad && loadInto(target, before, status);
 }
 
+namespace {
+// The turn goes from slot 3 down to 0 and round again.
+int slotAfter(int i) { return i == 0 ? EphEf18File::slotCount - 1 : i - 1; }
+} // namespace
+
+// The slot next in turn, passing over `spared`.
+int EphEf18File::victimSparing(int spared) const
+{
+    return nextVictim == spared ? slotAfter(nextVictim) : nextVictim;
+}
+
 // Releases the slot next in turn (passing over `spared`) and moves the turn on.
 int EphEf18File::pickTarget(int spared)
 {
-    const auto advance = [this] { nextVictim = nextVictim == 0 ? slotCount - 1 : nextVictim - 1; };
-    if (nextVictim == spared)
-        advance();
-    const int target = nextVictim;
+    const int target = victimSparing(spared);
     releaseSlot(target);
-    advance();
+    nextVictim = slotAfter(target);
     return target;
 }
 
@@ -193,8 +231,13 @@ bool EphEf18File::loadInto(int target, const Ef18Key& key, ErrorStatus& status)
     if (slots[target].openAndLoad(key.week, key.day, key.hour, status) == 0)
         return false;
     slotInUse[target] = 1;
+    noteLastLoad(key);
+    return true;
+}
+
+void EphEf18File::noteLastLoad(const Ef18Key& key)
+{
     lastWeek = key.week;
     lastDay = key.day;
     lastHour = key.hour;
-    return true;
 }

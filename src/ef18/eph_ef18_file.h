@@ -86,8 +86,12 @@ private:
     int selectSlotOnMiss(const Gps_Time& t, int week, int day);
     Ef18Key keyOfRequest(const Gps_Time& t, int week, int day) const;
     HeldFiles scanHeldFiles(const Gps_Time& t) const;
+    int slotHoldingFileOf(const Ef18Key& key, const HeldFiles& held) const;
+    int victimSparing(int spared) const;
     int pickTarget(int spared);
     void prepareSlot(int target);
+    void applyDirectory(PathBuffer& path) const;
+    void noteLastLoad(const Ef18Key& key);
     bool rememberedAsFailed(const Gps_Time& t, const Ef18Key& key, int& entry);
     bool loadWithHalfDayFallback(int target, const Ef18Key& key, int best);
     bool loadInto(int target, const Ef18Key& key, ErrorStatus& status);

@@ -12,6 +12,7 @@
 
 #include "batch_order.h"
 #include "sarvane.h"
+#include "satellite_state.h"
 #include "week_seconds.h"
 
 struct SarvaneHandle {
@@ -78,6 +79,13 @@ ReceptionQuery receptionQuery(int prn, int week, double seconds, double pseudora
     return ReceptionQuery{{prn, week, seconds}, pseudorange, {receiver[0], receiver[1], receiver[2]}};
 }
 
+// The state bits of one query (0 for a week outside 0 to 65535).
+int stateBits(Sarvane& orbits, int prn, int week, double seconds, double* state, double* relativity)
+{
+    Gps_Time t;
+    return gpsTime(week, seconds, t) ? satelliteState(orbits, prn, t, state, relativity) : 0;
+}
+
 // Runs `call` and gives its result, or 0 for an exception, which must not
 // cross into a C caller.
 template <typename Call> int guarded(Call call) noexcept
@@ -123,7 +131,8 @@ void prefetchWrite(const void* p)
 // answered, for answerInTimeOrder: query(i, a) gathers what query i asks
 // and primes its answer a with what a refusal leaves of the caller's
 // outputs; answer answers it into a; deliver(i, done, a) writes the result
-// code and what the query wrote into the caller's outputs; fetch(i) asks
+// code and what the query wrote into the caller's outputs; counted(code)
+// says whether a result code counts as answered; fetch(i) asks
 // for the memory of query i ahead of query and deliver.
 template <int width, int (*call)(Sarvane&, const TimeQuery&, double*)> struct SatelliteBatch {
     using Query = TimeQuery;
@@ -145,7 +154,8 @@ template <int width, int (*call)(Sarvane&, const TimeQuery&, double*)> struct Sa
         prefetchWrite(status + i);
     }
     Query query(int i, Answer&) const { return TimeQuery{prn[i], week[i], seconds[i]}; }
-    static int answer(Sarvane& orbits, const Query& q, Answer& a) { return call(orbits, q, a.values); }
+    int answer(Sarvane& orbits, const Query& q, Answer& a) const { return call(orbits, q, a.values); }
+    static int counted(int code) { return code; }
     void deliver(int i, int done, const Answer& a) const
     {
         status[i] = done;
@@ -192,10 +202,11 @@ struct ReceptionBatch {
         a.sine = a.untouchedSine;
         return receptionQuery(prn[i], week[i], seconds[i], pseudorange[i], receiver + 3 * at(i));
     }
-    static int answer(Sarvane& orbits, const Query& q, Answer& a)
+    int answer(Sarvane& orbits, const Query& q, Answer& a) const
     {
         return call(orbits, q, &a.range, &a.sine, a.values);
     }
+    static int counted(int code) { return code; }
     void deliver(int i, int done, const Answer& a) const
     {
         status[i] = done;
@@ -206,6 +217,58 @@ struct ReceptionBatch {
         } else if (std::memcmp(&a.sine, &a.untouchedSine, sizeof a.sine) != 0) {
             sinElevation[i] = a.sine;
         }
+    }
+};
+
+// The state with each part's availability: the parts written, by the bits of
+// the result code, go to the caller; a query is counted where its position
+// and velocity are given.
+struct StateBatch {
+    using Query = TimeQuery;
+    struct Answer {
+        double state[7];
+        double relativity;
+    };
+    const int* prn;
+    const int* week;
+    const double* seconds;
+    double* state;
+    double* relativity; // null: none asked for
+    int* status;
+
+    void fetch(int i) const
+    {
+        prefetchRead(prn + i);
+        prefetchRead(week + i);
+        prefetchRead(seconds + i);
+        prefetchWrite(state + 7 * at(i));
+        if (relativity != nullptr)
+            prefetchWrite(relativity + i);
+        prefetchWrite(status + i);
+    }
+    Query query(int i, Answer&) const { return TimeQuery{prn[i], week[i], seconds[i]}; }
+    int answer(Sarvane& orbits, const Query& q, Answer& a) const
+    {
+        return stateBits(orbits, q.prn, q.week, q.seconds, a.state,
+                         relativity != nullptr ? &a.relativity : nullptr);
+    }
+    static int counted(int code)
+    {
+        constexpr int motion = SARVANE_STATE_POSITION | SARVANE_STATE_VELOCITY;
+        return (code & motion) == motion ? 1 : 0;
+    }
+    void deliver(int i, int code, const Answer& a) const
+    {
+        status[i] = code;
+        double* out = state + 7 * at(i);
+        if ((code & SARVANE_STATE_POSITION) != 0)
+            copyValues<3>(a.state, out);
+        if ((code & SARVANE_STATE_VELOCITY) != 0)
+            copyValues<3>(a.state + 3, out + 3);
+        if ((code & SARVANE_STATE_CLOCK) != 0)
+            out[6] = a.state[6];
+        if ((code & SARVANE_STATE_RELATIVITY) != 0)
+            relativity[i] = a.relativity;
     }
 };
 
@@ -221,7 +284,7 @@ constexpr int queryBlock = 128;
 // queries and write their results in order even where the batch's order
 // scatters them: in the caller's arrays those reads and writes would each
 // wait for memory, in a gather and a delivery of their own they overlap.
-// Returns the sum of the statuses.
+// Returns how many queries were answered, as Batch::counted counts them.
 template <typename Batch> int answerInTimeOrder(Sarvane& orbits, int n, const Batch& batch)
 {
     BatchTimeOrder order;
@@ -247,8 +310,8 @@ template <typename Batch> int answerInTimeOrder(Sarvane& orbits, int n, const Ba
         for (int k = 0; k < count; ++k) {
             if (k < ahead)
                 batch.fetch(order.index(first + count + k));
-            block[k].done = Batch::answer(orbits, block[k].query, block[k].answer);
-            answered += block[k].done;
+            block[k].done = batch.answer(orbits, block[k].query, block[k].answer);
+            answered += Batch::counted(block[k].done);
         }
         for (int k = 0; k < count; ++k)
             batch.deliver(block[k].index, block[k].done, block[k].answer);
@@ -385,6 +448,16 @@ int SARVANE_CDECL sarvane_xecf7_batch(SarvaneHandle* handle, int n, const int* p
         return answerInTimeOrder(handle->orbits, n,
                                  ReceptionBatch<7, xecf7>{prn, week, seconds, pseudorange, receiver, range,
                                                           sinElevation, state, status});
+    });
+}
+
+int SARVANE_CDECL sarvane_state_batch(SarvaneHandle* handle, int n, const int* prn, const int* week,
+                                      const double* seconds, double* state, double* relativity, int* status)
+{
+    if (n <= 0 || !allGiven(handle, prn, week, seconds, state, status))
+        return 0;
+    return guarded([&] {
+        return answerInTimeOrder(handle->orbits, n, StateBatch{prn, week, seconds, state, relativity, status});
     });
 }
 

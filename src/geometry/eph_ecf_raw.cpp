@@ -4,6 +4,7 @@
 
 #include "all_finite.h"
 #include "earth_rotation.h"
+#include "range_reduction.h"
 #include "speed_of_light.h"
 #include "sum_zyx.h"
 
@@ -20,12 +21,8 @@ constexpr double semiMinorAxis = 6356752.3142;
 // of the ellipsoid normal. a a / (b b) would round to the double below.
 constexpr double normalScale = (semiMajorAxis / semiMinorAxis) * (semiMajorAxis / semiMinorAxis);
 static_assert(normalScale == 1.006739496756587, "(a/b)^2 as the answers were fixed with");
-// Subtracted from the range of PRN 1 to 37.
-constexpr double rangeReduction = 0.886;
 constexpr double sineWhenNotEvaluated = -0.5;
 constexpr double sineWhenUndefined = 1.0;
-
-bool reducedRange(int p) { return p >= 1 && p <= 37; }
 
 bool acceptedByGeometry3(int p)
 {

@@ -1,7 +1,7 @@
 #ifndef SARVANE_EPH_RAW_H
 #define SARVANE_EPH_RAW_H
 
-#include "sarvane.h"
+#include "sarvane_gps_time.h"
 
 // Satellite state at any GPS time. Only the low 8 bits of a PRN select the
 // satellite; the whole value is passed on when a request is forwarded.

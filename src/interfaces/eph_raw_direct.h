@@ -1,7 +1,7 @@
 #ifndef SARVANE_EPH_RAW_DIRECT_H
 #define SARVANE_EPH_RAW_DIRECT_H
 
-#include "sarvane.h"
+#include "sarvane_gps_time.h"
 
 // A source of raw samples at its own epochs. The window start and end name
 // the interval for which the interpolator takes the sample. Objects are

@@ -279,6 +279,59 @@ static void batchFormsMatchTheClass(void)
     }
 }
 
+/* The state batch on files without flags: every part of each available
+ * query, as the class's xsat7 gives it, and the relativistic term; nothing
+ * for the others, nor for a week that does not fit; refusals as the other
+ * batches', with a null relativity array allowed. */
+static void stateBatch(void)
+{
+    const int all = SARVANE_STATE_POSITION | SARVANE_STATE_VELOCITY | SARVANE_STATE_CLOCK;
+    int prn[QUERY_COUNT], week[QUERY_COUNT], status[QUERY_COUNT];
+    double seconds[QUERY_COUNT], got[7 * QUERY_COUNT], want[7 * QUERY_COUNT], terms[QUERY_COUNT];
+    int i, available = 0;
+    SarvaneHandle* h = openHandle();
+    ClassOrbits* c = class_new(4, fixture_directory());
+    if (h == NULL)
+        return;
+    fill(got, 7 * QUERY_COUNT);
+    fill(want, 7 * QUERY_COUNT);
+    fill(terms, QUERY_COUNT);
+    for (i = 0; i < QUERY_COUNT; ++i) {
+        prn[i] = queries[i].prn;
+        week[i] = queries[i].week;
+        seconds[i] = queries[i].seconds;
+        available += queries[i].available;
+        CHECK(class_xsat7(c, prn[i], week[i], seconds[i], want + 7 * i) == queries[i].available);
+    }
+    week[1] = 2048 + 65536;
+    CHECK(sarvane_state_batch(h, QUERY_COUNT, prn, week, seconds, got, terms, status) == available - 1);
+    for (i = 0; i < QUERY_COUNT; ++i) {
+        const int given = i != 1 && queries[i].available;
+        CHECK(status[i] == (given ? all | SARVANE_STATE_RELATIVITY : 0));
+        CHECK(given ? memcmp(got + 7 * i, want + 7 * i, 7 * sizeof *got) == 0 : allUntouched(got + 7 * i, 7));
+        CHECK(given ? terms[i] != untouched && terms[i] < 1e-7 && terms[i] > -1e-7 : allUntouched(terms + i, 1));
+    }
+    week[1] = 2048;
+
+    fill(got, 7 * QUERY_COUNT);
+    memset(status, 0x5A, sizeof status);
+    CHECK(sarvane_state_batch(NULL, QUERY_COUNT, prn, week, seconds, got, NULL, status) == 0);
+    CHECK(sarvane_state_batch(h, QUERY_COUNT, NULL, week, seconds, got, NULL, status) == 0);
+    CHECK(sarvane_state_batch(h, QUERY_COUNT, prn, NULL, seconds, got, NULL, status) == 0);
+    CHECK(sarvane_state_batch(h, QUERY_COUNT, prn, week, NULL, got, NULL, status) == 0);
+    CHECK(sarvane_state_batch(h, QUERY_COUNT, prn, week, seconds, NULL, NULL, status) == 0);
+    CHECK(sarvane_state_batch(h, QUERY_COUNT, prn, week, seconds, got, NULL, NULL) == 0);
+    CHECK(sarvane_state_batch(h, 0, prn, week, seconds, got, NULL, status) == 0);
+    CHECK(sarvane_state_batch(h, -1, prn, week, seconds, got, NULL, status) == 0);
+    CHECK(allUntouched(got, 7 * QUERY_COUNT) && status[0] == 0x5A5A5A5A);
+    CHECK(sarvane_state_batch(h, QUERY_COUNT, prn, week, seconds, got, NULL, status) == available);
+    for (i = 0; i < QUERY_COUNT; ++i)
+        CHECK(status[i] == (queries[i].available ? all : 0));
+    CHECK(memcmp(got, want, sizeof got) == 0);
+    class_free(c);
+    sarvane_free(h);
+}
+
 /* The setters reach the class: the orbit type chooses the files looked for,
  * and a null directory means none. */
 static void settersReachTheClass(void)
@@ -324,7 +377,7 @@ static void exportedNames(void)
         "sarvane_new",         "sarvane_free",        "sarvane_set_orbit_type", "sarvane_set_orbit_path",
         "sarvane_xsat3",       "sarvane_xsat7",       "sarvane_xecf3",          "sarvane_xecf7",
         "sarvane_xsat3_batch", "sarvane_xsat7_batch", "sarvane_xecf3_batch",    "sarvane_xecf7_batch",
-        "sarvane_version"};
+        "sarvane_state_batch", "sarvane_version"};
     HMODULE dll = GetModuleHandleA("sarvane.dll");
     int i;
     CHECK(dll != NULL);
@@ -347,6 +400,7 @@ static const struct Group groups[] = {
     {"refusals", refusals},
     {"single_forms", singleFormsMatchTheClass},
     {"batch_forms", batchFormsMatchTheClass},
+    {"state_batch", stateBatch},
     {"setters", settersReachTheClass},
     {"version", versionMatchesTheHeaders},
 #if defined(_WIN32)

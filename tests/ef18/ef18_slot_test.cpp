@@ -217,7 +217,9 @@ INSTANTIATE_TEST_SUITE_P(
         RejectCase{"wide without satellites", 4, [] { return wideFile(4, {}).bytes(); }, week},
         RejectCase{"wide one byte short", 4, [] { return cut(wideFile().bytes(), 1); }, week},
         RejectCase{"wide header only", 4, [] { return wideFile().headerBytes(); }, week},
-        RejectCase{"wide cut after record 9", 4, [] { return cut(wideFile().headerBytes(), 1000); }, week}),
+        RejectCase{"wide cut after record 9", 4, [] { return cut(wideFile().headerBytes(), 1000); }, week},
+        RejectCase{"wide cut in record 9", 4, [] { return cut(wideFile().headerBytes(), 1320 - 258); }, week},
+        RejectCase{"wide empty", 4, [] { return Ef18Bytes{}; }, week}),
     CaseNameFromWhat());
 
 TEST_F(SlotLoad, WeekOfTheFileIsNotTestedForHalfDaysOrWeek65535)
@@ -238,13 +240,6 @@ TEST_F(SlotLoad, WideFileWithoutEpochsLoadsEmptyRows)
     ASSERT_EQ(load(4, wideFile(0, {1, 2}).bytes()), 1);
     expectLoaded();
     EXPECT_EQ(slot.header.epochCount, 0u);
-}
-
-TEST_F(SlotLoad, WideHeaderUnreadableLeavesTheStatusAlone)
-{
-    EXPECT_EQ(load(4, cut(wideFile().headerBytes(), 1320 - 258)), 0);
-    EXPECT_EQ(slot.rows, nullptr);
-    EXPECT_EQ(status.code, 99);
 }
 
 TEST_F(SlotLoad, MissingFileIsNotFound)

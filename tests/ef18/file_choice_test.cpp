@@ -246,3 +246,44 @@ TEST_F(HalfDayChoice, PartlyCoveringFileIsNeverTheOneReleased)
     EXPECT_FALSE(source.slotLoaded(2));
     EXPECT_EQ(source.victim(), 1);
 }
+
+// A held file that does not answer its own key (here a stub of one epoch,
+// as a day converted alone writes its next day's 00:00) answers a request
+// of that key without being read again: nothing opened, prepared or
+// released, the turn where it was.
+TEST_F(DailyChoice, HeldFileOfTheKeyAnswersWithoutBeingReadAgain)
+{
+    for (int day = 0; day < 3; ++day)
+        put(file(W, day * 86400.0, 96), W, day);
+    put(file(W, 4 * 86400.0, 1), W, 4);
+    for (int day = 0; day < 3; ++day)
+        ASSERT_EQ(source.selectSlot(at(day * 86400.0), W, day), 3 - day);
+    ASSERT_EQ(source.selectSlot(at(4 * 86400.0), W, 4), 0);
+    ASSERT_EQ(source.victim(), 3);
+    for (double s : {4 * 86400.0, 4 * 86400.0 + 900.0, 5 * 86400.0 - 1.0})
+        EXPECT_EQ(opensDuring([&] { EXPECT_EQ(source.selectSlot(at(s), W, 4), 0); }), 0u) << s;
+    EXPECT_EQ(source.victim(), 3);
+    EXPECT_EQ(slotWeeks(), (std::vector<int>{W, W, W, W}));
+    EXPECT_EQ(source.slotAt(3).header.weekSeconds, 0.0);
+
+    // Another directory's file of the same name is another file.
+    Ef18Files other(2);
+    other.put(other.file(W, 4 * 86400.0, 1), W, 4);
+    source.setOrbitPath(other.dir.path().c_str());
+    EXPECT_EQ(opensDuring([&] { EXPECT_EQ(source.selectSlot(at(4 * 86400.0), W, 4), 3); }), 1u);
+}
+
+// Answering from the held file of the key makes it the last load, as a
+// load would: the half-day before is then not tried again.
+TEST_F(HalfDayChoice, HeldFileOfTheKeyBecomesTheLastLoad)
+{
+    putHalfDay(1300, 0, 0, 10800.0, 20000.0);
+    putHalfDay(1300, 2, 0, 2 * 86400.0 + 10800.0, 2 * 86400.0 + 20000.0);
+    ASSERT_EQ(source.selectSlot(at(10800.0), 0, 0), 3);
+    ASSERT_EQ(source.selectSlot(at(2 * 86400.0 + 10800.0), 0, 0), 2);
+    // 20000 s: key 1300/0/0, whose file is held and reaches 0 s beyond.
+    EXPECT_EQ(opensDuring([&] { EXPECT_EQ(source.selectSlot(at(20000.0), 0, 0), 3); }), 0u);
+    EXPECT_FALSE(source.slotLoaded(1));
+    // 54000 s: 1300/0/12 is missing, and the half-day before is the last load.
+    EXPECT_EQ(opensDuring([&] { EXPECT_EQ(source.selectSlot(at(54000.0), 0, 0), -1); }), 1u);
+}

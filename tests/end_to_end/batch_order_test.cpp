@@ -81,7 +81,9 @@ struct Results {
     explicit Results(std::size_t n) : status(n, -1), out(9 * n, -7.0) {}
 };
 
-constexpr int forms = 4; // xsat3, xsat7, xecf3, xecf7
+constexpr int forms = 5; // xsat3, xsat7, xecf3, xecf7, the state with its parts' availability
+constexpr int stateForm = 4;
+constexpr int motion = SARVANE_STATE_POSITION | SARVANE_STATE_VELOCITY;
 
 Results batchAnswers(int form, int orbitType, const Batch& b)
 {
@@ -105,19 +107,25 @@ Results batchAnswers(int form, int orbitType, const Batch& b)
             sarvane_xecf3_batch(h, n, b.prn.data(), b.week.data(), b.seconds.data(), b.pseudorange.data(),
                                 b.receiver.data(), range.data(), sine.data(), state.data(), r.status.data());
         break;
-    default:
+    case 3:
         answered =
             sarvane_xecf7_batch(h, n, b.prn.data(), b.week.data(), b.seconds.data(), b.pseudorange.data(),
                                 b.receiver.data(), range.data(), sine.data(), state.data(), r.status.data());
+        break;
+    default:
+        answered = sarvane_state_batch(h, n, b.prn.data(), b.week.data(), b.seconds.data(), state.data(),
+                                       nullptr, r.status.data());
     }
     sarvane_free(h);
-    const int width = form % 2 == 0 ? 3 : 7;
+    const int width = form % 2 == 0 && form != stateForm ? 3 : 7;
     for (std::size_t i = 0; i < b.size(); ++i) {
         std::copy_n(&state[width * i], width, &r.out[9 * i]);
         r.out[9 * i + 7] = range[i];
         r.out[9 * i + 8] = sine[i];
     }
-    EXPECT_EQ(answered, std::accumulate(r.status.begin(), r.status.end(), 0));
+    EXPECT_EQ(answered, form == stateForm ? std::count_if(r.status.begin(), r.status.end(),
+                                                          [](int s) { return (s & motion) == motion; })
+                                          : std::accumulate(r.status.begin(), r.status.end(), 0));
     return r;
 }
 
@@ -145,8 +153,15 @@ Results oneByOne(int form, int orbitType, const Batch& b, const std::vector<std:
         case 2:
             r.status[i] = orbits.xecf3(b.pseudorange[i], receiver, b.prn[i], t, out[7], out[8], out);
             break;
-        default:
+        case 3:
             r.status[i] = orbits.xecf7(b.pseudorange[i], receiver, b.prn[i], t, out[7], out[8], out);
+            break;
+        default:
+            // The ten days hold no flagged clock: every state has all its
+            // parts or none.
+            r.status[i] = orbits.xsat7(b.prn[i], t, out) != 0
+                              ? SARVANE_STATE_POSITION | SARVANE_STATE_VELOCITY | SARVANE_STATE_CLOCK
+                              : 0;
         }
     }
     return r;

@@ -4,7 +4,9 @@
 // clock, while its positions stay available; a window that needs the
 // missing position refuses everything. Every answer given is the one of
 // the unflagged files, bit for bit.
+#include <algorithm>
 #include <cstring>
+#include <memory>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -232,3 +234,67 @@ TEST_P(FlaggedSamples, CInterfaceFollows)
 }
 
 INSTANTIATE_TEST_SUITE_P(OrbitTypes, FlaggedSamples, ::testing::Values(0, 1, 2, 3, 4));
+
+// The state batch gives position and velocity where only the clock is
+// flagged, each part as the unflagged files' xsat7 gives it, bit for bit,
+// and the relativistic term of that position and velocity.
+TEST_P(FlaggedSamples, StateBatchWithholdsOnlyTheFlaggedPart)
+{
+    constexpr int all = SARVANE_STATE_POSITION | SARVANE_STATE_VELOCITY | SARVANE_STATE_CLOCK;
+    constexpr int motion = SARVANE_STATE_POSITION | SARVANE_STATE_VELOCITY;
+    constexpr int relativity = SARVANE_STATE_RELATIVITY;
+    const struct {
+        int prn;
+        double seconds;
+        int bits;
+    } table[] = {
+        {clockPrn, flaggedClock - 1800.0, all | relativity}, {clockPrn, flaggedClock - 900.0, motion | relativity},
+        {clockPrn, flaggedClock, motion | relativity},        {clockPrn, flaggedClock + 899.5, motion | relativity},
+        {clockPrn, flaggedClock + 900.01, all | relativity}, {positionPrn, flaggedPosition, 0},
+        {positionPrn, flaggedPosition - 7200.5, all | relativity},
+        {clockPrn, flaggedClock + 2 * 86400.0, 0}, // beyond the data
+    };
+    constexpr int n = sizeof table / sizeof table[0];
+    int prns[n], weeks[n], status[n];
+    double seconds[n], states[7 * n], terms[n];
+    for (int i = 0; i < n; ++i) {
+        prns[i] = table[i].prn;
+        weeks[i] = week;
+        seconds[i] = table[i].seconds;
+    }
+    std::fill(states, states + 7 * n, sentinel);
+    std::fill(terms, terms + n, sentinel);
+    SarvaneHandle* h = sarvane_new(GetParam());
+    ASSERT_NE(h, nullptr);
+    ASSERT_EQ(sarvane_set_orbit_path(h, flaggedDays(GetParam()).c_str()), 1);
+    EXPECT_EQ(sarvane_state_batch(h, n, prns, weeks, seconds, states, terms, status), 6);
+
+    const std::unique_ptr<Sarvane> clean = facadeOn(GetParam());
+    for (int i = 0; i < n; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(status[i], table[i].bits);
+        double want[7];
+        std::fill(want, want + 7, sentinel);
+        if (table[i].bits != 0) {
+            ASSERT_EQ(clean->xsat7(prns[i], Gps_Time{seconds[i], week}, want), 1);
+        }
+        if ((table[i].bits & SARVANE_STATE_CLOCK) == 0)
+            want[6] = sentinel;
+        const double* got = states + 7 * i;
+        EXPECT_EQ(std::memcmp(got, want, sizeof want), 0);
+        // -2 r.v / c^2, summed z, y, x.
+        constexpr double c = 299792458.0;
+        const double term = table[i].bits != 0
+                                ? ((want[5] * want[2] + want[4] * want[1]) + want[3] * want[0]) * (-2 / (c * c))
+                                : sentinel;
+        EXPECT_EQ(std::memcmp(&terms[i], &term, sizeof term), 0) << terms[i] << " " << term;
+    }
+
+    // Without the relativity array nothing of it is computed or reported.
+    std::fill(states, states + 7 * n, sentinel);
+    int plain[n];
+    EXPECT_EQ(sarvane_state_batch(h, n, prns, weeks, seconds, states, nullptr, plain), 6);
+    for (int i = 0; i < n; ++i)
+        EXPECT_EQ(plain[i], status[i] & ~relativity) << i;
+    sarvane_free(h);
+}

@@ -224,7 +224,9 @@ private:
                 readPositionLine();
             else if (startsWith(line, "EOF"))
                 end = true;
-            else if (line[0] != 'V' && !startsWith(line, "EP") && !startsWith(line, "EV"))
+            else if (line[0] == 'V')
+                ++file.velocityRecords;
+            else if (!startsWith(line, "EP") && !startsWith(line, "EV"))
                 throw error("unexpected line: " + quoted(line.substr(0, 20)));
         } while (!end && nextLine());
         if (!end)
@@ -376,6 +378,12 @@ private:
 };
 
 } // namespace
+
+bool looksLikeSp3Text(const unsigned char* bytes, std::size_t size)
+{
+    return size >= 3 && bytes[0] == '#' && bytes[1] >= 'a' && bytes[1] <= 'd' &&
+           (bytes[2] == 'P' || bytes[2] == 'V');
+}
 
 std::string gpsSatelliteName(int prn) { return SatelliteId{gps, prn}.text(); }
 

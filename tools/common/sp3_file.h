@@ -1,6 +1,7 @@
 #ifndef SARVANE_SP3_FILE_H
 #define SARVANE_SP3_FILE_H
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -41,8 +42,13 @@ struct Sp3File {
     std::int8_t accuracy[sp3MaxPrn + 1] = {};   // the header's accuracy code, by PRN
     std::vector<std::string> skippedSatellites; // listed satellites of other systems ("R05")
     long skippedRecords = 0;
+    long velocityRecords = 0; // V lines, of every system: read past, not kept
     std::vector<Sp3Epoch> epochs;
 };
+
+// Whether bytes begin as an SP3 file's first line does: '#', a version
+// letter a to d, and P or V.
+bool looksLikeSp3Text(const unsigned char* bytes, std::size_t size);
 
 // "G05" for PRN 5.
 std::string gpsSatelliteName(int prn);

@@ -1,6 +1,7 @@
 #include "topocentric.h"
 
 #include <cmath>
+#include <cstdio>
 
 namespace {
 
@@ -66,4 +67,17 @@ LookAngles lookAngles(const double receiver[3], const double satellite[3])
         azimuth += 360.0;
     a.azimuth = azimuth < 360.0 ? azimuth : 0.0; // -tiny + 360 rounds to 360
     return a;
+}
+
+std::string receiverRadiusFault(const double xyz[3])
+{
+    const double radius = std::sqrt(xyz[0] * xyz[0] + xyz[1] * xyz[1] + xyz[2] * xyz[2]);
+    if (!(radius < minimumReceiverRadius))
+        return {};
+    char text[256];
+    std::snprintf(text, sizeof text,
+                  "the receiver %.10g, %.10g, %.10g lies %.1f km from the Earth's centre, closer than %.0f km: "
+                  "give X, Y, Z in metres, not kilometres",
+                  xyz[0], xyz[1], xyz[2], radius / 1000.0, minimumReceiverRadius / 1000.0);
+    return text;
 }

@@ -1,5 +1,6 @@
 #include "batch_input.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -8,6 +9,7 @@
 #include "gps_time.h"
 #include "leap_seconds.h"
 #include "tool_error.h"
+#include "topocentric.h"
 
 namespace {
 
@@ -31,6 +33,32 @@ std::vector<std::string> splitFields(const std::string& line)
     return fields;
 }
 
+// The next line of `in` without its '\n', of which at most
+// maxBatchLineBytes bytes are kept in `line`; `length` is the whole line's.
+// False at the end of the input. Reads the stream buffer directly: an
+// over-long line is skipped without being held.
+bool readBoundedLine(std::istream& in, std::string& line, std::uint64_t& length)
+{
+    using Traits = std::istream::traits_type;
+    line.clear();
+    length = 0;
+    std::streambuf* buffer = in.rdbuf();
+    bool any = false;
+    for (;;) {
+        const Traits::int_type c = buffer->sbumpc();
+        if (Traits::eq_int_type(c, Traits::eof())) {
+            in.setstate(std::ios::eofbit);
+            return any;
+        }
+        any = true;
+        if (Traits::to_char_type(c) == '\n')
+            return true;
+        if (line.size() < maxBatchLineBytes)
+            line.push_back(Traits::to_char_type(c));
+        ++length;
+    }
+}
+
 bool parseFinite(const std::string& text, double& value)
 {
     return parseNumber(text, value) && std::isfinite(value);
@@ -39,6 +67,20 @@ bool parseFinite(const std::string& text, double& value)
 constexpr const char* formsText = "expected prn,week,sow or prn,time, optionally followed by x,y,z,pseudorange";
 
 } // namespace
+
+std::string quotedExcerpt(const std::string& text, std::uint64_t length)
+{
+    if (length <= maxQuotedBytes && text.size() == length)
+        return "'" + text + "'";
+    const auto continuation = [&](std::size_t at) {
+        return (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80;
+    };
+    std::size_t cut = std::min(text.size(), maxQuotedBytes);
+    // A UTF-8 character has at most three bytes after its first.
+    for (int k = 0; k < 3 && cut > 0 && cut < text.size() && continuation(cut); ++k)
+        --cut;
+    return "'" + text.substr(0, cut) + "...' of " + std::to_string(length) + " bytes";
+}
 
 bool parseNumber(const std::string& text, double& value)
 {
@@ -64,12 +106,12 @@ bool parseTimeText(const std::string& text, bool utc, Gps_Time& t, std::string& 
 {
     CalendarTime c;
     if (!parseIsoTime(text, c)) {
-        fault = "bad time '" + text + "' (YYYY-MM-DDTHH:MM:SS, years 1980 to 2999)";
+        fault = "bad time " + quotedExcerpt(text) + " (YYYY-MM-DDTHH:MM:SS, years 1980 to 2999)";
         return false;
     }
     const GpsTicks given = gpsTicksFromCalendar(c);
     if (given < 0) {
-        fault = "time '" + text + "' is before the GPS epoch, 1980-01-06";
+        fault = "time " + quotedExcerpt(text) + " is before the GPS epoch, 1980-01-06";
         return false;
     }
     const GpsTicks ticks = utc ? gpsFromUtc(given) : given;
@@ -91,10 +133,29 @@ bool BatchReader::readBlock(std::size_t count, std::vector<BatchLine>& lines)
 {
     lines.clear();
     std::string line;
-    while (lines.size() < count && std::getline(in, line)) {
+    std::uint64_t length = 0;
+    while (lines.size() < count) {
+        try {
+            if (!readBoundedLine(in, line, length))
+                break;
+        } catch (const std::exception&) { // the stream buffer's read error
+            throw errorIn(sourceName, "read error");
+        }
         ++lineNumber;
         const std::string text = trim(line);
-        if (text.empty() || text[0] == '#' || (lineNumber == 1 && text.rfind("prn", 0) == 0))
+        if (!text.empty() && text[0] == '#')
+            continue;
+        if (length > maxBatchLineBytes) {
+            BatchLine b;
+            b.lineNumber = lineNumber;
+            b.error = errorAt(sourceName, lineNumber,
+                              "a line longer than " + std::to_string(maxBatchLineBytes) +
+                                  " bytes: " + quotedExcerpt(line, length))
+                          .what();
+            lines.push_back(std::move(b));
+            continue;
+        }
+        if (text.empty() || (lineNumber == 1 && text.rfind("prn", 0) == 0))
             continue;
         lines.push_back(parse(text));
     }
@@ -128,7 +189,7 @@ BatchLine BatchReader::parse(const std::string& text)
     OrbitQuery& q = b.query;
     long prn = 0;
     if (!parseInteger(f[0], prn) || prn < 1 || prn > 64)
-        return fail("bad PRN '" + f[0] + "' (1 to 64)");
+        return fail("bad PRN " + quotedExcerpt(f[0]) + " (1 to 64)");
     q.prn = static_cast<int>(prn);
     if (iso) {
         std::string fault;
@@ -137,18 +198,21 @@ BatchLine BatchReader::parse(const std::string& text)
     } else {
         long week = 0;
         if (!parseInteger(f[1], week) || week < 0 || week > 65535)
-            return fail("bad GPS week '" + f[1] + "' (0 to 65535)");
+            return fail("bad GPS week " + quotedExcerpt(f[1]) + " (0 to 65535)");
         if (!parseFinite(f[2], q.t.seconds))
-            return fail("bad seconds of week '" + f[2] + "'");
+            return fail("bad seconds of week " + quotedExcerpt(f[2]));
         q.t.week = static_cast<std::uint16_t>(week);
     }
     if (n > timeFields + 1) {
         q.geometry = true;
         for (int k = 0; k < 3; ++k)
             if (!parseFinite(f[timeFields + 1 + k], q.receiver[k]))
-                return fail("bad receiver coordinate '" + f[timeFields + 1 + k] + "'");
+                return fail("bad receiver coordinate " + quotedExcerpt(f[timeFields + 1 + k]));
         if (!parseFinite(f[timeFields + 4], q.pseudorange))
-            return fail("bad pseudorange '" + f[timeFields + 4] + "'");
+            return fail("bad pseudorange " + quotedExcerpt(f[timeFields + 4]));
+        const std::string fault = receiverRadiusFault(q.receiver);
+        if (!fault.empty())
+            return fail(fault);
     } else if (haveReceiver) {
         q.geometry = true;
         std::copy(receiver, receiver + 3, q.receiver);

@@ -1,6 +1,7 @@
 #ifndef SARVANE_BATCH_INPUT_H
 #define SARVANE_BATCH_INPUT_H
 
+#include <cstdint>
 #include <istream>
 #include <string>
 #include <vector>
@@ -15,12 +16,21 @@ struct BatchLine {
     std::string error; // "source:line: fault" when not ok
 };
 
+// The most bytes a batch line may hold: longer lines are lines in error,
+// of which only this much is read into memory.
+constexpr std::size_t maxBatchLineBytes = 4096;
+// The most bytes of a field or line that an error message quotes.
+constexpr std::size_t maxQuotedBytes = 40;
+
 // Reads CSV query lines in blocks. A line is "prn,week,sow" or "prn,time"
 // (an ISO date and time, see parseTimeText), and for the receiver geometry
 // the same followed by "x,y,z,pseudorange". Empty lines and lines starting
 // with '#' are skipped; a first line starting with "prn" is a header. Every
 // other line is a query: a malformed one (also a line of another form than
-// the first query line) comes back as a line in error, and reading goes on.
+// the first query line, or one longer than maxBatchLineBytes) comes back as
+// a line in error, and reading goes on. Memory does not depend on the
+// input: a line is held up to maxBatchLineBytes, and an error message
+// quotes at most maxQuotedBytes of what it names.
 class BatchReader {
 public:
     // utc: the ISO times of the lines are UTC, else GPS time. receiver: when
@@ -51,6 +61,12 @@ private:
     long lineNumber = 0;
     int firstForm = -1; // field count of the first query line, -1 before it
 };
+
+// `text` quoted for a message: whole when it has at most maxQuotedBytes
+// bytes, else its start (never cut inside a UTF-8 character) and its length,
+// as in "'5,2048,xxxx...' of 1048583 bytes".
+std::string quotedExcerpt(const std::string& text, std::uint64_t length);
+inline std::string quotedExcerpt(const std::string& text) { return quotedExcerpt(text, text.size()); }
 
 // A number that fills the whole text; false otherwise.
 bool parseNumber(const std::string& text, double& value);

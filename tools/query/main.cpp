@@ -7,6 +7,7 @@
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <sstream>
 
 #include "batch_input.h"
 #include "gps_time.h"
@@ -65,6 +66,14 @@ const CLI::Validator isoTime(
 double secondsFromTo(const Gps_Time& from, const Gps_Time& to)
 {
     return static_cast<double>(to.week - from.week) * 604800.0 + (to.seconds - from.seconds);
+}
+
+// "week 2048, 300000 s", as the messages on standard error name a time.
+std::string describeTime(const Gps_Time& t)
+{
+    std::ostringstream text;
+    text << "week " << t.week << ", " << t.seconds << " s";
+    return text.str();
 }
 
 std::unique_ptr<SarvaneHandle, void (*)(SarvaneHandle*)> openOrbits(const Options& o)
@@ -165,8 +174,8 @@ int runSingle(Options& o, const OrbitQuery& q)
     writer.finish();
     if (answers[0].available())
         return 0;
-    std::cerr << "sarvane-query: PRN " << q.prn << " at week " << q.t.week << ", " << q.t.seconds
-              << " s is not available (" << answers[0].reason << "): " << answers[0].note;
+    std::cerr << "sarvane-query: PRN " << q.prn << " at " << describeTime(q.t) << " is not available ("
+              << answers[0].reason << "): " << answers[0].note;
     const std::string file = fileForRequest(o.orbitType, q.t);
     if (!file.empty())
         std::cerr << "; it is answered from " << o.dir << "/" << file;
@@ -181,14 +190,36 @@ int runVisible(Options& o, const Gps_Time& start, const Gps_Time& end)
     ResultWriter writer(std::cout, o.output);
     const double span = secondsFromTo(start, end);
     const double every = o.every.value_or(1.0);
+    long epochs = 0, withoutData = 0;
+    VisibleRow firstWithout;
     for (long k = 0; k * every <= span; ++k) {
         const Gps_Time t{start.seconds + k * every, start.week};
-        for (const VisibleRow& row : visibleSatellites(orbits.get(), finder, o.receiver.data(), t, o.mask))
+        ++epochs;
+        const VisibleSky sky = visibleSatellites(orbits.get(), finder, o.receiver.data(), t, o.mask);
+        for (const VisibleRow& row : sky.rows)
             writer.add(row);
+        if (sky.evaluated == 0) {
+            const RefusalReason why = emptySkyReason(finder, t);
+            VisibleRow none;
+            none.status = AnswerStatus::unavailable;
+            none.t = t;
+            none.reason = why.code();
+            none.note = why.words;
+            writer.add(none);
+            if (withoutData++ == 0)
+                firstWithout = none;
+        }
         writer.flush();
     }
     writer.finish();
-    return 0;
+    if (withoutData == 0)
+        return 0;
+    std::cerr << "sarvane-query: no satellite is available at " << describeTime(firstWithout.t) << " ("
+              << firstWithout.reason << "): " << firstWithout.note;
+    if (epochs > 1)
+        std::cerr << " (" << withoutData << " of " << epochs << " epochs without data)";
+    std::cerr << '\n';
+    return 1;
 }
 
 } // namespace
@@ -249,8 +280,8 @@ int main(int argc, char** argv)
         ->capture_default_str();
     app.add_flag("--hex", o.output.hex, "print numbers as exact hexadecimal floats");
     addVersionFlag(app);
-    app.footer("Exit status: 0 success, 1 failure (a single query not available, or a batch line in\n"
-               "error), 2 bad usage.");
+    app.footer("Exit status: 0 success, 1 failure (a single query not available, a batch line in\n"
+               "error, or --visible without data at an epoch), 2 bad usage.");
     receiver->excludes(lat)->excludes(lon)->excludes(height);
     lat->needs(lon);
     lon->needs(lat);
@@ -265,6 +296,11 @@ int main(int argc, char** argv)
     try {
         app.parse(argc, argv);
         const bool hasReceiver = receiver->count() > 0 || lat->count() > 0;
+        if (receiver->count() > 0) {
+            const std::string fault = receiverRadiusFault(o.receiver.data());
+            if (!fault.empty())
+                throw CLI::ValidationError("--receiver", fault);
+        }
         if (utc->count() > 0 && time->count() == 0 && batch->count() == 0)
             throw CLI::ValidationError("--utc reads the dates of --time or --batch: give one");
         if (visible->count() > 0) {

@@ -37,10 +37,44 @@ std::string csvField(const std::string& text)
 
 } // namespace
 
+namespace {
+
+// The length of the well-formed UTF-8 character at text[at] (RFC 3629: no
+// overlong forms, no surrogates, nothing above U+10FFFF); 0 when the bytes
+// there are none.
+std::size_t utf8Length(const std::string& text, std::size_t at)
+{
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = byte(at);
+    std::size_t length = 0;
+    unsigned char low = 0x80, high = 0xBF; // the range of the second byte
+    if (lead >= 0xC2 && lead <= 0xDF)
+        length = 2;
+    else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        low = lead == 0xE0 ? 0xA0 : 0x80;
+        high = lead == 0xED ? 0x9F : 0xBF;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        low = lead == 0xF0 ? 0x90 : 0x80;
+        high = lead == 0xF4 ? 0x8F : 0xBF;
+    } else
+        return 0;
+    if (text.size() - at < length || byte(at + 1) < low || byte(at + 1) > high)
+        return 0;
+    for (std::size_t i = 2; i < length; ++i)
+        if ((byte(at + i) & 0xC0) != 0x80)
+            return 0;
+    return length;
+}
+
+} // namespace
+
 std::string jsonString(const std::string& text)
 {
     std::string s = "\"";
-    for (const unsigned char c : text) {
+    for (std::size_t at = 0; at < text.size();) {
+        const unsigned char c = static_cast<unsigned char>(text[at]);
         if (c == '"' || c == '\\') {
             s += '\\';
             s += static_cast<char>(c);
@@ -48,9 +82,22 @@ std::string jsonString(const std::string& text)
             char escape[8];
             std::snprintf(escape, sizeof escape, "\\u%04x", c);
             s += escape;
+        } else if (c >= 0x80) {
+            // JSON is UTF-8: a byte that starts no character (input echoed
+            // from a line in error) becomes U+FFFD, the replacement character.
+            const std::size_t length = utf8Length(text, at);
+            if (length == 0) {
+                s += "\\ufffd";
+                ++at;
+                continue;
+            }
+            s.append(text, at, length);
+            at += length;
+            continue;
         } else {
             s += static_cast<char>(c);
         }
+        ++at;
     }
     return s + "\"";
 }
@@ -159,15 +206,20 @@ void ResultWriter::add(const OrbitQuery& q, const OrbitAnswer& a)
 
 void ResultWriter::add(const VisibleRow& r)
 {
-    std::vector<std::string> cells = {std::to_string(r.prn)};
+    const bool available = r.status == AnswerStatus::ok;
+    std::vector<std::string> cells = {available ? std::to_string(r.prn) : ""};
     for (std::string& c : timeCells(r.t, true))
         cells.push_back(std::move(c));
-    cells.push_back("ok");
-    cells.push_back(number(r.azimuth, 4));
-    cells.push_back(number(r.elevation, 4));
-    cells.push_back(number(r.range, 4));
-    for (double v : r.pos)
-        cells.push_back(number(v, 4));
+    cells.push_back(statusText(r.status));
+    if (available) {
+        cells.push_back(number(r.azimuth, 4));
+        cells.push_back(number(r.elevation, 4));
+        cells.push_back(number(r.range, 4));
+        for (double v : r.pos)
+            cells.push_back(number(v, 4));
+    } else {
+        cells.insert(cells.end(), 6, "");
+    }
     cells.push_back(r.reason);
     cells.push_back(r.note);
     addRow(std::move(cells));
@@ -220,8 +272,7 @@ void ResultWriter::writeTable()
             text += (i ? "  " : "") +
                     (numeric[i] ? std::string(pad, ' ') + cells[i] : cells[i] + std::string(pad, ' '));
         }
-        while (!text.empty() && text.back() == ' ')
-            text.pop_back();
+        text.erase(text.find_last_not_of(' ') + 1);
         out << text << '\n';
     };
     if (!headerWritten)

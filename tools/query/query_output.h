@@ -25,7 +25,10 @@ struct OutputOptions {
 
 // A satellite seen from a receiver at one time: where it stands and the
 // Earth-fixed position that it was computed from.
+// An epoch at which no satellite could be evaluated is one unavailable row
+// without a satellite, with the reason.
 struct VisibleRow {
+    AnswerStatus status = AnswerStatus::ok;
     int prn = 0;
     Gps_Time t{0.0, 0};
     double azimuth = 0.0;   // degrees from north through east

@@ -158,12 +158,10 @@ const RefusalFinder::FileLook& RefusalFinder::look(const std::string& name, int 
     status.clear();
     // The loader's message names the file as it is given here: by name.
     if (slot.load(file, name.c_str(), week, status) == 0) {
-        const std::string message =
-            status.code == statusNoError ? "the header cannot be read" : formatStatusMessage(status);
         found = {false,
                  Refusal::fileRejected,
-                 name + " is rejected by the loader (status " + std::to_string(status.code) + ": " + message +
-                     ")",
+                 name + " is rejected by the loader (status " + std::to_string(status.code) + ": " +
+                     formatStatusMessage(status) + ")",
                  {}};
         return found;
     }

@@ -17,7 +17,20 @@
 // elevation and range are lookAngles from the receiver to that position.
 // A satellite that xsat3 serves but xecf3 refuses (a flagged clock) is
 // listed from its xsat3 position at t, with the reason of the refusal.
-std::vector<VisibleRow> visibleSatellites(SarvaneHandle* orbits, RefusalFinder& reasons,
-                                          const double receiver[3], const Gps_Time& t, double mask);
+//
+// `evaluated` counts the satellites that xsat3 serves at t, above the mask
+// or not: when it is 0 there are no data at t, which an empty list of rows
+// alone would not tell from a sky with nothing above the mask.
+struct VisibleSky {
+    std::vector<VisibleRow> rows;
+    int evaluated = 0;
+};
+VisibleSky visibleSatellites(SarvaneHandle* orbits, RefusalFinder& reasons, const double receiver[3],
+                             const Gps_Time& t, double mask);
+
+// Why no satellite could be evaluated at t: the reason of the first
+// satellite (in PRN order) that the file looked for does not simply leave
+// out, as a single xsat3 query of it would be told.
+RefusalReason emptySkyReason(RefusalFinder& reasons, const Gps_Time& t);
 
 #endif

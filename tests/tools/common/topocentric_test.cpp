@@ -124,3 +124,26 @@ TEST(Topocentric, AzimuthStaysBelow360)
     EXPECT_GE(l.azimuth, 0.0);
     EXPECT_LT(l.azimuth, 360.0);
 }
+
+// Receivers closer to the geocentre than 6,000 km are refused (a position
+// in kilometres above all), with the one message that suggests metres.
+TEST(Topocentric, AReceiverInKilometresIsRefused)
+{
+    for (const Station& s : stations)
+        EXPECT_EQ(receiverRadiusFault(s.xyz), "") << s.name;
+    const double pole[3] = {0.0, 0.0, -b}, edge[3] = {0.0, minimumReceiverRadius, 0.0};
+    EXPECT_EQ(receiverRadiusFault(pole), "");
+    EXPECT_EQ(receiverRadiusFault(edge), "");
+    const double nan = std::nan("");
+    const double notANumber[3] = {nan, nan, nan};
+    EXPECT_EQ(receiverRadiusFault(notANumber), ""); // left to the caller's check of numbers
+
+    const double kilometres[3] = {4075.5804, 931.8539, 4801.5682};
+    EXPECT_EQ(receiverRadiusFault(kilometres),
+              "the receiver 4075.5804, 931.8539, 4801.5682 lies 6.4 km from the Earth's centre, closer than "
+              "6000 km: give X, Y, Z in metres, not kilometres");
+    const double centre[3] = {0.0, 0.0, 0.0};
+    EXPECT_NE(receiverRadiusFault(centre), "");
+    const double justInside[3] = {0.0, std::nextafter(minimumReceiverRadius, 0.0), 0.0};
+    EXPECT_NE(receiverRadiusFault(justInside), "");
+}

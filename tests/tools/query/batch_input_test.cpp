@@ -35,14 +35,14 @@ TEST(Batch, ReadsEveryFormAndSkipsCommentsAndTheHeader)
     EXPECT_EQ(q[2].query.t.seconds, 4 * 86400.0 + 43200.0);
 
     const auto g = readAll("5,2048,530000,4075580.4,931853.9,4801568.2,2.2e7\n"
-                           "5,2019-04-11T12:00:00.25,1,2,3,2.1e7\n");
+                           "5,2019-04-11T12:00:00.25,-3950071.7,2522415.3,-4311638.3,2.1e7\n");
     ASSERT_EQ(g.size(), 2u);
     EXPECT_TRUE(g[0].query.geometry);
     EXPECT_EQ(g[0].query.receiver[2], 4801568.2);
     EXPECT_EQ(g[0].query.pseudorange, 2.2e7);
     EXPECT_TRUE(g[1].ok) << g[1].error;
     EXPECT_EQ(g[1].query.t.seconds, 4 * 86400.0 + 43200.25);
-    EXPECT_EQ(g[1].query.receiver[0], 1.0);
+    EXPECT_EQ(g[1].query.receiver[0], -3950071.7);
     EXPECT_EQ(g[1].query.pseudorange, 2.1e7);
 }
 
@@ -60,13 +60,13 @@ TEST(Batch, UtcTimesAreShiftedByTheLeapSeconds)
 TEST(Batch, ACommandLineReceiverCompletesLinesWithoutOne)
 {
     const double receiver[3] = {1.0, 2.0, 3.0};
-    const auto q = readAll("5,2048,1\n6,2048,2,4,5,6,7\n", 4096, false, receiver);
+    const auto q = readAll("5,2048,1\n6,2048,2,4e6,5e6,6e6,7\n", 4096, false, receiver);
     ASSERT_EQ(q.size(), 2u);
     EXPECT_TRUE(q[0].query.geometry);
     EXPECT_EQ(q[0].query.receiver[2], 3.0);
     EXPECT_EQ(q[0].query.pseudorange, 2.2e7);
     EXPECT_TRUE(q[1].ok);
-    EXPECT_EQ(q[1].query.receiver[2], 6.0);
+    EXPECT_EQ(q[1].query.receiver[2], 6e6);
     EXPECT_EQ(q[1].query.pseudorange, 7.0);
 }
 
@@ -125,7 +125,15 @@ TEST(Batch, MalformedLinesAreErrorsAndReadingGoesOn)
           Case{"5,2048,1,1,nan,3,4", "q.csv:2: bad receiver coordinate 'nan'"},
           Case{"5,2048,1,1,2,3,", "q.csv:2: bad pseudorange ''"},
           Case{"5,2048,1,1,2,3,inf", "q.csv:2: bad pseudorange 'inf'"},
-          Case{"5,2048,1", "q.csv:2: no receiver and pseudorange, unlike the first query line"}}) {
+          Case{"5,2048,1", "q.csv:2: no receiver and pseudorange, unlike the first query line"},
+          // Kilometres for metres, and a point inside the Earth.
+          Case{"5,2048,1,4075.5804,931.8539,4801.5682,2e7",
+               "q.csv:2: the receiver 4075.5804, 931.8539, 4801.5682 lies 6.4 km from the Earth's centre, "
+               "closer "
+               "than 6000 km: give X, Y, Z in metres, not kilometres"},
+          Case{"5,2048,1,0,0,5999999.99,2e7", "q.csv:2: the receiver 0, 0, 5999999.99 lies 6000.0 km from the "
+                                              "Earth's centre, closer than 6000 km: "
+                                              "give X, Y, Z in metres, not kilometres"}}) {
         const auto q = readAll(std::string("5,2048,1,1,2,3,4\n") + c.line + "\n", 1);
         ASSERT_EQ(q.size(), 2u);
         EXPECT_EQ(q[1].error, c.message) << c.line;
@@ -145,4 +153,51 @@ TEST(Batch, BlocksHoldAtMostTheirCountOfQueryLines)
     EXPECT_EQ(lines[0].lineNumber, 5);
     EXPECT_FALSE(reader.readBlock(2, lines));
     EXPECT_TRUE(lines.empty());
+}
+
+// A line may hold maxBatchLineBytes bytes: a longer one is an error that
+// quotes its start and length, and a field that an error names is quoted
+// by its start when long, so that no error keeps what it was given.
+TEST(Batch, LongLinesAndFieldsAreQuotedByTheirStartAndLength)
+{
+    const std::string longest = "5,2048,1" + std::string(maxBatchLineBytes - 8, ' ');
+    const std::string x40(40, 'x');
+    struct Case {
+        std::string line;
+        std::string message; // empty: the line is a good query
+    };
+    for (const Case& c : {
+             Case{longest, ""},
+             Case{longest + " ", "q.csv:2: a line longer than 4096 bytes: '5,2048,1" + std::string(32, ' ') +
+                                     "...' of 4097 bytes"},
+             Case{"5,2048," + std::string(1 << 20, 'x'), "q.csv:2: a line longer than 4096 bytes: '5,2048," +
+                                                             std::string(33, 'x') + "...' of 1048583 bytes"},
+             Case{std::string(10 << 20, ','), "q.csv:2: a line longer than 4096 bytes: '" +
+                                                  std::string(40, ',') + "...' of 10485760 bytes"},
+             Case{"#" + std::string(1 << 20, 'x'), "-"}, // a comment, however long: skipped
+             Case{"5,2048," + x40, "q.csv:2: bad seconds of week '" + x40 + "'"},
+             Case{"5,2048,1" + x40,
+                  "q.csv:2: bad seconds of week '1" + std::string(39, 'x') + "...' of 41 bytes"},
+             // Cut before a character of two bytes that would straddle the end.
+             Case{"5,2048," + std::string(39, 'x') + "\xC3\xA9",
+                  "q.csv:2: bad seconds of week '" + std::string(39, 'x') + "...' of 41 bytes"},
+             Case{"5," + std::string(100, '2') + ",1",
+                  "q.csv:2: bad GPS week '" + std::string(40, '2') + "...' of 100 bytes (0 to 65535)"},
+             Case{"5,2019-04-11T12:00:00" + x40,
+                  "q.csv:2: bad time '2019-04-11T12:00:00" + std::string(21, 'x') +
+                      "...' of 59 bytes (YYYY-MM-DDTHH:MM:SS, years 1980 to 2999)"},
+         }) {
+        const auto q = readAll("5,2048,1\n" + c.line + "\n6,2048,2\n", 2);
+        const std::string start = c.line.substr(0, 20);
+        if (c.message == "-") {
+            ASSERT_EQ(q.size(), 2u) << start;
+            continue;
+        }
+        ASSERT_EQ(q.size(), 3u) << start;
+        EXPECT_EQ(q[1].ok, c.message.empty()) << start;
+        EXPECT_EQ(q[1].error, c.message) << start;
+        EXPECT_EQ(q[1].lineNumber, 2);
+        EXPECT_TRUE(q[2].ok) << start;
+        EXPECT_EQ(q[2].lineNumber, 3);
+    }
 }

@@ -1,8 +1,13 @@
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
+#include <map>
 #include <sstream>
 #include <string>
 #include <sys/resource.h>
@@ -133,19 +138,19 @@ TEST(QueryCli, RefusalsCarryTheirReason)
 TEST(QueryCli, BadUsageIsRefusedWithAMessage)
 {
     struct Case {
-        const char* arguments;
-        const char* message;
+        std::string arguments;
+        std::string message;
     };
     for (const Case& c : {
              Case{"--prn 5 --week 2048", "a query needs --prn and the time"},
-             Case{"--prn 5 --week 2048 --sow 1 --receiver 1,2,3", "go together"},
+             Case{"--prn 5 --week 2048 --sow 1 --receiver " + wettzellText, "go together"},
              Case{"--prn 5 --week 2048 --sow 1 --format xml", "--format"},
              Case{"--prn 5 --week 2048 --sow nan", "--sow: not a finite number: nan"},
              Case{"--prn 5 --week 2048 --sow inf", "--sow: not a finite number: inf"},
              Case{"--prn 5 --week 2048 --sow -1e400", "--sow: not a finite number: -1e400"},
-             Case{"--prn 5 --week 2048 --sow 1 --receiver 1,nan,3 --pseudorange 2e7",
+             Case{"--prn 5 --week 2048 --sow 1 --receiver 4075580.4,nan,4801568.2 --pseudorange 2e7",
                   "not a finite number: nan"},
-             Case{"--prn 5 --week 2048 --sow 1 --receiver 1,2,3 --pseudorange -inf",
+             Case{"--prn 5 --week 2048 --sow 1 --receiver " + wettzellText + " --pseudorange -inf",
                   "not a finite number: -inf"},
              Case{"--prn 5 --week 2048 --sow 1 --lat nan --lon 1 --pseudorange 2e7",
                   "not a finite number: nan"},
@@ -161,15 +166,24 @@ TEST(QueryCli, BadUsageIsRefusedWithAMessage)
              Case{"--prn 5 --time 2019-04-11T00:00:00 --week 2048", "excludes"},
              Case{"--prn 5 --week 2048 --sow 1 --utc", "--utc reads the dates"},
              Case{"--visible --week 2048 --sow 1", "--visible needs the receiver"},
-             Case{"--visible --receiver 1,2,3", "--visible needs the time"},
-             Case{"--visible --receiver 1,2,3 --week 2048 --sow 1 --every 0 --until 2", "--every"},
-             Case{"--visible --receiver 1,2,3 --week 2048 --sow 1 --every 60", "--until"},
-             Case{"--visible --receiver 1,2,3 --week 2048 --sow 1 --every 60 --until x", "--until"},
-             Case{"--visible --receiver 1,2,3 --week 2048 --sow 1 --mask 91", "--mask"},
-             Case{"--visible --receiver 1,2,3 --week 2048 --sow 100 --every 60 --until 99", "before the start"},
+             Case{"--visible --receiver " + wettzellText, "--visible needs the time"},
+             Case{"--visible --receiver " + wettzellText + " --week 2048 --sow 1 --every 0 --until 2",
+                  "--every"},
+             Case{"--visible --receiver " + wettzellText + " --week 2048 --sow 1 --every 60", "--until"},
+             Case{"--visible --receiver " + wettzellText + " --week 2048 --sow 1 --every 60 --until x",
+                  "--until"},
+             Case{"--visible --receiver " + wettzellText + " --week 2048 --sow 1 --mask 91", "--mask"},
+             Case{"--visible --receiver " + wettzellText + " --week 2048 --sow 100 --every 60 --until 99",
+                  "before the start"},
+             // Kilometres for metres.
+             Case{
+                 "--prn 5 --week 2048 --sow 1 --receiver 4075.5804,931.8539,4801.5682 --pseudorange 2e7",
+                 "--receiver: the receiver 4075.5804, 931.8539, 4801.5682 lies 6.4 km from the Earth's centre, "
+                 "closer than 6000 km: give X, Y, Z in metres, not kilometres"},
+             Case{"--visible --receiver 4075.5804,931.8539,4801.5682 --week 2048 --sow 1", "in metres"},
          }) {
         const CommandResult r = query(c.arguments);
-        if (*c.message == '\0') { // accepted: 10 s UTC after the epoch is GPS 1980-01-06 00:00:10
+        if (c.message.empty()) { // accepted: 10 s UTC after the epoch is GPS 1980-01-06 00:00:10
             EXPECT_EQ(r.exitCode, 1) << c.arguments << r.err;
             continue;
         }
@@ -314,24 +328,55 @@ TEST(QueryCli, BlocksOfAnySizeGiveTheSameAnswers)
 
 namespace {
 
-// Runs the tool with standard input from `input` and output to /dev/null;
-// returns its peak resident memory in kilobytes.
-long peakMemoryOf(const std::string& input, const std::string& arguments)
+struct Usage {
+    int exitCode = -1;
+    long peakKb = -1;       // peak resident memory, kilobytes
+    double cpuSeconds = -1; // user and system time
+};
+
+// Runs the tool on a batch that `feed` writes to its standard input through
+// a pipe, with its output to /dev/null, and measures it as /usr/bin/time
+// does (the resource usage of the finished process).
+Usage measure(const std::string& arguments, const std::function<void(std::FILE*)>& feed)
 {
     // Under the address sanitizer, freed blocks are held back (quarantined)
     // and would count as memory in use.
     const std::string command = "ASAN_OPTIONS=${ASAN_OPTIONS:-}:quarantine_size_mb=0 exec " + tool + " --dir " +
-                                twoDays() + " --batch - " + arguments + " <" + input + " >/dev/null";
+                                twoDays() + " --batch - " + arguments + " >/dev/null";
+    int input[2];
+    if (pipe(input) != 0)
+        return {};
     const pid_t pid = fork();
     if (pid == 0) {
+        dup2(input[0], 0);
+        close(input[0]);
+        close(input[1]);
         execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
+    close(input[0]);
+    const auto previous = std::signal(SIGPIPE, SIG_IGN); // a tool that stops early is seen in its status
+    std::FILE* in = fdopen(input[1], "w");
+    feed(in);
+    std::fclose(in);
+    std::signal(SIGPIPE, previous);
+    Usage u;
     int status = 0;
     rusage usage{};
-    if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return -1;
-    return usage.ru_maxrss;
+    if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status))
+        return u;
+    u.exitCode = WEXITSTATUS(status);
+    u.peakKb = usage.ru_maxrss;
+    u.cpuSeconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                   static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
+    return u;
+}
+
+// count good query lines.
+void goodLines(std::FILE* in, int count)
+{
+    for (int i = 0; i < count; ++i)
+        std::fprintf(in, "%d,2048,%d\n", 1 + i % 32, 432000 + 7200 + (i % 150000));
 }
 
 } // namespace
@@ -340,22 +385,91 @@ long peakMemoryOf(const std::string& input, const std::string& arguments)
 // grow with the input.
 TEST(QueryCli, AMillionLinesDoNotGrowTheMemory)
 {
-    TempDir dir;
-    const auto write = [&](const std::string& name, int count) {
-        std::ofstream out(dir.file(name));
-        for (int i = 0; i < count; ++i)
-            out << 1 + i % 32 << ",2048," << 432000 + 7200 + (i % 150000) << '\n';
-        return dir.file(name);
-    };
-    const std::string small = write("small.csv", 10000), large = write("large.csv", 1000000);
     // Held whole, a million rows would take hundreds of megabytes.
     for (const char* format : {"csv", "table"}) {
-        const long a = peakMemoryOf(small, std::string("--format ") + format);
-        const long b = peakMemoryOf(large, std::string("--format ") + format);
-        ASSERT_GT(a, 0) << format;
-        ASSERT_GT(b, 0) << format;
-        EXPECT_LT(b - a, 16384) << format << ": " << a << " kB for 10000 lines, " << b << " kB for 1000000";
+        const Usage a = measure(std::string("--format ") + format, [](std::FILE* in) { goodLines(in, 10000); });
+        const Usage b =
+            measure(std::string("--format ") + format, [](std::FILE* in) { goodLines(in, 1000000); });
+        ASSERT_EQ(a.exitCode, 0) << format;
+        ASSERT_EQ(b.exitCode, 0) << format;
+        EXPECT_LT(b.peakKb - a.peakKb, 16384)
+            << format << ": " << a.peakKb << " kB for 10000 lines, " << b.peakKb << " kB for 1000000";
     }
+}
+
+// Hostile lines cost what a short line costs: a line is held up to a few
+// kilobytes and an error row quotes only the start of what it names, so
+// neither the memory nor a later row's cost grows with a line's length.
+// (Before the bound: 10.9 s for the first case in a table, 569 MB for the
+// second, each error keeping its whole line for the third.)
+TEST(QueryCli, HostileLinesCostNoMoreThanShortOnes)
+{
+    const auto line = [](std::FILE* in, std::size_t length, char fill, const char* start = "") {
+        std::fputs(start, in);
+        for (std::size_t i = std::strlen(start); i < length; ++i)
+            std::fputc(fill, in);
+        std::fputc('\n', in);
+    };
+    struct Case {
+        const char* what;
+        const char* format;
+        std::function<void(std::FILE*)> feed;
+        int errors;
+    };
+    const Case cases[] = {
+        {"a 1 MiB line, then 2000 good ones", "table",
+         [&](std::FILE* in) {
+             line(in, std::size_t{1} << 20, 'x', "5,2048,");
+             goodLines(in, 2000);
+         },
+         1},
+        {"a 10 MiB line of commas", "csv", [&](std::FILE* in) { line(in, std::size_t{10} << 20, ','); }, 1},
+        {"20 malformed 4 MiB lines in one block", "json",
+         [&](std::FILE* in) {
+             for (int i = 0; i < 20; ++i) {
+                 goodLines(in, 1);
+                 line(in, std::size_t{4} << 20, '7', "5,2048,");
+             }
+         },
+         20},
+    };
+    for (const Case& c : cases) {
+        const std::string arguments = std::string("--format ") + c.format;
+        const Usage base = measure(arguments, [](std::FILE* in) { goodLines(in, 2000); });
+        const Usage u = measure(arguments, c.feed);
+        ASSERT_EQ(base.exitCode, 0) << c.what;
+        EXPECT_EQ(u.exitCode, 1) << c.what; // the malformed lines are error rows
+        EXPECT_LT(u.cpuSeconds, base.cpuSeconds + 2.0) << c.what;
+        EXPECT_LT(u.peakKb - base.peakKb, 16384)
+            << c.what << ": " << u.peakKb << " kB, " << base.peakKb << " kB for 2000 short lines";
+    }
+    // What the rows say of such lines.
+    const CommandResult r = batch("5,2048," + std::string(5000, 'x') + "\n5,2048,480000\n", "--format csv");
+    EXPECT_NE(r.out.find(",\"standard input:1: a line longer than 4096 bytes: '5,2048," + std::string(33, 'x') +
+                         "...' of 5007 bytes\"\n"),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("5,2048,480000.000,ok,"), std::string::npos) << r.out;
+}
+
+// Bytes of a malformed line that are no UTF-8 reach the JSON as U+FFFD:
+// the output parses strictly, byte for byte, whatever the input held.
+TEST(QueryCli, JsonOfAnyInputIsValidUtf8)
+{
+    const std::string lines = "5,2048,\xff\n\xC0\xAF,2048,1\n5,2048,480000\n5,\xED\xA0\x80,1\n"
+                              "5,2048,caf\xC3\xA9\n5,2048," +
+                              std::string(38, 'x') + "\xE2\x82\xAC\n5,2048," + std::string(5000, '\xE9') + "\n";
+    const CommandResult r = batch(lines, "--format json");
+    EXPECT_EQ(r.exitCode, 1);
+    const JsonValue rows = json(r);
+    ASSERT_EQ(rows.items.size(), 7u) << r.out;
+    EXPECT_EQ(rows.items[0]["note"].text, "standard input:1: bad seconds of week '\xEF\xBF\xBD'");
+    EXPECT_EQ(rows.items[1]["note"].text, "standard input:2: bad PRN '\xEF\xBF\xBD\xEF\xBF\xBD' (1 to 64)");
+    EXPECT_EQ(rows.items[2]["status"].text, "ok");
+    EXPECT_EQ(rows.items[4]["note"].text, "standard input:5: bad seconds of week 'caf\xC3\xA9'");
+    // Quoted whole: the excerpt never cuts a character.
+    EXPECT_EQ(rows.items[5]["note"].text,
+              "standard input:6: bad seconds of week '" + std::string(38, 'x') + "...' of 41 bytes");
 }
 
 // With --block 1 each line is answered before the next is read: a caller
@@ -598,4 +712,81 @@ TEST(QueryVisible, AFlaggedClockIsListedFromTheReceptionTimePosition)
     EXPECT_GT(hexNumber(top["elevation"]), 89.0);
     for (std::size_t i = 1; i < rows.items.size(); ++i)
         EXPECT_TRUE(rows.items[i]["reason"].isNull()) << i;
+}
+
+namespace {
+
+// A directory that holds only an unconverted SP3 file.
+const std::string& sp3Only()
+{
+    static const std::string dir = [] {
+        const std::string d = root().file("sp3only");
+        std::filesystem::create_directories(d);
+        std::filesystem::copy(testDataPath("WUM0MGXFIN_20191020000_01D_15M_ORB.SP3.gz"), d);
+        return d;
+    }();
+    return dir;
+}
+
+} // namespace
+
+// No satellite could be evaluated: that is no data, not an empty sky. The
+// epoch gets an unavailable row with the reason, standard error says why,
+// and the exit status is 1; an evaluated sky with nothing above the mask
+// is an empty list, exit 0.
+TEST(QueryVisible, AnEmptySkyWithoutDataSaysWhy)
+{
+    struct Case {
+        std::string dir;
+        std::string time;
+        const char* reason; // null: the sky was evaluated
+    };
+    const Case cases[] = {
+        {root().file("none"), "2019-04-12T12:00:00", "no-directory"},
+        {sp3Only(), "2019-04-12T12:00:00", "no-file"},
+        {twoDays(), "2019-04-10T12:00:00", "no-file"},
+        {twoDays(), "2019-04-13T23:00:00", "near-data-edge"},
+        {twoDays(), "2019-04-13T12:00:00 --mask 89.9", nullptr},
+    };
+    for (const Case& c : cases) {
+        const CommandResult r =
+            query("--visible --receiver " + wettzellText + " --time " + c.time + " --format json", c.dir);
+        const JsonValue rows = json(r);
+        if (c.reason == nullptr) {
+            EXPECT_EQ(r.exitCode, 0) << r.err;
+            EXPECT_EQ(rows.items.size(), 0u) << r.out;
+            EXPECT_EQ(r.err, "");
+            continue;
+        }
+        EXPECT_EQ(r.exitCode, 1) << c.reason;
+        ASSERT_EQ(rows.items.size(), 1u) << r.out;
+        const JsonValue& row = rows.items[0];
+        EXPECT_EQ(row["status"].text, "unavailable");
+        EXPECT_TRUE(row["prn"].isNull());
+        EXPECT_TRUE(row["elevation"].isNull());
+        EXPECT_EQ(row["reason"].text, c.reason);
+        EXPECT_NE(r.err.find(std::string("no satellite is available at week 2048, ")), std::string::npos)
+            << r.err;
+        EXPECT_NE(r.err.find(std::string("(") + c.reason + "): " + row["note"].text), std::string::npos)
+            << r.err;
+    }
+
+    // A pass into the end of the data: each epoch without data has its row.
+    const CommandResult pass = query("--visible --receiver " + wettzellText +
+                                     " --time 2019-04-13T20:00:00 --every 3600 --until 2019-04-14T00:00:00"
+                                     " --mask 10 --format json --show-time");
+    EXPECT_EQ(pass.exitCode, 1);
+    std::map<std::string, std::vector<std::string>> byTime;
+    for (const JsonValue& row : json(pass).items)
+        byTime[row["gps_time"].text].push_back(row["status"].text + " " +
+                                               (row["reason"].isNull() ? "" : row["reason"].text));
+    ASSERT_EQ(byTime.size(), 5u) << pass.out;
+    for (const char* time : {"2019-04-13T20:00:00", "2019-04-13T21:00:00"}) {
+        EXPECT_GT(byTime[time].size(), 3u) << time;
+        EXPECT_EQ(byTime[time][0], "ok ") << time;
+    }
+    for (const char* time : {"2019-04-13T22:00:00", "2019-04-13T23:00:00"})
+        EXPECT_EQ(byTime[time], std::vector<std::string>{"unavailable near-data-edge"}) << time;
+    EXPECT_EQ(byTime["2019-04-14T00:00:00"], std::vector<std::string>{"unavailable no-file"});
+    EXPECT_NE(pass.err.find("(3 of 5 epochs without data)"), std::string::npos) << pass.err;
 }

@@ -125,6 +125,39 @@ TEST(QueryOutput, NonFiniteNumbersAndAwkwardTextStayValid)
     EXPECT_NE(csv.str().find(",\"a \"\"quoted\"\", back\\slashed\tnote\"\n"), std::string::npos) << csv.str();
 }
 
+// JSON text is UTF-8: well-formed characters pass as they are, and every
+// byte that starts none (a stray continuation byte, an overlong form, a
+// surrogate, a code point above U+10FFFF, a character cut short) becomes
+// U+FFFD, so that a strict parser reads every row.
+TEST(QueryOutput, JsonTextIsAlwaysUtf8)
+{
+    struct Case {
+        const char* text;
+        const char* json;
+    };
+    for (const Case& c : {
+             Case{"caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x9B\xB0", "\"caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x9B\xB0\""},
+             Case{"\xff", "\"\\ufffd\""},
+             Case{"a\x80"
+                  "b",
+                  "\"a\\ufffdb\""},
+             Case{"\xC0\xAF", "\"\\ufffd\\ufffd\""},                       // overlong '/'
+             Case{"\xE0\x80\xAF", "\"\\ufffd\\ufffd\\ufffd\""},            // overlong '/'
+             Case{"\xED\xA0\x80", "\"\\ufffd\\ufffd\\ufffd\""},            // U+D800
+             Case{"\xF4\x90\x80\x80", "\"\\ufffd\\ufffd\\ufffd\\ufffd\""}, // above U+10FFFF
+             Case{"\xE2\x82", "\"\\ufffd\\ufffd\""},                       // cut short at the end
+             Case{"\xE2\x82x", "\"\\ufffd\\ufffdx\""},
+             Case{"\xC3\xA9\xC3", "\"\xC3\xA9\\ufffd\""},
+         }) {
+        EXPECT_EQ(jsonString(c.text), c.json) << c.text;
+        EXPECT_NO_THROW(parseStrictJson(jsonString(c.text))) << c.text;
+    }
+    // The parser that checks the output refuses what is not UTF-8.
+    for (const char* bad : {"\"\xff\"", "\"\xC0\xAF\"", "\"\xED\xA0\x80\"", "\"\xE2\x82\"", "\"\\udc00\""})
+        EXPECT_THROW(parseStrictJson(bad), JsonError) << bad;
+    EXPECT_EQ(parseStrictJson("\"\\u00e9\\ud83d\\udef0\"").text, "\xC3\xA9\xF0\x9F\x9B\xB0");
+}
+
 TEST(QueryOutput, TableAlignsItsColumns)
 {
     OutputOptions o;

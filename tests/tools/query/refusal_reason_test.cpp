@@ -64,7 +64,7 @@ TEST(RefusalReason, EachReasonFromWhatCanBeSeen)
         {twoDays(), 0, at(5, 480000.0), Refusal::noFile, "no-file",
          "ecf2048.eph is not in the orbit directory"},
         {withFile("ecf20485.ore", ""), 4, at(5, 480000.0), Refusal::fileRejected, "file-rejected",
-         "ecf20485.ore is rejected by the loader (status 0: the header cannot be read)"},
+         "ecf20485.ore is rejected by the loader (status 4: EF18 File \"ecf20485.ore\" inconsistent)"},
         {withFile("ecf20485.ore", cutFile()), 4, at(5, 480000.0), Refusal::fileRejected, "file-rejected",
          "ecf20485.ore is rejected by the loader (status 4: EF18 File \"ecf20485.ore\" inconsistent)"},
         {twoDays(), 4, at(33, 480000.0), Refusal::prnNotInFile, "prn-not-in-file",

@@ -105,6 +105,11 @@ private:
                 return out;
             if (c < 0x20)
                 fail("control character in a string");
+            if (c >= 0x80) {
+                --at;
+                appendUtf8(out, rawCharacter());
+                continue;
+            }
             if (c != '\\') {
                 out += static_cast<char>(c);
                 continue;
@@ -134,23 +139,69 @@ private:
                 out += '\t';
                 break;
             case 'u': {
-                if (at + 4 > s.size())
-                    fail("short \\u escape");
-                const std::string hex = s.substr(at, 4);
-                if (hex.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
-                    fail("bad \\u escape");
-                at += 4;
-                const long code = std::strtol(hex.c_str(), nullptr, 16);
-                if (code < 0x80)
-                    out += static_cast<char>(code);
-                else
-                    out += "?"; // beyond ASCII: not needed by the tests
+                long code = hex4();
+                if (code >= 0xDC00 && code <= 0xDFFF)
+                    fail("lone low surrogate");
+                if (code >= 0xD800 && code <= 0xDBFF) {
+                    if (s.compare(at, 2, "\\u") != 0)
+                        fail("lone high surrogate");
+                    at += 2;
+                    const long low = hex4();
+                    if (low < 0xDC00 || low > 0xDFFF)
+                        fail("high surrogate without its low one");
+                    code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
+                }
+                appendUtf8(out, code);
                 break;
             }
             default:
                 fail("bad escape");
             }
         }
+    }
+    long hex4()
+    {
+        if (at + 4 > s.size())
+            fail("short \\u escape");
+        const std::string hex = s.substr(at, 4);
+        if (hex.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
+            fail("bad \\u escape");
+        at += 4;
+        return std::strtol(hex.c_str(), nullptr, 16);
+    }
+    // A character of raw UTF-8 bytes, decoded; RFC 8259 text is UTF-8, so
+    // overlong forms, surrogates, code points above U+10FFFF and stray or
+    // missing continuation bytes are errors.
+    long rawCharacter()
+    {
+        const unsigned char lead = static_cast<unsigned char>(s[at++]);
+        int more = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : -1;
+        if (more < 0 || lead >= 0xF8)
+            fail("byte that starts no UTF-8 character");
+        long code = lead & (0x3F >> more);
+        for (int k = 0; k < more; ++k) {
+            if (at >= s.size() || (static_cast<unsigned char>(s[at]) & 0xC0) != 0x80)
+                fail("UTF-8 character cut short");
+            code = (code << 6) | (static_cast<unsigned char>(s[at++]) & 0x3F);
+        }
+        const long smallest[] = {0, 0x80, 0x800, 0x10000};
+        if (code < smallest[more])
+            fail("overlong UTF-8 form");
+        if ((code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF)
+            fail("UTF-8 form of no character");
+        return code;
+    }
+    static void appendUtf8(std::string& out, long code)
+    {
+        if (code < 0x80) {
+            out += static_cast<char>(code);
+            return;
+        }
+        const int more = code < 0x800 ? 1 : code < 0x10000 ? 2 : 3;
+        const long prefix[] = {0, 0xC0, 0xE0, 0xF0};
+        out += static_cast<char>(prefix[more] | (code >> (6 * more)));
+        for (int k = more - 1; k >= 0; --k)
+            out += static_cast<char>(0x80 | ((code >> (6 * k)) & 0x3F));
     }
     std::string number()
     {

@@ -9,7 +9,9 @@
 
 // A JSON value as RFC 8259 defines it, read by a strict parser: NaN,
 // Infinity, trailing commas, single quotes, leading zeros, control
-// characters in strings and anything after the value are errors.
+// characters in strings, bytes that are not UTF-8, lone surrogate escapes
+// and anything after the value are errors. Strings hold their value in
+// UTF-8.
 struct JsonValue {
     enum class Kind { null, boolean, number, string, array, object } kind = Kind::null;
     bool boolean = false;

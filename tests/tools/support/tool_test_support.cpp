@@ -28,6 +28,55 @@ std::vector<std::string> tenDays()
     return paths;
 }
 
+std::string partialDayPath() { return testDataPath("COD0MGXFIN_20211180000_01D_05M_ORB.SP3.gz"); }
+
+Sp3Parts sp3PartsOf(const Lines& lines)
+{
+    Sp3Parts p;
+    for (const std::string& l : lines) {
+        if (l.rfind("EOF", 0) == 0)
+            break;
+        if (l[0] == '*')
+            p.epochs.emplace_back();
+        (p.epochs.empty() ? p.header : p.epochs.back()).push_back(l);
+    }
+    return p;
+}
+
+Lines sp3Of(Lines header, const std::vector<Lines>& epochs)
+{
+    char count[8];
+    std::snprintf(count, sizeof count, "%7d", static_cast<int>(epochs.size()));
+    header[0].replace(32, 7, count);
+    for (const Lines& e : epochs)
+        header.insert(header.end(), e.begin(), e.end());
+    header.push_back("EOF");
+    return header;
+}
+
+bool sp3Lists(const Lines& header, const std::string& id)
+{
+    for (const std::string& l : header)
+        if (l.rfind("+ ", 0) == 0 && l.find(id, 9) != std::string::npos)
+            return true;
+    return false;
+}
+
+Lines bundledDayTo2400(std::size_t d, const std::function<Lines(Lines)>& trailing)
+{
+    const std::vector<std::string> days = tenDays();
+    const Sp3Parts day = sp3PartsOf(readTextLines(days.at(d)));
+    Lines next = sp3PartsOf(readTextLines(days.at(d + 1))).epochs.at(0);
+    if (trailing)
+        next = trailing(next);
+    next.erase(std::remove_if(next.begin(), next.end(),
+                              [&](const std::string& l) { return l[0] == 'P' && !sp3Lists(day.header, l.substr(1, 3)); }),
+               next.end());
+    std::vector<Lines> epochs = day.epochs;
+    epochs.push_back(next);
+    return sp3Of(day.header, epochs);
+}
+
 Lines readTextLines(const std::string& path)
 {
     gzFile f = gzopen(path.c_str(), "rb");

@@ -19,6 +19,24 @@ void writeLines(const std::string& path, const Lines& lines, bool gzip = false);
 // The bytes of a file, read in binary mode; empty when it cannot be opened.
 std::vector<unsigned char> readFileBytes(const std::string& path);
 
+// The CODE orbit file of 2021-04-28 18:00 to 24:00, 5-minute epochs.
+std::string partialDayPath();
+
+// An SP3 text cut into its header and its epochs (each epoch line with its
+// records), and put together again with the header's epoch count set.
+struct Sp3Parts {
+    Lines header;
+    std::vector<Lines> epochs;
+};
+Sp3Parts sp3PartsOf(const Lines& lines);
+Lines sp3Of(Lines header, const std::vector<Lines>& epochs);
+// Whether an SP3 header's satellite list holds an identifier ("G04").
+bool sp3Lists(const Lines& header, const std::string& id);
+// Bundled day d (tenDays()[d], d < 9) in the 24:00 layout of 289-epoch
+// products: its epochs, then the next day's 00:00 epoch (passed through
+// `trailing` when given) of the satellites that the day's header lists.
+Lines bundledDayTo2400(std::size_t d, const std::function<Lines(Lines)>& trailing = {});
+
 // A synthetic SP3 file: `epochs` epochs `interval` seconds apart from
 // `start` (GPS seconds since 1980-01-06), for the listed satellites. The
 // position of satellite s at epoch k is (10000 + 1000 s + k / 2,
