@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "batch_order.h"
+#include "c_call.h"
 #include "sarvane.h"
 #include "satellite_state.h"
 #include "week_seconds.h"
@@ -21,17 +22,6 @@ struct SarvaneHandle {
 };
 
 namespace {
-
-// The time of a query; false for a week that the 16-bit field cannot hold,
-// which would otherwise be taken modulo 65536 and answer for another week.
-bool gpsTime(int week, double seconds, Gps_Time& t)
-{
-    if (week < 0 || week > 65535)
-        return false;
-    t.seconds = seconds;
-    t.week = static_cast<std::uint16_t>(week);
-    return true;
-}
 
 // One query of the C calls: what the single forms pass, and what a batch
 // gathers of its query i (see answerInTimeOrder).
@@ -84,17 +74,6 @@ int stateBits(Sarvane& orbits, int prn, int week, double seconds, double* state,
 {
     Gps_Time t;
     return gpsTime(week, seconds, t) ? satelliteState(orbits, prn, t, state, relativity) : 0;
-}
-
-// Runs `call` and gives its result, or 0 for an exception, which must not
-// cross into a C caller.
-template <typename Call> int guarded(Call call) noexcept
-{
-    try {
-        return call();
-    } catch (...) {
-        return 0;
-    }
 }
 
 // Index i of a batch as an array offset, where 3 i and 7 i cannot overflow.
