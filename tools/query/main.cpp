@@ -17,6 +17,8 @@
 #include "query_output.h"
 #include "refusal_reason.h"
 #include "sarvane_c.h"
+#include "satellite_id.h"
+#include "system_record.h"
 #include "tool_error.h"
 #include "tool_version.h"
 #include "topocentric.h"
@@ -217,8 +219,8 @@ int runSingle(Options& o, const OrbitQuery& q)
     writer.add(q, answers[0]);
     writer.finish();
     if (clockWithheld(o.output.columns, answers[0]))
-        std::cerr << "sarvane-query: the clock of PRN " << q.prn << " at week " << q.t.week << ", " << q.t.seconds
-                  << " s is not available (" << answers[0].reason << "): " << answers[0].note
+        std::cerr << "sarvane-query: the clock of PRN " << q.prn << " at week " << q.t.week << ", "
+                  << q.t.seconds << " s is not available (" << answers[0].reason << "): " << answers[0].note
                   << "; the position and velocity are given\n";
     if (answers[0].available())
         return 0;
@@ -377,6 +379,12 @@ int main(int argc, char** argv)
         return app.exit(e) == 0 ? 0 : 2;
     }
     o.pseudorange = pseudorange;
+    // The satellites asked for are GPS: a directory of another system is
+    // refused, never answered with its numbers.
+    if (const SystemPlace gps = placeOfSystem(o.dir, gpsSystemLetter); !gps.refusal.empty()) {
+        std::cerr << "sarvane-query: " << gps.refusal << ": GPS satellites are not answered from it\n";
+        return 1;
+    }
     if (o.latitude) {
         double xyz[3];
         ecefFromGeodetic(Geodetic{*o.latitude, *o.longitude, o.height}, xyz);
