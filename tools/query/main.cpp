@@ -3,8 +3,10 @@
 // of every refusal; the satellites a receiver sees.
 #include <CLI/CLI.hpp>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -40,8 +42,13 @@ struct Options {
     double mask = 0.0;
     std::optional<double> every;
     std::string until;
+    long long maxEpochs = 100000; // of an --every run: a day at 1 s is 86401
     OutputOptions output;
 };
+
+// The finest --every step: the times are written to the millisecond, so
+// finer steps would repeat rows of one written time.
+constexpr double minEvery = 1e-3;
 
 // Accepts only numbers that are finite: no "nan", "inf" or overflow.
 const CLI::Validator finiteNumber(
@@ -61,6 +68,36 @@ const CLI::Validator isoTime(
         return std::string();
     },
     "TIME");
+
+const CLI::Validator everyStep(
+    [](std::string& text) {
+        double value = 0.0;
+        if (!parseNumber(text, value) || !std::isfinite(value))
+            return "not a finite number: " + text;
+        if (!(value >= minEvery)) {
+            char limit[32];
+            std::snprintf(limit, sizeof limit, "%g", minEvery);
+            return "a step of " + text + " s; steps are at least " + limit +
+                   " s, the resolution of the times written";
+        }
+        return std::string();
+    },
+    "SECONDS");
+
+// The epochs of an --every run, k = 0, 1, ... while k * every <= span, as
+// the run steps through them; a double, for spans that allow more than an
+// integer holds.
+double epochCount(double span, double every)
+{
+    double last = std::floor(span / every);
+    if (last >= 0x1p52) // beyond the integers a double steps through one by one: refused anyway
+        return last + 1.0;
+    while ((last + 1.0) * every <= span)
+        last += 1.0;
+    while (last > 0.0 && last * every > span)
+        last -= 1.0;
+    return last + 1.0;
+}
 
 // The week difference in double: times 604800 it may not fit an int.
 double secondsFromTo(const Gps_Time& from, const Gps_Time& to)
@@ -85,10 +122,17 @@ std::unique_ptr<SarvaneHandle, void (*)(SarvaneHandle*)> openOrbits(const Option
     return h;
 }
 
-// The reason of each unavailable answer.
+// Whether an answer that is given lacks the clock that was asked for.
+bool clockWithheld(const QueryColumns& columns, const OrbitAnswer& a)
+{
+    return columns.clock && a.available() && a.clockWithheld;
+}
+
+// The reason of each unavailable answer, and of a clock withheld from an
+// answer given.
 void explain(RefusalFinder& finder, const OrbitQuery& q, const QueryColumns& columns, OrbitAnswer& a)
 {
-    if (a.status != AnswerStatus::unavailable)
+    if (a.status != AnswerStatus::unavailable && !clockWithheld(columns, a))
         return;
     RefusedQuery r;
     r.prn = q.prn;
@@ -172,6 +216,10 @@ int runSingle(Options& o, const OrbitQuery& q)
     ResultWriter writer(std::cout, o.output);
     writer.add(q, answers[0]);
     writer.finish();
+    if (clockWithheld(o.output.columns, answers[0]))
+        std::cerr << "sarvane-query: the clock of PRN " << q.prn << " at week " << q.t.week << ", " << q.t.seconds
+                  << " s is not available (" << answers[0].reason << "): " << answers[0].note
+                  << "; the position and velocity are given\n";
     if (answers[0].available())
         return 0;
     std::cerr << "sarvane-query: PRN " << q.prn << " at " << describeTime(q.t) << " is not available ("
@@ -190,11 +238,11 @@ int runVisible(Options& o, const Gps_Time& start, const Gps_Time& end)
     ResultWriter writer(std::cout, o.output);
     const double span = secondsFromTo(start, end);
     const double every = o.every.value_or(1.0);
-    long epochs = 0, withoutData = 0;
+    const auto epochs = static_cast<long long>(epochCount(span, every)); // at most --max-epochs
+    long long withoutData = 0;
     VisibleRow firstWithout;
-    for (long k = 0; k * every <= span; ++k) {
-        const Gps_Time t{start.seconds + k * every, start.week};
-        ++epochs;
+    for (long long k = 0; k < epochs; ++k) {
+        const Gps_Time t{start.seconds + static_cast<double>(k) * every, start.week};
         const VisibleSky sky = visibleSatellites(orbits.get(), finder, o.receiver.data(), t, o.mask);
         for (const VisibleRow& row : sky.rows)
             writer.add(row);
@@ -250,6 +298,9 @@ int main(int argc, char** argv)
     app.add_flag("--show-time", o.output.showTime, "also the date and time of each row (UTC with --utc)");
     auto* velocity = app.add_flag("--velocity", o.output.columns.velocity, "also the velocity (m/s)");
     auto* clock = app.add_flag("--clock", o.output.columns.clock, "also the clock offset (s)");
+    auto* relativity = app.add_flag("--relativity", o.output.columns.relativity,
+                                    "also the periodic relativistic clock term -2 r.v/c^2 (s), which the\n"
+                                    "clock offset leaves out (queries without a receiver)");
     auto* receiver = app.add_option("--receiver", o.receiver, "receiver position X,Y,Z (m, Earth-fixed)")
                          ->delimiter(',')
                          ->expected(3)
@@ -271,10 +322,14 @@ int main(int argc, char** argv)
                                  "list the satellites that the receiver sees at the time, highest first");
     auto* mask = app.add_option("--mask", o.mask, "elevation mask of --visible (degrees, default 0)")
                      ->check(finiteNumber & CLI::Range(-90.0, 90.0));
-    auto* every = app.add_option("--every", o.every, "with --visible: repeat every SECONDS until --until")
-                      ->check(finiteNumber & CLI::PositiveNumber);
+    auto* every = app.add_option("--every", o.every,
+                                 "with --visible: repeat every SECONDS (at least 0.001) until --until")
+                      ->check(everyStep);
     auto* until = app.add_option("--until", o.until,
                                  "end of --every: a date and time, or seconds of the start's GPS week");
+    auto* maxEpochs = app.add_option("--max-epochs", o.maxEpochs, "the most epochs an --every run may have")
+                          ->check(CLI::Range(1LL, std::numeric_limits<long long>::max()))
+                          ->capture_default_str();
     app.add_option("--format", format, "csv, json or table")
         ->check(CLI::IsMember({"csv", "json", "table"}))
         ->capture_default_str();
@@ -289,10 +344,12 @@ int main(int argc, char** argv)
     time->excludes(week)->excludes(sow);
     batch->excludes(prn)->excludes(week)->excludes(sow)->excludes(time)->excludes(visible);
     block->needs(batch);
-    visible->excludes(prn)->excludes(pr)->excludes(velocity)->excludes(clock);
+    visible->excludes(prn)->excludes(pr)->excludes(velocity)->excludes(clock)->excludes(relativity);
+    relativity->excludes(receiver)->excludes(lat)->excludes(pr);
     mask->needs(visible);
     every->needs(until)->needs(visible);
     until->needs(every);
+    maxEpochs->needs(every);
     try {
         app.parse(argc, argv);
         const bool hasReceiver = receiver->count() > 0 || lat->count() > 0;
@@ -354,6 +411,16 @@ int main(int argc, char** argv)
                     throw CLI::ValidationError("--until", fault);
                 if (secondsFromTo(start, end) < 0.0)
                     throw CLI::ValidationError("--until", "the end lies before the start");
+                const double epochs = epochCount(secondsFromTo(start, end), *o.every);
+                if (epochs > static_cast<double>(o.maxEpochs)) {
+                    char count[32];
+                    std::snprintf(count, sizeof count, epochs < 1e15 ? "%.0f" : "%.3g", epochs);
+                    throw CLI::ValidationError("--every", std::string(count) +
+                                                              " epochs to --until, more than the " +
+                                                              std::to_string(o.maxEpochs) +
+                                                              " of --max-epochs: take a longer step or an "
+                                                              "earlier --until, or raise --max-epochs");
+                }
             }
         } catch (const CLI::ParseError& e) {
             return app.exit(e) == 0 ? 0 : 2;
