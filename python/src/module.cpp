@@ -48,12 +48,20 @@ py::dict summaryDict(const ConvertSummary& s)
         skipped[py::str(std::string(1, system))] = count;
     d["skipped_satellites"] = skipped;
     d["skipped_records"] = s.skippedRecords;
+    d["shared_epochs"] = s.sharedEpochs;
     d["shared_samples"] = s.sharedSamples;
     d["resolved_samples"] = s.resolvedSamples;
+    d["resolved_positions"] = s.resolvedPositions;
+    d["resolved_clocks"] = s.resolvedClocks;
     d["wider_overlap_samples"] = s.widerOverlapSamples;
     d["largest_position_disagreement"] = s.largestPositionDisagreement;
     d["largest_clock_disagreement"] = s.largestClockDisagreement;
     d["existing_files_read"] = s.existingFilesRead;
+    d["neighbours_not_merged"] = s.neighboursNotMerged;
+    py::dict velocities;
+    for (const auto& [path, count] : s.velocityRecords)
+        velocities[py::str(path)] = count;
+    d["velocity_records"] = velocities;
     d["stale_temporaries_removed"] = s.staleTemporariesRemoved;
     d["waited_for_lock"] = s.waitedForLock;
     return d;

@@ -224,7 +224,9 @@ private:
                 readPositionLine();
             else if (startsWith(line, "EOF"))
                 end = true;
-            else if (line[0] != 'V' && !startsWith(line, "EP") && !startsWith(line, "EV"))
+            else if (line[0] == 'V')
+                ++file.velocityRecords;
+            else if (!startsWith(line, "EP") && !startsWith(line, "EV"))
                 throw error("unexpected line: " + quoted(line.substr(0, 20)));
         } while (!end && nextLine());
         if (!end)

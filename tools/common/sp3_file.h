@@ -42,6 +42,7 @@ struct Sp3File {
     std::int8_t accuracy[sp3MaxPrn + 1] = {};   // the header's accuracy code, by PRN
     std::vector<std::string> skippedSatellites; // listed satellites of other systems ("R05")
     long skippedRecords = 0;
+    long velocityRecords = 0; // V lines, of every system: read past, not kept
     std::vector<Sp3Epoch> epochs;
 };
 

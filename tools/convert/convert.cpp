@@ -128,9 +128,16 @@ ConvertSummary convertSp3ToEf18(const ConvertRequest& request)
     // hold; each file to write is merged from the inputs and its own
     // earlier version only (files of overlapping half-day arcs hold the
     // same samples, and their accuracy codes are their own).
+    // A file that cannot be merged with (another grid, rejected) plays no
+    // part: it stays as it is, unless this run writes it, which is refused.
     std::vector<MergeSource> all;
     std::map<std::string, const Sp3File*> existingByName;
+    std::map<std::string, std::string> unmergeable;
     for (const ExistingFile& f : existing.files) {
+        if (!f.fault.empty()) {
+            unmergeable[f.name] = f.fault;
+            continue;
+        }
         all.push_back({&f.data, true});
         existingByName[f.name] = &f.data;
     }
@@ -149,6 +156,8 @@ ConvertSummary convertSp3ToEf18(const ConvertRequest& request)
             continue; // stays as it is
         char name[ef18FileNameCapacity];
         formatEf18FileName(name, request.orbitType, plan.week, plan.day, plan.hour);
+        if (const auto fault = unmergeable.find(name); fault != unmergeable.end())
+            throw ToolError(fault->second);
         const auto old = existingByName.find(name);
         std::vector<MergeSource> sources;
         if (old != existingByName.end())
@@ -196,15 +205,22 @@ ConvertSummary convertSp3ToEf18(const ConvertRequest& request)
     for (const Sp3File& f : inputs) {
         skipped.insert(f.skippedSatellites.begin(), f.skippedSatellites.end());
         s.skippedRecords += f.skippedRecords;
+        if (f.velocityRecords > 0)
+            s.velocityRecords.emplace_back(f.path, f.velocityRecords);
     }
     for (const std::string& id : skipped)
         ++s.skippedSatellites[id[0]];
+    s.sharedEpochs = overlaps.sharedEpochs;
     s.sharedSamples = overlaps.shared;
     s.resolvedSamples = overlaps.resolved;
+    s.resolvedPositions = overlaps.resolvedPositions;
+    s.resolvedClocks = overlaps.resolvedClocks;
     s.widerOverlapSamples = overlaps.wider;
     s.largestPositionDisagreement = overlaps.largestPositionMetres;
     s.largestClockDisagreement = overlaps.largestClockNanoseconds;
-    s.existingFilesRead = existing.files.size();
+    s.existingFilesRead = existingByName.size();
+    for (const auto& [name, fault] : unmergeable)
+        s.neighboursNotMerged.push_back(name);
     return s;
 }
 
@@ -249,6 +265,15 @@ void printSummary(std::ostream& out, const ConvertSummary& s)
     if (skipped > 0)
         out << " satellite" << (skipped == 1 ? "" : "s") << " (" << s.skippedRecords << " records)";
     out << '\n';
+    if (!s.velocityRecords.empty()) {
+        out << "velocity records not used:";
+        const char* between = " ";
+        for (const auto& [path, count] : s.velocityRecords) {
+            out << between << count << " in " << path;
+            between = ", ";
+        }
+        out << " (EF18 files hold positions and clocks; velocities are those of the interpolated positions)\n";
+    }
     if (s.staleTemporariesRemoved > 0)
         out << "removed " << s.staleTemporariesRemoved << " temporary file"
             << (s.staleTemporariesRemoved == 1 ? "" : "s") << " that an interrupted converter left in "
@@ -256,10 +281,23 @@ void printSummary(std::ostream& out, const ConvertSummary& s)
     if (s.existingFilesRead > 0)
         out << "read back " << s.existingFilesRead << " file" << (s.existingFilesRead == 1 ? "" : "s")
             << " already in " << s.outDir << '\n';
+    if (!s.neighboursNotMerged.empty()) {
+        out << "left as they were, not read back (on another grid of epochs, or rejected by the loader):";
+        for (const std::string& name : s.neighboursNotMerged)
+            out << ' ' << name;
+        out << '\n';
+    }
     if (s.sharedSamples > 0) {
-        out << "overlaps: " << s.sharedSamples << " samples held more than once, " << s.resolvedSamples
-            << " resolved (largest disagreement " << fixed(s.largestPositionDisagreement, 3) << " m, "
-            << fixed(s.largestClockDisagreement, 1) << " ns)";
+        const std::size_t identical = s.sharedSamples - s.resolvedSamples;
+        out << "overlaps: " << s.sharedEpochs << " epoch" << (s.sharedEpochs == 1 ? "" : "s")
+            << " held by more than one source, " << s.sharedSamples << " satellite sample"
+            << (s.sharedSamples == 1 ? "" : "s") << " in them: " << identical << " identical in every source"
+            << (identical > 0 ? " (kept as they were)" : "") << ", " << s.resolvedSamples << " differed";
+        if (s.resolvedSamples > 0)
+            out << ", resolved by the merge rules (" << s.resolvedPositions << " in position, "
+                << s.resolvedClocks << " in clock, by value or flag; largest disagreement "
+                << fixed(s.largestPositionDisagreement, 3) << " m, " << fixed(s.largestClockDisagreement, 1)
+                << " ns)";
         if (s.widerOverlapSamples > 0)
             out << "; " << s.widerOverlapSamples
                 << " of them where both sources go on: a wider overlap, whose outcome may depend on the order";

@@ -67,18 +67,31 @@ struct ConvertSummary {
     GpsTicks first = 0, last = 0, interval = 0;
     std::map<char, std::size_t> skippedSatellites; // other systems: satellites by letter
     long skippedRecords = 0;
-    // Samples (positions and clocks counted apart) that several sources,
-    // inputs or files that were there, hold; of them those whose values or
-    // flags differed and were resolved by the overlap rule, those resolved
-    // between two values both followed by usable epochs (a wider overlap
-    // than one shared epoch, whose outcome may depend on the order of
-    // conversions), and the largest disagreement with a winner.
+    // The inputs that hold velocity records (V lines), with their count:
+    // the EF18 files hold positions and clocks only, and the velocities
+    // answered are those of the interpolated positions.
+    std::vector<std::pair<std::string, long>> velocityRecords;
+    // Samples (one satellite at one epoch, position and clock together)
+    // that several sources, inputs or files that were there, hold, and the
+    // epochs they lie at; of them those whose values or flags differed and
+    // were resolved by the overlap rule (and of those, where the positions
+    // and where the clocks differed), those resolved between two values
+    // both followed by usable epochs (a wider overlap than one shared
+    // epoch, whose outcome may depend on the order of conversions), and the
+    // largest disagreement with a winner. The rest were identical in every
+    // source and are written as they were.
+    std::size_t sharedEpochs = 0;
     std::size_t sharedSamples = 0;
     std::size_t resolvedSamples = 0;
+    std::size_t resolvedPositions = 0;
+    std::size_t resolvedClocks = 0;
     std::size_t widerOverlapSamples = 0;
     double largestPositionDisagreement = 0.0; // m
     double largestClockDisagreement = 0.0;    // ns
     std::size_t existingFilesRead = 0;        // files of the directory merged from
+    // Files of the directory near the inputs' epochs that could not be
+    // merged with and that this run does not write: left as they were.
+    std::vector<std::string> neighboursNotMerged;
     std::size_t staleTemporariesRemoved = 0;
     bool waitedForLock = false;
 };

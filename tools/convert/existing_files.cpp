@@ -165,7 +165,11 @@ ExistingOutputs readExistingOutputs(const std::string& dir, int orbitType, GpsTi
             f.week = week;
             f.day = day;
             f.hour = hour;
-            f.data = readBack(entry.path().string(), orbitType, week, interval, gridEpoch);
+            try {
+                f.data = readBack(entry.path().string(), orbitType, week, interval, gridEpoch);
+            } catch (const ToolError& e) {
+                f.fault = e.what();
+            }
             out.files.push_back(std::move(f));
         }
     }

@@ -21,6 +21,10 @@ struct ExistingFile {
     std::string name;
     int week = 0, day = 0, hour = 0;
     Sp3File data;
+    // Why the file cannot be merged with (another grid of epochs, or the
+    // loader rejects it), naming it; empty when it was read back. Such a
+    // file is a fault only for a run that would write it.
+    std::string fault;
 };
 
 struct ExistingOutputs {
@@ -32,9 +36,9 @@ struct ExistingOutputs {
 
 // Looks in `dir` for the files of an orbit type and reads back, with the
 // library's loader, each whose span meets the window from `from` to `to`.
-// Each must lie on the grid of `interval` through `gridEpoch`; a file on
-// another grid, or one the loader rejects, throws a ToolError naming it
-// (and both grids). A missing directory holds none.
+// Each must lie on the grid of `interval` through `gridEpoch`: a file on
+// another grid, or one the loader rejects, comes with its fault instead of
+// its data (naming it, and both grids). A missing directory holds none.
 ExistingOutputs readExistingOutputs(const std::string& dir, int orbitType, GpsTicks from, GpsTicks to,
                                     GpsTicks interval, GpsTicks gridEpoch);
 

@@ -57,8 +57,13 @@ public:
     }
 
     // Chooses position or clock among the candidates of one satellite at one
-    // epoch; nullptr when none is usable.
-    const Candidate* choose(const Candidate* begin, const Candidate* end, bool clock)
+    // epoch; nullptr when none is usable. `outcome` gains whether the
+    // candidates differed (values or flags) and whether two values that both
+    // go on did.
+    struct Outcome {
+        bool differ = false, wider = false;
+    };
+    const Candidate* choose(const Candidate* begin, const Candidate* end, bool clock, Outcome& outcome)
     {
         const auto usable = [clock](const Candidate& c) {
             return !(clock ? c.record->clockBad : c.record->posBad);
@@ -73,8 +78,6 @@ public:
                     winner = c; // the later of equal runs, for --force
             }
         const std::size_t count = static_cast<std::size_t>(end - begin);
-        if (count > 1)
-            ++report.shared;
         if (winner == nullptr)
             return nullptr;
         bool differ = usableCount != count;
@@ -86,7 +89,7 @@ public:
             double& largest = clock ? report.largestClockNanoseconds : report.largestPositionMetres;
             largest = std::max(largest, distance);
             if (run(*c) > 0 && run(*winner) > 0)
-                ++report.wider;
+                outcome.wider = true;
             if (rules.force)
                 continue;
             if (run(*c) == run(*winner))
@@ -100,8 +103,7 @@ public:
                                    ": different products are mixed",
                                "--force overrides");
         }
-        if (differ)
-            ++report.resolved;
+        outcome.differ = differ;
         return winner;
     }
 
@@ -299,6 +301,7 @@ OrbitGrid mergeSources(const std::vector<MergeSource>& sources, GpsTicks first, 
         const std::size_t k = candidates[at].epoch;
         std::fill(positionWins.begin(), positionWins.end(), 0);
         std::fill(clockWins.begin(), clockWins.end(), 0);
+        bool sharedHere = false;
         for (; at < candidates.size() && candidates[at].epoch == k;) {
             const Candidate* begin = candidates.data() + at;
             const Candidate* end = begin;
@@ -312,8 +315,17 @@ OrbitGrid mergeSources(const std::vector<MergeSource>& sources, GpsTicks first, 
                 grid.accuracy[index] = std::max(
                     grid.accuracy[index], sources[static_cast<std::size_t>(c->source)].file->accuracy[c->prn]);
 
-            const Candidate* position = merger.choose(begin, end, false);
-            const Candidate* clock = merger.choose(begin, end, true);
+            Merger::Outcome positionOutcome, clockOutcome;
+            const Candidate* position = merger.choose(begin, end, false, positionOutcome);
+            const Candidate* clock = merger.choose(begin, end, true, clockOutcome);
+            if (end - begin > 1) {
+                sharedHere = true;
+                ++report.shared;
+                report.resolvedPositions += positionOutcome.differ;
+                report.resolvedClocks += clockOutcome.differ;
+                report.resolved += positionOutcome.differ || clockOutcome.differ;
+                report.wider += positionOutcome.wider || clockOutcome.wider;
+            }
             GridSample& s = grid.samples[index];
             s.present = true;
             const Candidate& base = position != nullptr ? *position : *(end - 1);
@@ -342,6 +354,7 @@ OrbitGrid mergeSources(const std::vector<MergeSource>& sources, GpsTicks first, 
                     best = static_cast<int>(i);
             return best;
         };
+        report.sharedEpochs += sharedHere;
         const int byPosition = most(positionWins);
         const int byClock = most(clockWins);
         if (byPosition >= 0)

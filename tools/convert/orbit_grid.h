@@ -31,11 +31,15 @@ struct MergeRules {
     bool wide = false;  // values compared as metres (orbit type 4), else as compact units
 };
 
-// What the overlaps of the sources came to. Positions and clocks count
-// apart.
+// What the overlaps of the sources came to, counted in samples (one
+// satellite at one epoch, position and clock together) so that a user can
+// check them against satellites times epochs.
 struct OverlapReport {
+    std::size_t sharedEpochs = 0;       // epochs at which several sources hold a satellite
     std::size_t shared = 0;             // samples that several sources hold
     std::size_t resolved = 0;           // of them, where the sources gave different values or flags
+    std::size_t resolvedPositions = 0;  // of those, where the positions differed
+    std::size_t resolvedClocks = 0;     // and where the clocks did
     std::size_t wider = 0;              // resolved between values both followed by usable epochs
     double largestPositionMetres = 0.0; // largest distance of a usable loser from its winner
     double largestClockNanoseconds = 0.0;

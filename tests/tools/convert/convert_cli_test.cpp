@@ -130,3 +130,47 @@ TEST_F(ConvertCommand, FailedWriteLeavesOnlyWholeFiles)
     EXPECT_EQ(runCommand(tool + " --replace --out " + out() + " " + sp3).exitCode, 0);
     EXPECT_TRUE(loads(out(), 2048, 1));
 }
+
+// A bundled day converted twice: the second run says what it found held
+// twice in terms one can check (epochs, and satellites times epochs) and
+// that all of it was identical and kept.
+TEST_F(ConvertCommand, ADayConvertedTwiceSaysWhatTheMergeKept)
+{
+    const std::string day = tenDays()[0];
+    ASSERT_EQ(runCommand(tool + " --out " + out() + " " + day).exitCode, 0);
+    const CommandResult again = runCommand(tool + " --out " + out() + " " + day);
+    ASSERT_EQ(again.exitCode, 0) << again.err;
+    std::size_t records = 0;
+    for (const std::string& line : readTextLines(day))
+        records += line.rfind("PG", 0) == 0;
+    const std::string samples = std::to_string(records);
+    EXPECT_NE(again.out.find("\noverlaps: 96 epochs held by more than one source, " + samples +
+                             " satellite samples in them: " + samples +
+                             " identical in every source (kept as they were), 0 differed\n"),
+              std::string::npos)
+        << again.out;
+}
+
+// SP3 velocity records are read past: the summary names the inputs that
+// hold them.
+TEST_F(ConvertCommand, SaysThatVelocityRecordsAreNotUsed)
+{
+    Lines lines = sp3Lines({});
+    lines[0][2] = 'V';
+    Lines withVelocities;
+    for (const std::string& line : lines) {
+        withVelocities.push_back(line);
+        if (line[0] == 'P')
+            withVelocities.push_back("V" + line.substr(1, 3) + sp3Fields(1234.5, -2345.6, 3456.7, 0.001));
+    }
+    writeLines(dir.file("v.sp3"), withVelocities);
+    const CommandResult r = runCommand(tool + " --out " + out() + " " + dir.file("v.sp3"));
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("\nvelocity records not used: 12 in " + dir.file("v.sp3") +
+                         " (EF18 files hold positions and clocks; velocities are those of the interpolated "
+                         "positions)\n"),
+              std::string::npos)
+        << r.out;
+    const CommandResult plain = runCommand(tool + " --out " + dir.file("out2") + " " + input("p.sp3", {}));
+    EXPECT_EQ(plain.out.find("velocity"), std::string::npos) << plain.out;
+}

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <random>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -200,8 +201,22 @@ TEST(SharedBoundaryEpoch, TheLaterFileOwnsItInEveryOrder)
             EXPECT_EQ(last.largestClockDisagreement, 0.0);
             if (type == 4) {
                 // The satellites of the shared epoch: their positions 3, 6
-                // and 9 mm off, their clocks flagged on one side.
-                EXPECT_EQ(last.resolvedSamples, 2u * 31u) << "run " << r;
+                // and 9 mm off, their clocks flagged on one side; counted
+                // once per satellite, as the summary says it.
+                EXPECT_EQ(last.sharedEpochs, 1u) << "run " << r;
+                EXPECT_EQ(last.sharedSamples, 31u) << "run " << r;
+                EXPECT_EQ(last.resolvedSamples, 31u) << "run " << r;
+                EXPECT_EQ(last.resolvedPositions, 31u) << "run " << r;
+                EXPECT_EQ(last.resolvedClocks, 31u) << "run " << r;
+                std::ostringstream text;
+                printSummary(text, last);
+                EXPECT_NE(
+                    text.str().find("overlaps: 1 epoch held by more than one source, 31 satellite samples "
+                                    "in them: 0 identical in every source, 31 differed, resolved by the "
+                                    "merge rules (31 in position, 31 in clock, by value or flag; largest "
+                                    "disagreement 0.011 m, 0.0 ns)\n"),
+                    std::string::npos)
+                    << text.str();
                 EXPECT_GT(last.largestPositionDisagreement, 0.01122);
                 EXPECT_LT(last.largestPositionDisagreement, 0.01123);
             }
@@ -295,8 +310,10 @@ TEST(OverlapRule, ATieOfDifferentValuesIsRefusedUnlessForced)
     EXPECT_EQ(s.files[0].action, FileAction::extended);
     EXPECT_EQ(s.files[0].inputEpochs, 4u);
     EXPECT_EQ(s.files[0].existingEpochs, 4u);
-    EXPECT_EQ(s.sharedSamples, 2u * 4u * 3u);
+    EXPECT_EQ(s.sharedSamples, 4u * 3u); // satellites times epochs
     EXPECT_EQ(s.resolvedSamples, 1u);
+    EXPECT_EQ(s.resolvedPositions, 1u);
+    EXPECT_EQ(s.resolvedClocks, 0u);
     EXPECT_EQ(s.widerOverlapSamples, 1u);
     EXPECT_EQ(s.largestPositionDisagreement, 0.25);
 
@@ -331,29 +348,49 @@ TEST(OverlapRule, WideAccuracyCodesAreReadBackWhole)
     EXPECT_EQ(std::string(h.agency, 4), "TST ");
 }
 
-TEST(ExistingFiles, AnotherGridIsRefusedUnlessReplaced)
+// A file of the directory on another grid of epochs is refused only where
+// the run would write it, naming that file; --replace then writes it from
+// the inputs alone, as the refusal says. A neighbour that the run only
+// reads around its inputs is left as it is.
+TEST(ExistingFiles, AnotherGridIsRefusedOnlyWhereTheRunWritesIt)
 {
     Scratch s;
-    SyntheticSp3 fine;
+    SyntheticSp3 fine; // day 1 every 300 s
     fine.interval = 300;
+    fine.start += 86400;
     const std::string out = s.out("out");
     convert(4, out, {s.write(sp3Lines(fine))});
-    const std::string coarse = s.write(sp3Lines({}));
+    const Ef18Bytes day1 = readFileBytes(out + "/ecf20481.ore");
+
+    SyntheticSp3 evening; // 23:00 to 23:45 of day 0, every 900 s: day 0's file only
+    evening.start += 82800;
+    const ConvertSummary left = convert(4, out, {s.write(sp3Lines(evening))});
+    ASSERT_EQ(left.files.size(), 1u);
+    EXPECT_EQ(left.files[0].name, "ecf20480.ore");
+    EXPECT_EQ(left.neighboursNotMerged, std::vector<std::string>{"ecf20481.ore"});
+    EXPECT_EQ(left.existingFilesRead, 0u);
+    EXPECT_TRUE(readFileBytes(out + "/ecf20481.ore") == day1);
+
+    SyntheticSp3 midnight = evening; // 23:00 to 00:15: day 1's file too
+    midnight.epochs = 6;
+    const std::string across = s.write(sp3Lines(midnight));
     try {
-        convert(4, out, {coarse});
+        convert(4, out, {across});
         ADD_FAILURE() << "merged";
     } catch (const ToolError& e) {
         EXPECT_EQ(
             std::string(e.what()),
-            out + "/ecf20480.ore: the existing file lies on another grid of epochs (every 300 s, offset 0 s) "
+            out + "/ecf20481.ore: the existing file lies on another grid of epochs (every 300 s, offset 0 s) "
                   "than the inputs (every 900 s, offset 0 s); --replace writes it from the inputs alone");
     }
-    ConvertRequest replace(4, out, {coarse});
+    EXPECT_TRUE(readFileBytes(out + "/ecf20481.ore") == day1);
+    ConvertRequest replace(4, out, {across});
     replace.replace = true;
     const ConvertSummary r = convertSp3ToEf18(replace);
-    ASSERT_EQ(r.files.size(), 1u);
-    EXPECT_EQ(r.files[0].action, FileAction::rewritten);
-    EXPECT_EQ(r.files[0].epochs, 4u);
+    ASSERT_EQ(r.files.size(), 2u);
+    EXPECT_EQ(r.files[1].name, "ecf20481.ore");
+    EXPECT_EQ(r.files[1].action, FileAction::rewritten);
+    EXPECT_EQ(r.files[1].epochs, 2u);
     EXPECT_EQ(r.existingFilesRead, 0u);
 }
 
