@@ -237,24 +237,27 @@ class _Queries:
 
 
 class _Answer:
-    __slots__ = ("ok", "_reason", "_note", "_ask")
+    __slots__ = ("ok", "_reason", "_note", "_ask", "_complete")
 
-    def __init__(self, ok, ask):
+    def __init__(self, ok, ask, complete=None):
         self.ok = ok
         self._reason = None
         self._note = None
         self._ask = ask
+        # Where every value is given: ok, or less where a part of an answer
+        # that is ok may still be missing (a state's clock).
+        self._complete = ok if complete is None else complete
 
     def _find_reasons(self):
         if self._reason is None:
             source, query, q, pseudorange = self._ask
-            codes, notes = source.reasons(query, q.prn, q.week, q.sow, self.ok.reshape(-1), pseudorange)
+            codes, notes = source.reasons(query, q.prn, q.week, q.sow, self._complete.reshape(-1), pseudorange)
             self._reason, self._note = q.shaped(codes), q.shaped(notes)
             self._ask = None
 
     @property
     def reason(self):
-        """Why each value is not available: a code of REASONS, "" where ok.
+        """Why each value is not available: a code of REASONS, "" where every value is given.
 
         Found when first read, from what the orbit directory holds then.
         """
@@ -264,7 +267,7 @@ class _Answer:
     @property
     def note(self):
         """The reason of each unavailable value in one sentence (as the query
-        tool words it: the file looked for, the data's span), "" where ok."""
+        tool words it: the file looked for, the data's span), "" where every value is given."""
         self._find_reasons()
         return self._note
 
@@ -282,14 +285,18 @@ class Position(_Answer):
 
 class State(_Answer):
     """Satellite states: ``xyz`` (..., 3) m, ``velocity`` (..., 3) m/s,
-    ``clock`` (...) s (the satellite clock's offset), ``ok`` (...) bool.
+    ``clock`` (...) s (the satellite clock's offset, the product's, without
+    the periodic relativistic term), ``relativity`` (...) s (that term,
+    -2 r.v / c^2 of ``xyz`` and ``velocity``), ``ok`` (...) bool.
 
-    A state is available as a whole or not at all: where the clock is
-    flagged in the files, every value of that query is NaN.
+    ``ok`` says that the position and the velocity are given. The clock has
+    its own availability: where only the satellite's clock sample is flagged
+    in the files, ``ok`` is True and ``clock`` alone is NaN, with ``reason``
+    "clock-flagged"; ``relativity`` is given wherever ``ok`` is.
     """
 
-    __slots__ = ("xyz", "velocity", "clock")
-    _fields = ("xyz", "velocity", "clock", "ok")
+    __slots__ = ("xyz", "velocity", "clock", "relativity")
+    _fields = ("xyz", "velocity", "clock", "relativity", "ok")
 
 
 class Geometry(_Answer):
@@ -380,11 +387,12 @@ class Orbits:
         Arguments as for position. Returns a State.
         """
         q = _Queries(prn, week, sow, time)
-        xyz, velocity, clock, ok = self._source.state(q.prn, q.week, q.sow)
-        answer = State(q.shaped(ok), (self._source, "state", q, _NO_PSEUDORANGES))
+        xyz, velocity, clock, relativity, ok, clock_ok = self._source.state(q.prn, q.week, q.sow)
+        answer = State(q.shaped(ok), (self._source, "state", q, _NO_PSEUDORANGES), q.shaped(clock_ok))
         answer.xyz = q.shaped(xyz, 3)
         answer.velocity = q.shaped(velocity, 3)
         answer.clock = q.shaped(clock)
+        answer.relativity = q.shaped(relativity)
         return answer
 
     def geometry(self, prn, week=None, sow=None, *, receiver=None, pseudorange=None, time=None, latitude=None,

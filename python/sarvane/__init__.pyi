@@ -31,7 +31,8 @@ class Position(_Answer):
 class State(_Answer):
     xyz: npt.NDArray[np.float64]  # (..., 3) m
     velocity: npt.NDArray[np.float64]  # (..., 3) m/s
-    clock: npt.NDArray[np.float64]  # (...) s
+    clock: npt.NDArray[np.float64]  # (...) s, NaN where flagged (ok may still be True)
+    relativity: npt.NDArray[np.float64]  # (...) s, -2 r.v / c^2
 
 class Geometry(_Answer):
     range: npt.NDArray[np.float64]  # (...) m, 0.886 m short of the distance for PRN 1 to 37

@@ -191,12 +191,14 @@ py::tuple OrbitSource::position(const IntArray& prn, const IntArray& week, const
 py::tuple OrbitSource::state(const IntArray& prn, const IntArray& week, const DoubleArray& seconds)
 {
     const std::size_t n = queryCount(prn, week, seconds);
-    auto xyz = doubles(n, 3), velocity = doubles(n, 3), clock = doubles(n);
-    py::array_t<bool> ok(static_cast<py::ssize_t>(n));
+    auto xyz = doubles(n, 3), velocity = doubles(n, 3), clock = doubles(n), relativity = doubles(n);
+    py::array_t<bool> ok(static_cast<py::ssize_t>(n)), clockOk(static_cast<py::ssize_t>(n));
     double* p = xyz.mutable_data();
     double* v = velocity.mutable_data();
     double* c = clock.mutable_data();
+    double* r = relativity.mutable_data();
     bool* answered = ok.mutable_data();
+    bool* clockGiven = clockOk.mutable_data();
     answerChecked(prn, week, seconds, n, [&](const double* t) {
         if (scratch.stateCapacity < n) {
             scratch.states.reset(new double[7 * n]);
@@ -205,20 +207,27 @@ py::tuple OrbitSource::state(const IntArray& prn, const IntArray& week, const Do
         int* status = scratch.status.get();
         double* states = scratch.states.get();
         inChunks(n, [&](std::size_t i, int count) {
-            sarvane_xsat7_batch(handle, count, &scratch.prn[i], &scratch.week[i], t + i, states + 7 * i,
+            sarvane_state_batch(handle, count, &scratch.prn[i], &scratch.week[i], t + i, states + 7 * i, r + i,
                                 status + i);
         });
+        // ok: position and velocity given; the clock and the relativistic
+        // term each NaN where not given.
         for (std::size_t i = 0; i < n; ++i) {
             const double* s = states + 7 * i;
+            const int given = status[i];
+            const bool motion = (given & SARVANE_STATE_POSITION) != 0 && (given & SARVANE_STATE_VELOCITY) != 0;
+            answered[i] = motion;
+            clockGiven[i] = motion && (given & SARVANE_STATE_CLOCK) != 0;
             for (int k = 0; k < 3; ++k) {
-                p[3 * i + k] = s[k];
-                v[3 * i + k] = s[3 + k];
+                p[3 * i + k] = motion ? s[k] : notAvailable;
+                v[3 * i + k] = motion ? s[3 + k] : notAvailable;
             }
-            c[i] = s[6];
+            c[i] = clockGiven[i] ? s[6] : notAvailable;
+            if (!motion || (given & SARVANE_STATE_RELATIVITY) == 0)
+                r[i] = notAvailable;
         }
-        markUnavailable(status, n, answered, {{p, 3}, {v, 3}, {c, 1}});
     });
-    return py::make_tuple(xyz, velocity, clock, ok);
+    return py::make_tuple(xyz, velocity, clock, relativity, ok, clockOk);
 }
 
 py::tuple OrbitSource::geometry(const IntArray& prn, const IntArray& week, const DoubleArray& seconds,

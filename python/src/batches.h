@@ -35,7 +35,9 @@ public:
 
     // (xyz (n, 3), ok (n,)) from sarvane_xsat3_batch.
     py::tuple position(const IntArray& prn, const IntArray& week, const DoubleArray& seconds);
-    // (xyz (n, 3), velocity (n, 3), clock (n,), ok (n,)) from sarvane_xsat7_batch.
+    // (xyz (n, 3), velocity (n, 3), clock (n,), relativity (n,), ok (n,),
+    // clock_ok (n,)) from sarvane_state_batch: ok where position and
+    // velocity are given, clock_ok where the clock is too.
     py::tuple state(const IntArray& prn, const IntArray& week, const DoubleArray& seconds);
     // (range (n,), distance (n,), sinElevation (n,), xyz (n, 3), ok (n,))
     // from sarvane_xecf3_batch, receiver (n, 3), pseudorange (n,); distance

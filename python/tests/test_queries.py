@@ -156,20 +156,33 @@ def flagged_clock_dir(tmp_path_factory):
     return str(root / "orbits")
 
 
-def test_a_flagged_clock_takes_the_whole_state(flagged_clock_dir, c_interface):
-    orbits = sarvane.Orbits(flagged_clock_dir)
+def test_a_flagged_clock_withholds_only_the_clock(flagged_clock_dir, orbit_dirs):
     sow = 5 * 86400 + 43200 + np.arange(-1800.0, 1801.0, 150.0)
-    assert orbits.position(5, 2048, sow).ok.all()
-    state = orbits.state(5, 2048, sow)
-    status, _ = c_interface.answers("state", flagged_clock_dir, 4, [5] * len(sow), [2048] * len(sow), sow)
-    assert np.array_equal(state.ok, status == 1)
-    # Refused exactly where the clock line of the window uses the flagged
-    # sample: the two sample intervals that it bounds.
+    state = sarvane.Orbits(flagged_clock_dir).state(5, 2048, sow)
+    clean = sarvane.Orbits(orbit_dirs[4]).state(5, 2048, sow)
+    assert state.ok.all() and clean.ok.all() and not np.isnan(clean.clock).any()
+    # The clock is withheld exactly where the clock line of the window uses
+    # the flagged sample: the two sample intervals that it bounds.
     since = sow - (5 * 86400 + 43200)
-    assert np.array_equal(state.ok, (since < -900) | (since >= 900))
-    gone = ~state.ok
-    assert np.isnan(state.xyz[gone]).all() and np.isnan(state.velocity[gone]).all()
-    assert np.isnan(state.clock[gone]).all()
+    flagged = (since >= -900) & (since < 900)
+    assert np.array_equal(np.isnan(state.clock), flagged)
+    assert list(state.reason) == ["clock-flagged" if f else "" for f in flagged]
+    assert all(state.note[flagged]) and not any(state.note[~flagged])
+    # Every part given is the unflagged files' (mid-day: the windows read
+    # this day alone), bit for bit.
+    assert same_bits(state.xyz, clean.xyz) and same_bits(state.velocity, clean.velocity)
+    assert same_bits(state.clock[~flagged], clean.clock[~flagged])
+    assert same_bits(state.relativity, clean.relativity)
+    r, v = state.xyz, state.velocity
+    expected = ((v[:, 2] * r[:, 2] + v[:, 1] * r[:, 1]) + v[:, 0] * r[:, 0]) * (-2 / (299792458.0 * 299792458.0))
+    assert same_bits(state.relativity, expected)
+    assert (np.abs(state.relativity) < 1e-7).all()
+
+
+def test_relativity_is_nan_where_no_state_is_given(orbit_dirs):
+    state = sarvane.Orbits(orbit_dirs[4]).state(5, 2048, [1.0, 561600.0])
+    assert list(state.ok) == [False, True]
+    assert np.isnan(state.relativity[0]) and not np.isnan(state.relativity[1])
 
 
 def test_distance_is_the_range_without_its_reduction(orbit_dirs):

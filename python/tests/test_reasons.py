@@ -47,7 +47,8 @@ def test_each_reason(edge_cases, flagged_clock_dir, tmp_path, where, orbit_type,
         a = orbits.geometry(prn, week, sow, receiver=WETTZELL, pseudorange=2.1e7)
     else:
         a = getattr(orbits, query)(prn, week, sow)
-    assert not a.ok and a.reason == code
+    # A flagged clock withholds only the clock of a state, which stays ok.
+    assert a.ok == (query == "state" and code == "clock-flagged") and a.reason == code
     assert a.reason is a.reason  # found once
     # The sentence beside the code: the query tool's, for the same query.
     tool_query = {"position": (), "state": ("--velocity", "--clock"),

@@ -116,10 +116,17 @@ std::unique_ptr<SarvaneHandle, void (*)(SarvaneHandle*)> openOrbits(const Option
     return h;
 }
 
-// The reason of each unavailable answer.
+// Whether an answer that is given lacks the clock that was asked for.
+bool clockWithheld(const QueryColumns& columns, const OrbitAnswer& a)
+{
+    return columns.clock && a.available() && a.clockWithheld;
+}
+
+// The reason of each unavailable answer, and of a clock withheld from an
+// answer given.
 void explain(RefusalFinder& finder, const OrbitQuery& q, const QueryColumns& columns, OrbitAnswer& a)
 {
-    if (a.status != AnswerStatus::unavailable)
+    if (a.status != AnswerStatus::unavailable && !clockWithheld(columns, a))
         return;
     RefusedQuery r;
     r.prn = q.satellite.number;
@@ -203,6 +210,10 @@ int runSingle(Options& o, const OrbitQuery& q)
     ResultWriter writer(std::cout, o.output);
     writer.add(q, answers[0]);
     writer.finish();
+    if (clockWithheld(o.output.columns, answers[0]))
+        std::cerr << "sarvane-query: the clock of " << q.satellite.text() << " at " << describeTime(q.t)
+                  << " is not available (" << answers[0].reason << "): " << answers[0].note
+                  << "; the position and velocity are given\n";
     if (answers[0].available())
         return 0;
     std::cerr << "sarvane-query: " << q.satellite.text() << " at " << describeTime(q.t) << " is not available ("
@@ -289,6 +300,9 @@ int main(int argc, char** argv)
     app.add_flag("--show-time", o.output.showTime, "also the date and time of each row (UTC with --utc)");
     auto* velocity = app.add_flag("--velocity", o.output.columns.velocity, "also the velocity (m/s)");
     auto* clock = app.add_flag("--clock", o.output.columns.clock, "also the clock offset (s)");
+    auto* relativity = app.add_flag("--relativity", o.output.columns.relativity,
+                                    "also the periodic relativistic clock term -2 r.v/c^2 (s), which the\n"
+                                    "clock offset leaves out (queries without a receiver)");
     auto* receiver =
         app.add_option("--receiver", o.receiverText, "receiver position X,Y,Z or \"X Y Z\" (m, Earth-fixed)")
             ->expected(1, 3);
@@ -327,7 +341,8 @@ int main(int argc, char** argv)
     time->excludes(week)->excludes(sow);
     batch->excludes(prn)->excludes(week)->excludes(sow)->excludes(time)->excludes(visible);
     block->needs(batch);
-    visible->excludes(prn)->excludes(pr)->excludes(velocity)->excludes(clock);
+    visible->excludes(prn)->excludes(pr)->excludes(velocity)->excludes(clock)->excludes(relativity);
+    relativity->excludes(receiver)->excludes(lat)->excludes(pr);
     mask->needs(visible);
     every->needs(until)->needs(visible);
     until->needs(every);

@@ -1,6 +1,7 @@
 #ifndef SARVANE_ORBIT_QUERY_H
 #define SARVANE_ORBIT_QUERY_H
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -23,8 +24,12 @@ struct OrbitQuery {
 struct QueryColumns {
     bool velocity = false;
     bool clock = false;
-    // Whether the query is answered by the state calls (xsat7, xecf7).
-    bool state() const { return velocity || clock; }
+    // The periodic relativistic clock term -2 r.v / c^2 at t (s), of the
+    // queries without receiver geometry.
+    bool relativity = false;
+    // Whether the query is answered by the state calls (sarvane_state_batch,
+    // or xecf7 with receiver geometry).
+    bool state() const { return velocity || clock || relativity; }
 };
 
 enum class AnswerStatus { ok, unavailable, error };
@@ -32,12 +37,17 @@ enum class AnswerStatus { ok, unavailable, error };
 // The library's answer. pos is the satellite at t, or with geometry at
 // transmission time in the Earth-fixed frame of reception. An unavailable
 // answer carries the reason's code and words, an answer in error (a bad
-// input line) its message as note.
+// input line) its message as note. Without geometry an answer is ok when
+// position and velocity are given; its clock may still be withheld (a
+// flagged clock sample: clock NaN, with the reason of that), and the
+// relativistic term is NaN where it is not given.
 struct OrbitAnswer {
     AnswerStatus status = AnswerStatus::unavailable;
     double pos[3] = {0.0, 0.0, 0.0};
     double velocity[3] = {0.0, 0.0, 0.0};
     double clock = 0.0;
+    bool clockWithheld = false;
+    double relativity = std::numeric_limits<double>::quiet_NaN();
     double range = 0.0;
     double sinElevation = 0.0;
     std::string reason;

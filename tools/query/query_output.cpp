@@ -125,6 +125,8 @@ ResultWriter::ResultWriter(std::ostream& out, const OutputOptions& options) : ou
                 column(name, true);
         if (options.columns.clock)
             column("clock", true);
+        if (options.columns.relativity)
+            column("relativity", true);
         if (options.geometry) {
             column("range", true);
             column("sin_elevation", true);
@@ -190,6 +192,8 @@ void ResultWriter::add(const OrbitQuery& q, const OrbitAnswer& a)
                 cells.push_back(number(v, 6));
         if (options.columns.clock)
             cells.push_back(number(a.clock, 12, true));
+        if (options.columns.relativity)
+            cells.push_back(number(a.relativity, 12, true));
         if (options.geometry) {
             cells.push_back(number(a.range, 4));
             cells.push_back(number(a.sinElevation, 9));

@@ -33,6 +33,19 @@ CommandResult query(const std::string& arguments, const std::string& dir = twoDa
     return runCommand(tool + " --dir " + dir + " " + arguments);
 }
 
+// The fields of a CSV line without quotes, empty ones included.
+std::vector<std::string> csvCells(const std::string& line)
+{
+    std::vector<std::string> cells;
+    for (std::size_t from = 0;;) {
+        const std::size_t comma = line.find(',', from);
+        cells.push_back(line.substr(from, comma - from));
+        if (comma == std::string::npos)
+            return cells;
+        from = comma + 1;
+    }
+}
+
 // The tool's answer to a batch given as text on its standard input.
 CommandResult batch(const std::string& lines, const std::string& arguments, const std::string& dir = twoDays())
 {
@@ -238,8 +251,10 @@ TEST(QueryCli, BatchFromStandardInputWithGeometry)
 }
 
 // The same two days with G18's clock flagged at 2019-04-12 18:00 (week
-// 2048, 496800 s): no window from 495900 s to 497700 s has its clock.
-TEST(QueryCli, QueriesThatNeedAFlaggedClockAreUnavailable)
+// 2048, 496800 s): no window from 495900 s to 497700 s has its clock. The
+// rows there give position and velocity with the clock empty and the
+// reason; the receiver geometry, which needs the clock, is unavailable.
+TEST(QueryCli, AFlaggedClockWithholdsOnlyTheClock)
 {
     TempDir dir;
     Lines day = readTextLines(testDataPath("WUM0MGXFIN_20191020000_01D_15M_ORB.SP3.gz"));
@@ -252,17 +267,19 @@ TEST(QueryCli, QueriesThatNeedAFlaggedClockAreUnavailable)
     ASSERT_EQ(converted.exitCode, 0) << converted.err;
     const std::string tool = std::string(SARVANE_QUERY_EXE) + " --dir " + out + " --format csv ";
 
-    const CommandResult clock = runCommand(tool + "--prn 18 --week 2048 --sow 496900 --clock");
-    EXPECT_EQ(clock.exitCode, 1);
-    EXPECT_NE(clock.out.find("\n18,2048,496900.000,unavailable,"), std::string::npos) << clock.out;
+    const CommandResult clock = runCommand(tool + "--prn 18 --week 2048 --sow 496900 --velocity --clock");
+    EXPECT_EQ(clock.exitCode, 0) << clock.err;
+    EXPECT_NE(clock.out.find("\n18,2048,496900.000,ok,"), std::string::npos) << clock.out;
+    EXPECT_NE(clock.out.find(",,clock-flagged,the clock of G18 at 2019-04-12T18:00:00 is flagged\n"),
+              std::string::npos)
+        << clock.out;
+    EXPECT_EQ(clock.err, "sarvane-query: the clock of G18 at week 2048, 496900 s is not available "
+                         "(clock-flagged): the clock of G18 at 2019-04-12T18:00:00 is flagged; the position "
+                         "and velocity are given\n");
     const CommandResult geometry = runCommand(
         tool + "--prn 18 --week 2048 --sow 496900 --receiver 4075580.4,931853.9,4801568.2 --pseudorange 2.2e7");
     EXPECT_EQ(geometry.exitCode, 1);
     EXPECT_NE(geometry.out.find(",unavailable,"), std::string::npos) << geometry.out;
-    // The position alone is there.
-    const CommandResult position = runCommand(tool + "--prn 18 --week 2048 --sow 496900");
-    EXPECT_EQ(position.exitCode, 0) << position.err;
-    EXPECT_NE(position.out.find("\n18,2048,496900.000,ok,"), std::string::npos) << position.out;
 
     const CommandResult batch =
         runCommand("printf '18,2048,495899\\n18,2048,495900\\n18,2048,497699\\n18,2048,497700\\n' | " + tool +
@@ -271,18 +288,14 @@ TEST(QueryCli, QueriesThatNeedAFlaggedClockAreUnavailable)
     std::istringstream rows(batch.out);
     std::string row;
     std::getline(rows, row); // the header
-    for (const char* status : {"ok", "unavailable", "unavailable", "ok"}) {
+    for (const bool flagged : {false, true, true, false}) {
         ASSERT_TRUE(std::getline(rows, row));
-        std::istringstream cells(row);
-        std::string cell;
-        for (int k = 0; k < 4; ++k)
-            std::getline(cells, cell, ',');
-        EXPECT_EQ(cell, status) << row;
-        if (std::string(status) == "unavailable") {
-            EXPECT_NE(row.find(",clock-flagged,the clock of G18 at 2019-04-12T18:00:00 is flagged"),
-                      std::string::npos)
-                << row;
-        }
+        const std::vector<std::string> cells = csvCells(row);
+        ASSERT_EQ(cells.size(), 10u) << row; // prn week sow status x y z clock reason note
+        EXPECT_EQ(cells[3], "ok") << row;
+        EXPECT_FALSE(cells[6].empty()) << row;
+        EXPECT_EQ(cells[7].empty(), flagged) << row;
+        EXPECT_EQ(cells[8], flagged ? "clock-flagged" : "") << row;
     }
 }
 
@@ -670,25 +683,76 @@ TEST(QueryVisible, GeodeticReceiverAndPassTables)
               pass.out);
 }
 
-// A flagged clock: the library refuses every query that needs it (xsat7,
-// and xecf3 whose transmission time needs it), the tool says why, and
-// xsat3 still answers.
-TEST(QueryCli, FlaggedClocksAreRefusedWithTheirReason)
+// A flagged clock: the state rows give position and velocity with the
+// clock null and the reason when the clock was asked (without it, no
+// reason); the receiver geometry, whose transmission time needs the clock,
+// is refused with it.
+TEST(QueryCli, FlaggedClocksAreWithheldWithTheirReason)
 {
     const std::string near = std::to_string(flaggedEpoch + 100.0);
     const std::string geometry = " --receiver " + wettzellText + " --pseudorange 2.2e7";
-    for (const std::string& asked :
-         {std::string(" --clock"), std::string(" --velocity"), geometry, geometry + " --clock"}) {
-        const CommandResult r =
-            query("--prn 5 --week 2048 --sow " + near + asked + " --format json", flaggedDays());
-        EXPECT_EQ(r.exitCode, 1) << asked;
+    const struct {
+        std::string asked;
+        int exitCode;
+        const char* status;
+        bool reason;
+    } cases[] = {
+        {" --clock", 0, "ok", true},
+        {" --velocity --clock", 0, "ok", true},
+        {" --velocity", 0, "ok", false},
+        {geometry, 1, "unavailable", true},
+        {geometry + " --clock", 1, "unavailable", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.asked);
+        const CommandResult r = query("--prn 5 --week 2048 --sow " + near + c.asked + " --format json", flaggedDays());
+        EXPECT_EQ(r.exitCode, c.exitCode);
         const JsonValue rows = json(r);
         ASSERT_EQ(rows.items.size(), 1u);
-        EXPECT_EQ(rows.items[0]["status"].text, "unavailable") << asked;
-        EXPECT_EQ(rows.items[0]["reason"].text, "clock-flagged") << asked;
-        EXPECT_EQ(rows.items[0]["note"].text, "the clock of G05 at 2019-04-12T12:00:00 is flagged");
+        const JsonValue& row = rows.items[0];
+        EXPECT_EQ(row["status"].text, c.status);
+        if (c.reason) {
+            EXPECT_EQ(row["reason"].text, "clock-flagged");
+            EXPECT_EQ(row["note"].text, "the clock of G05 at 2019-04-12T12:00:00 is flagged");
+        } else {
+            EXPECT_TRUE(row["reason"].isNull());
+        }
+        if (std::string(c.status) == "ok") {
+            EXPECT_FALSE(row["x"].isNull());
+            if (c.asked.find("--clock") != std::string::npos) {
+                EXPECT_TRUE(row["clock"].isNull());
+            }
+        }
     }
     EXPECT_EQ(query("--prn 5 --week 2048 --sow " + near, flaggedDays()).exitCode, 0);
+}
+
+// The relativistic term is -2 r.v / c^2 of the row's own position and
+// velocity, bit for bit; a row without it has it null.
+TEST(QueryCli, RelativityColumnIsTheTermOfTheRowsState)
+{
+    const CommandResult r = batch("5,2048,480000.5\n5,2048,1\n", "--format csv --hex --velocity --relativity");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    std::istringstream rows(r.out);
+    std::string row;
+    std::getline(rows, row);
+    EXPECT_EQ(row, "prn,gps_week,gps_sow,status,x,y,z,vx,vy,vz,relativity,reason,note");
+    std::getline(rows, row);
+    const std::vector<std::string> cells = csvCells(row);
+    ASSERT_EQ(cells.size(), 13u) << row;
+    std::vector<double> v;
+    for (std::size_t k = 4; k <= 10; ++k)
+        v.push_back(std::strtod(cells[k].c_str(), nullptr));
+    constexpr double c = 299792458.0;
+    EXPECT_EQ(v[6], ((v[5] * v[2] + v[4] * v[1]) + v[3] * v[0]) * (-2 / (c * c))) << row;
+    EXPECT_GT(std::fabs(v[6]), 1e-9); // tens of nanoseconds at most
+    EXPECT_LT(std::fabs(v[6]), 1e-7);
+    std::getline(rows, row);
+    EXPECT_EQ(row.substr(0, 23), "5,2048,0x1p+0,unavailab") << row;
+    EXPECT_EQ(query("--prn 5 --week 2048 --sow 480000 --relativity --receiver " + wettzellText +
+                    " --pseudorange 2.2e7")
+                  .exitCode,
+              2);
 }
 
 // A satellite whose clock is flagged is still listed by --visible, from its
