@@ -9,6 +9,7 @@
 #include <new>
 #include <utility>
 
+#include "c_call.h"
 #include "sarvane.h"
 #include "satellite_state.h"
 #include "week_seconds.h"
@@ -19,17 +20,6 @@ struct SarvaneHandle {
 };
 
 namespace {
-
-// The time of a query; false for a week that the 16-bit field cannot hold,
-// which would otherwise be taken modulo 65536 and answer for another week.
-bool gpsTime(int week, double seconds, Gps_Time& t)
-{
-    if (week < 0 || week > 65535)
-        return false;
-    t.seconds = seconds;
-    t.week = static_cast<std::uint16_t>(week);
-    return true;
-}
 
 int xsat3(Sarvane& orbits, int prn, int week, double seconds, double* pos)
 {
@@ -66,17 +56,6 @@ int stateBits(Sarvane& orbits, int prn, int week, double seconds, double* state,
 {
     Gps_Time t;
     return gpsTime(week, seconds, t) ? satelliteState(orbits, prn, t, state, relativity) : 0;
-}
-
-// Runs `call` and gives its result, or 0 for an exception, which must not
-// cross into a C caller.
-template <typename Call> int guarded(Call call) noexcept
-{
-    try {
-        return call();
-    } catch (...) {
-        return 0;
-    }
 }
 
 // Index i of a batch as an array offset, where 3 i and 7 i cannot overflow.

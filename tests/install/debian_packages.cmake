@@ -15,7 +15,7 @@ set(runtime libsarvane${SOVERSION})
 set(lib usr/${LIBDIR})
 set(packages
   "${runtime}|libc6 .*libstdc\\+\\+6|${lib}/libsarvane.so.${SOVERSION} ${lib}/libsarvane.so.${VERSION}|usr/include usr/bin ${lib}/libsarvane.so$"
-  "libsarvane-dev|^${runtime} \\(= ${VERSION}\\)$|usr/include/sarvane.h usr/include/sarvane_gps_time.h usr/include/sarvane_c.h usr/include/sarvane_version.h ${lib}/libsarvane.so ${lib}/cmake/Sarvane/SarvaneConfig.cmake ${lib}/cmake/Sarvane/SarvaneConfigVersion.cmake ${lib}/cmake/Sarvane/SarvaneTargets.cmake ${lib}/pkgconfig/sarvane.pc|${lib}/libsarvane.so.${VERSION} usr/bin")
+  "libsarvane-dev|^${runtime} \\(= ${VERSION}\\)$|usr/include/sarvane.h usr/include/sarvane_gps_time.h usr/include/sarvane_c.h usr/include/sarvane_clock.h usr/include/sarvane_clock_c.h usr/include/sarvane_version.h ${lib}/libsarvane.so ${lib}/cmake/Sarvane/SarvaneConfig.cmake ${lib}/cmake/Sarvane/SarvaneConfigVersion.cmake ${lib}/cmake/Sarvane/SarvaneTargets.cmake ${lib}/pkgconfig/sarvane.pc|${lib}/libsarvane.so.${VERSION} usr/bin")
 if(TOOLS)
   list(APPEND packages
     "sarvane-tools|^${runtime} \\(= ${VERSION}\\), .*libc6 .*libstdc\\+\\+6|usr/bin/sarvane-convert usr/bin/sarvane-info usr/bin/sarvane-query|usr/include ${lib}")

@@ -26,7 +26,8 @@ endfunction()
 # prefix: the installed tree; work: a scratch directory of the check's.
 function(check_installed_tree prefix work)
   file(REMOVE_RECURSE ${work})
-  set(installed include/sarvane.h include/sarvane_gps_time.h include/sarvane_c.h include/sarvane_version.h)
+  set(installed include/sarvane.h include/sarvane_gps_time.h include/sarvane_c.h include/sarvane_clock.h include/sarvane_clock_c.h
+                include/sarvane_version.h)
   if(TOOLS)
     list(APPEND installed bin/sarvane-convert bin/sarvane-info bin/sarvane-query)
   endif()

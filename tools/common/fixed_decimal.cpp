@@ -94,3 +94,39 @@ double nearestDouble(std::string_view field, int power)
                   power);
     return std::strtod(text, nullptr);
 }
+
+std::string_view columns(const std::string& line, std::size_t first, std::size_t last)
+{
+    if (line.size() < first)
+        return {};
+    return std::string_view(line).substr(first - 1, last - first + 1);
+}
+
+bool parseInteger(std::string_view field, long& out)
+{
+    FixedDecimal d;
+    if (!parseFixedDecimal(field, d) || d.decimals != 0 || d.mantissa > 1000000000 || d.mantissa < -1000000000)
+        return false;
+    out = static_cast<long>(d.mantissa);
+    return true;
+}
+
+std::string quoted(std::string_view field) { return "'" + std::string(field) + "'"; }
+
+bool parseEpochFields(const std::string& line, const std::size_t (&at)[6][2], CalendarTime& c)
+{
+    long field[5] = {0, 0, 0, 0, 0};
+    for (int k = 0; k < 5; ++k)
+        if (!parseInteger(columns(line, at[k][0], at[k][1]), field[k]))
+            return false;
+    FixedDecimal second;
+    if (!parseFixedDecimal(columns(line, at[5][0], at[5][1]), second) ||
+        !scaleAndRound(second, 1, 8, c.secondTicks))
+        return false;
+    c.year = static_cast<int>(field[0]);
+    c.month = static_cast<int>(field[1]);
+    c.day = static_cast<int>(field[2]);
+    c.hour = static_cast<int>(field[3]);
+    c.minute = static_cast<int>(field[4]);
+    return isValidCalendar(c);
+}

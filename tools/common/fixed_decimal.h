@@ -1,8 +1,12 @@
 #ifndef SARVANE_FIXED_DECIMAL_H
 #define SARVANE_FIXED_DECIMAL_H
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
+
+#include "gps_time.h"
 
 // A number as written in a fixed-format text field: mantissa / 10^decimals.
 // Kept exact, so that unit conversions round once, from the digits.
@@ -20,6 +24,22 @@ bool parseFixedDecimal(std::string_view field, FixedDecimal& out);
 std::string_view trimField(std::string_view field);
 // Whether the field holds nothing but spaces.
 bool isBlank(std::string_view field);
+
+// Columns first to last (from 1, inclusive) of a line; shorter or empty
+// where the line ends early.
+std::string_view columns(const std::string& line, std::size_t first, std::size_t last);
+// A whole number of at most 1e9 in magnitude, as parseFixedDecimal reads it
+// without decimals.
+bool parseInteger(std::string_view field, long& out);
+// The field in single quotes, for messages.
+std::string quoted(std::string_view field);
+
+// An epoch written as year, month, day, hour and minute in whole-number
+// fields and the second with up to eight decimals, at the columns
+// at[0..5] (first and last, from 1) of a line; false, with c unchanged
+// or partly set, where a field is no number or they form no date that
+// isValidCalendar accepts.
+bool parseEpochFields(const std::string& line, const std::size_t (&at)[6][2], CalendarTime& c);
 
 // round(x * factor * 10^power) to the nearest integer, halves away from
 // zero, computed exactly. False when the result does not fit 64 bits.

@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+#include "system_directory.h"
+
 namespace {
 
 constexpr GnssSystem systems[] = {
@@ -66,7 +68,7 @@ std::optional<SatelliteId> parseSatelliteId(std::string_view text)
 
 std::string systemDirectory(const std::string& root, char system)
 {
-    if (system == gpsSystemLetter)
+    if (!systemHasSubdirectory(system))
         return root;
     std::string dir = root;
     if (!dir.empty() && dir.back() != '/')

@@ -5,13 +5,15 @@
 #include <string>
 #include <string_view>
 
+#include "system_directory.h"
+
 // A GNSS system as SP3 and RINEX name it by one letter.
 struct GnssSystem {
     char letter;      // 'G', 'R', 'E', 'C', 'J', 'I', 'S', 'L'
     const char* name; // "GPS", "GLONASS", ...
 };
 
-constexpr char gpsSystemLetter = 'G';
+constexpr char gpsSystemLetter = gpsLetter;
 
 // The systems the SP3 and RINEX formats define, GPS first; null for a
 // letter that names none.

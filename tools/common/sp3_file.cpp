@@ -14,30 +14,10 @@ constexpr std::int64_t badClockPicoseconds = 999999999999; // 999999.999999 us
 constexpr int satellitesPerLine = 17;
 constexpr char gps = gpsSystemLetter;
 
-// Columns first to last (from 1, inclusive) of a line; shorter or empty
-// where the line ends early.
-std::string_view columns(const std::string& line, std::size_t first, std::size_t last)
-{
-    if (line.size() < first)
-        return {};
-    return std::string_view(line).substr(first - 1, last - first + 1);
-}
-
 bool startsWith(const std::string& line, std::string_view prefix)
 {
     return std::string_view(line).substr(0, prefix.size()) == prefix;
 }
-
-bool parseInteger(std::string_view field, long& out)
-{
-    FixedDecimal d;
-    if (!parseFixedDecimal(field, d) || d.decimals != 0 || d.mantissa > 1000000000 || d.mantissa < -1000000000)
-        return false;
-    out = static_cast<long>(d.mantissa);
-    return true;
-}
-
-std::string quoted(std::string_view field) { return "'" + std::string(field) + "'"; }
 
 // False for text that is no identifier: a letter (or blank) and two digits,
 // the first of which may be blank. `filler` for the "  0" of unused list
@@ -247,21 +227,9 @@ private:
 
     void readEpochLine()
     {
+        static const std::size_t at[6][2] = {{4, 7}, {9, 10}, {12, 13}, {15, 16}, {18, 19}, {21, 31}};
         CalendarTime c;
-        long field[5] = {0, 0, 0, 0, 0};
-        static const std::size_t at[5][2] = {{4, 7}, {9, 10}, {12, 13}, {15, 16}, {18, 19}};
-        FixedDecimal second;
-        bool ok = true;
-        for (int k = 0; k < 5; ++k)
-            ok = ok && parseInteger(columns(line, at[k][0], at[k][1]), field[k]);
-        ok = ok && parseFixedDecimal(columns(line, 21, 31), second) &&
-             scaleAndRound(second, 1, 8, c.secondTicks);
-        c.year = static_cast<int>(field[0]);
-        c.month = static_cast<int>(field[1]);
-        c.day = static_cast<int>(field[2]);
-        c.hour = static_cast<int>(field[3]);
-        c.minute = static_cast<int>(field[4]);
-        if (!ok || !isValidCalendar(c))
+        if (!parseEpochFields(line, at, c))
             throw error("bad epoch " + quoted(columns(line, 1, 31)));
         const GpsTicks t = gpsTicksFromCalendar(c);
         if (t < 0)

@@ -4,6 +4,7 @@
 #include <iostream>
 #include <unistd.h>
 
+#include "clock_convert.h"
 #include "convert.h"
 #include "output_files.h"
 #include "tool_error.h"
@@ -36,7 +37,9 @@ int main(int argc, char** argv)
 {
     CLI::App app{"Converts SP3 precise orbits (versions a to d; plain, gzip, compress, bzip2, xz or zstd)\n"
                  "into the EF18 files of one orbit type, merged with the files already in the output\n"
-                 "directory. GPS satellites only; the inputs are merged by epoch.",
+                 "directory. GPS satellites only; the inputs are merged by epoch. RINEX clock files\n"
+                 "(2.x, 3.0x; compressed as the SP3 inputs) among the inputs are written as daily\n"
+                 "clock files of each system beside the orbits (DIR for GPS, DIR/E, ... for others).",
                  "sarvane-convert"};
     ConvertRequest request;
     bool noWait = false;
@@ -52,7 +55,9 @@ int main(int argc, char** argv)
                  "where sources tie with different values, or differ by more than 1 m or 1 us,\n"
                  "take the later one (the inputs over the files there, later inputs over earlier)");
     app.add_flag("--no-wait", noWait, "fail at once when another converter writes into the directory");
-    app.add_option("SP3FILE", request.inputs, "SP3 input files")->required();
+    app.add_option("SP3FILE", request.inputs,
+                   "SP3 input files, and RINEX clock files (2.x, 3.0x) for the precise clocks")
+        ->required();
     addVersionFlag(app);
     app.footer("Exit status: 0 success, 1 failure, 2 bad usage. Interrupted: 130 (SIGINT), 143 (SIGTERM).");
     try {
@@ -61,12 +66,21 @@ int main(int argc, char** argv)
         return app.exit(e) == 0 ? 0 : 2;
     }
     request.wait = !noWait;
+    const std::vector<std::string> inputs = request.inputs;
     request.onWait = [](const std::string& message) { std::cerr << "sarvane-convert: " << message << '\n'; };
     handleSignals();
 
     try {
-        const ConvertSummary summary = convertSp3ToEf18(request);
-        printSummary(std::cout, summary);
+        // RINEX clock inputs go to the clock files, the rest to the orbits.
+        ConvertRequest clocks = request;
+        clocks.inputs.clear();
+        request.inputs.clear();
+        for (const std::string& path : inputs)
+            (isRinexClockFile(path) ? clocks.inputs : request.inputs).push_back(path);
+        if (!request.inputs.empty() || clocks.inputs.empty())
+            printSummary(std::cout, convertSp3ToEf18(request));
+        if (!clocks.inputs.empty())
+            printClockSummary(std::cout, convertRinexClocks(clocks));
     } catch (const ToolError& e) {
         std::cerr << "sarvane-convert: " << e.what() << '\n';
         return 1;

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <iostream>
 
+#include "clock_report.h"
 #include "ef18_family.h"
 #include "ef18_report.h"
 #include "tool_version.h"
@@ -10,11 +11,12 @@
 int main(int argc, char** argv)
 {
     CLI::App app{"Shows the header, satellites, epochs and flagged samples of an EF18 file, and\n"
-                 "whether the library's loader accepts it.",
+                 "whether the library's loader accepts it; for a precise clock file (.clk), its\n"
+                 "system, day, epochs, satellites and missing samples.",
                  "sarvane-info"};
     std::string path;
     int orbitType = -1;
-    app.add_option("FILE", path, "EF18 file")->required();
+    app.add_option("FILE", path, "EF18 file or precise clock file")->required();
     app.add_option("--type", orbitType,
                    "orbit type 0 to 4 to read the file as; by default the type whose names\n"
                    "the file name follows")
@@ -27,6 +29,8 @@ int main(int argc, char** argv)
     } catch (const CLI::ParseError& e) {
         return app.exit(e) == 0 ? 0 : 2;
     }
+    if (orbitType < 0 && looksLikeClockFile(path))
+        return reportClockFile(std::cout, path);
     if (orbitType < 0) {
         orbitType = orbitTypeOfName(std::filesystem::path(path).filename().string());
         if (orbitType < 0) {

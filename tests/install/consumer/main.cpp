@@ -1,4 +1,5 @@
 #include <sarvane.h>
+#include <sarvane_clock.h>
 
 #include <cstdio>
 
@@ -13,6 +14,11 @@ int main()
         return 1;
     Sarvane copy(orbits);
     copy = orbits;
+    SarvaneClock clocks;
+    clocks.setOrbitPath("no-such-directory");
+    double offset = 1.0;
+    if (clocks.clock('G', 5, t, offset) != 0 || offset != 1.0 || clocks.reason() != sarvaneClockNoFile)
+        return 1;
     std::puts("consumer ok");
     return 0;
 }

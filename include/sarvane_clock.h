@@ -1,0 +1,52 @@
+// Sarvane's precise clocks: satellite clock offsets interpolated from the
+// precise clock files (30 s or 5 s samples of RINEX clock products) that
+// sarvane-convert writes beside the orbit files.
+#ifndef SARVANE_CLOCK_H
+#define SARVANE_CLOCK_H
+
+#include "sarvane.h"
+#include "sarvane_clock_c.h"
+
+class ClockSource;
+
+// One store of precise clocks. Used by one thread at a time; objects share
+// no state, so different objects may serve different threads at once.
+class SARVANE_API SarvaneClock {
+public:
+    SarvaneClock();
+    // A copy has the same directory and files of its own.
+    SarvaneClock(const SarvaneClock& other);
+    ~SarvaneClock();
+    SarvaneClock& operator=(const SarvaneClock& other);
+
+    // The orbit directory: GPS clock files ("ecfWWWWD.clk", one per GPS
+    // day) lie in it, those of the other systems in its subdirectory named
+    // by the system's letter (E, R, C, J, ...). Null for none. The library
+    // keeps its own copy (at most 254 bytes) and drops the files it held.
+    void setOrbitPath(const char* directory);
+
+    // offset: the clock offset (s) of satellite `number` (1 to 99) of
+    // `system` (an upper-case letter: 'G', 'E', 'R', 'C', 'J', ...) at GPS
+    // time t (any finite seconds, counted from t.week), in the products'
+    // convention: without the periodic relativistic term.
+    //
+    // Between the two samples on either side of t (also where they lie in
+    // two consecutive days' files) the value is the straight line through
+    // them, c0 + (c1 - c0) * ((t - t0) / (t1 - t0)); at a sample epoch it
+    // is the stored value itself.
+    //
+    // Result: 1 when done; 0, with offset untouched, where a sample on
+    // either side is missing, the two lie farther apart than the earlier
+    // one's file interval, or no file holds them; reason() says which.
+    int clock(char system, int number, const Gps_Time& t, double& offset);
+
+    // The SarvaneClockReason of the last query (sarvaneClockAnswered after
+    // an answer).
+    int reason() const { return lastReason; }
+
+private:
+    ClockSource* source; // owned; null when it could not be allocated
+    int lastReason;
+};
+
+#endif

@@ -1,0 +1,63 @@
+#ifndef SARVANE_CLOCK_SOURCE_H
+#define SARVANE_CLOCK_SOURCE_H
+
+#include <cstdint>
+#include <vector>
+
+#include "clock_file.h"
+#include "path_buffer.h"
+#include "sarvane_gps_time.h"
+#include "sarvane_clock_c.h"
+
+// One clock file as held in memory.
+struct HeldClockFile {
+    ClockFileHeader header;
+    std::vector<double> values; // satellite by satellite, header.epochs each
+    double firstSeconds = 0;    // of the week
+    double intervalSeconds = 0;
+    std::int8_t column[clockMaxSatelliteNumber + 1] = {}; // index in header.numbers, or -1
+
+    double value(int col, std::uint32_t k) const
+    {
+        return values[static_cast<std::size_t>(col) * header.epochs + k];
+    }
+};
+
+enum class ClockLoad { ok, missing, rejected, noMemory };
+
+// Reads the clock file at `path` into `file`; `fault` says why it was
+// rejected. A name whose week or day differs from its header is rejected
+// (badEpochs).
+ClockLoad loadClockFile(const char* path, int week, int day, HeldClockFile& file, ClockFileFault& fault);
+
+// The precise clocks of an orbit directory: a few held files (the last
+// used, of any system) and the linear interpolation between samples.
+class ClockSource {
+public:
+    void setDirectory(const char* directory);
+    const char* directory() const { return hasDirectory ? dir.path() : nullptr; }
+    // The offset (s) at t, or the reason it cannot be given (out untouched).
+    SarvaneClockReason offset(char system, int number, const Gps_Time& t, double& out);
+
+    static constexpr int slotCount = 6;
+
+private:
+    struct Slot {
+        bool used = false;
+        char system = 0;
+        std::uint16_t week = 0;
+        int day = 0;
+        ClockLoad state = ClockLoad::missing;
+        HeldClockFile file;
+    };
+    // The slot of the system's file of week/day, loaded when not held;
+    // `keep` is a slot that must not be replaced (-1 for none).
+    int slotOf(char system, std::uint16_t week, int day, int keep);
+
+    Slot slots[slotCount];
+    int nextVictim = 0;
+    PathBuffer dir;
+    bool hasDirectory = false;
+};
+
+#endif

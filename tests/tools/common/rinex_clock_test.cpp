@@ -1,0 +1,260 @@
+#include "rinex_clock.h"
+
+#include <cstdio>
+#include <gtest/gtest.h>
+
+#include "temp_dir.h"
+#include "tool_error.h"
+#include "tool_test_support.h"
+
+namespace {
+
+// A header line: the text padded to the label's column (61, or 66 from
+// version 3.04 on), then the label.
+std::string headerLine(const std::string& text, const std::string& label, bool wide)
+{
+    std::string line = text;
+    line.resize(wide ? 65 : 60, ' ');
+    return line + label;
+}
+
+struct Layout {
+    const char* version;
+    bool wide; // 3.04: 9-character names, labels in column 66
+};
+
+Lines clockHeader(const Layout& v, const std::string& timeSystem = "GPS")
+{
+    char first[96];
+    if (v.wide)
+        std::snprintf(first, sizeof first, "%-4s%17sC%20sM", v.version, "", "");
+    else
+        std::snprintf(first, sizeof first, "%9s%11sC%19sG", v.version, "", "");
+    Lines lines = {headerLine(first, "RINEX VERSION / TYPE", v.wide)};
+    if (!timeSystem.empty())
+        lines.push_back(headerLine("   " + timeSystem, "TIME SYSTEM ID", v.wide));
+    lines.push_back(headerLine("     2    AR    AS", "# / TYPES OF DATA", v.wide));
+    lines.push_back(headerLine("TST  TEST CENTRE", "ANALYSIS CENTER", v.wide));
+    // A station list line that starts with the letters of a satellite record.
+    lines.push_back(headerLine(v.wide ? "ASCG00SHN 30602M004            6121151562 -1563978954  -872615294"
+                                      : "ASCG 30602M004            6121151562 -1563978954  -872615294",
+                               "SOLN STA NAME / NUM", v.wide));
+    lines.push_back(headerLine("", "END OF HEADER", v.wide));
+    return lines;
+}
+
+// A record line: type, name, epoch (hh:mm:ss of 2021-04-28), the value
+// count and the values' text.
+std::string recordLine(const Layout& v, const std::string& type, const std::string& name, int hour, int minute,
+                       double second, int count, const std::string& values)
+{
+    char text[160];
+    std::snprintf(text, sizeof text, "%-2s %-*s %4d%3d%3d%3d%3d%10.6f%3d   %s", type.c_str(), v.wide ? 9 : 4,
+                  name.c_str(), 2021, 4, 28, hour, minute, second, count, values.c_str());
+    return text;
+}
+
+constexpr Layout v200{"2.00", false}, v300{"3.00", false}, v304{"3.04", true};
+
+GpsTicks at(int hour, int minute, int second)
+{
+    return gpsTicksFromCalendar(CalendarTime{2021, 4, 28, hour, minute, second * ticksPerSecond});
+}
+
+struct ReadCase {
+    const char* name;
+    Layout layout;
+    bool gzip;
+};
+
+class RinexClockRead : public ::testing::TestWithParam<ReadCase> {};
+
+} // namespace
+
+TEST(RinexClockRealFile, ReadsEverySatelliteRecordAndSkipsReceiversAndStationLists)
+{
+    const RinexClockFile f = readRinexClockFile(testDataPath("COD0MGXFIN_20211180000_01D_30S_CLK.CLK.gz"));
+    EXPECT_EQ(f.version, "3.04");
+    EXPECT_EQ(f.agency, "COM");
+    // grep -c '^AS ' and '^AR ' of the published text.
+    EXPECT_EQ(f.records.size(), 14036u);
+    EXPECT_EQ(f.receiverRecords, 1863);
+    EXPECT_EQ(f.otherRecords, 0);
+    struct Expected {
+        std::size_t index;
+        SatelliteId satellite;
+        GpsTicks time;
+        double offset;
+        long line;
+    };
+    const Expected expected[] = {
+        {0, {'C', 6}, at(19, 30, 0), 0.326868022879E-03, 307},
+        {61, {'G', 1}, at(19, 30, 0), 0.703906926273E-03, 368},
+        {115, {'R', 24}, at(19, 30, 0), 0.406236809234E-04, 422},
+        {116, {'C', 6}, at(19, 30, 30), 0.326869268221E-03, 424}, // one value
+        {14035, {'R', 24}, at(20, 30, 0), 0.406289793706E-04, 16070},
+    };
+    for (const Expected& e : expected) {
+        const RinexClockRecord& r = f.records[e.index];
+        EXPECT_EQ(r.satellite, e.satellite) << e.index;
+        EXPECT_EQ(r.time, e.time) << e.index;
+        EXPECT_EQ(r.offset, e.offset) << e.index;
+        EXPECT_EQ(r.line, e.line) << e.index;
+    }
+}
+
+TEST_P(RinexClockRead, ReadsSatelliteRecordsOfBothLayouts)
+{
+    const Layout v = GetParam().layout;
+    Lines lines = clockHeader(v);
+    lines.push_back(recordLine(v, "AR", v.wide ? "ABMF00GLP" : "ABMF", 19, 30, 0, 2,
+                               "-0.243088894647E-03  0.457884998920E-10"));
+    lines.push_back(recordLine(v, "AS", "G01", 19, 30, 0, 2, "-0.123456789012E-03-0.100000000000E-10"));
+    lines.push_back(recordLine(v, "AS", "E11", 19, 30, 0, 1, "0.326868022879D-03"));
+    lines.push_back("");
+    lines.push_back(recordLine(v, "AS", "R24", 19, 30, 30, 4, "0.1E-03  0.2E-11"));
+    lines.push_back("    0.300000000000E-13  0.400000000000E-13");
+    lines.push_back(recordLine(v, "AR", v.wide ? "ABMF00GLP" : "ABMF", 19, 30, 30, 3, "0.1E-03  0.2E-11"));
+    lines.push_back("    0.300000000000E-13");
+    lines.push_back(recordLine(v, "MS", v.wide ? "ABMF00GLP" : "ABMF", 19, 30, 30, 1, "0.1E-03"));
+    TempDir dir;
+    const std::string path = dir.file(GetParam().gzip ? "clk.gz" : "clk");
+    writeLines(path, lines, GetParam().gzip);
+
+    const RinexClockFile f = readRinexClockFile(path);
+    EXPECT_EQ(f.version, v.version);
+    EXPECT_EQ(f.agency, "TST");
+    EXPECT_EQ(f.receiverRecords, 2);
+    EXPECT_EQ(f.otherRecords, 1);
+    ASSERT_EQ(f.records.size(), 3u);
+    EXPECT_EQ(f.records[0].satellite, (SatelliteId{'G', 1}));
+    EXPECT_EQ(f.records[0].offset, -0.123456789012E-03);
+    EXPECT_EQ(f.records[0].time, at(19, 30, 0));
+    EXPECT_EQ(f.records[0].line, 8);
+    EXPECT_EQ(f.records[1].satellite, (SatelliteId{'E', 11}));
+    EXPECT_EQ(f.records[1].offset, 0.326868022879E-03);
+    EXPECT_EQ(f.records[2].satellite, (SatelliteId{'R', 24}));
+    EXPECT_EQ(f.records[2].offset, 0.1E-03);
+    EXPECT_EQ(f.records[2].time, at(19, 30, 30));
+    EXPECT_EQ(f.records[2].line, 11);
+}
+
+INSTANTIATE_TEST_SUITE_P(Versions, RinexClockRead,
+                         ::testing::Values(ReadCase{"v2_00", v200, false}, ReadCase{"v3_00", v300, true},
+                                           ReadCase{"v3_04", v304, false}, ReadCase{"v3_04_gzip", v304, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(RinexClockTimeSystem, AbsentMeansGps)
+{
+    for (const Layout& v : {v200, v304}) {
+        Lines lines = clockHeader(v, "");
+        lines.push_back(recordLine(v, "AS", "G01", 19, 30, 0, 1, "0.1E-03"));
+        TempDir dir;
+        writeLines(dir.file("clk"), lines);
+        EXPECT_EQ(readRinexClockFile(dir.file("clk")).records.size(), 1u) << v.version;
+    }
+}
+
+namespace {
+
+struct MalformedCase {
+    const char* name;
+    Layout layout;
+    // Changes the lines of a valid file (header, then one AS record).
+    std::function<void(Lines&, const Layout&)> change;
+    long line;
+    const char* message;
+};
+
+class RinexClockMalformed : public ::testing::TestWithParam<MalformedCase> {};
+
+void replaceRecord(Lines& lines, const std::string& record) { lines.back() = record; }
+
+} // namespace
+
+TEST_P(RinexClockMalformed, NamesFileAndLine)
+{
+    const MalformedCase& c = GetParam();
+    Lines lines = clockHeader(c.layout);
+    lines.push_back(recordLine(c.layout, "AS", "G01", 19, 30, 0, 2, "0.1E-03  0.2E-11"));
+    c.change(lines, c.layout);
+    TempDir dir;
+    const std::string path = dir.file("bad.clk");
+    writeLines(path, lines);
+    try {
+        readRinexClockFile(path);
+        FAIL() << "accepted";
+    } catch (const ToolError& e) {
+        const std::string expected = path + ":" + std::to_string(c.line) + ": ";
+        EXPECT_EQ(std::string(e.what()).rfind(expected, 0), 0u) << e.what();
+        EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Records, RinexClockMalformed,
+    ::testing::Values(
+        MalformedCase{"UnknownType", v304,
+                      [](Lines& l, const Layout& v) {
+                          replaceRecord(l, recordLine(v, "XS", "G01", 19, 30, 0, 1, "0.1"));
+                      },
+                      7, "unknown record type 'XS'"},
+        MalformedCase{"UnknownSystem", v200,
+                      [](Lines& l, const Layout& v) {
+                          replaceRecord(l, recordLine(v, "AS", "A01", 19, 30, 0, 1, "0.1"));
+                      },
+                      7, "bad satellite 'A01 '"},
+        MalformedCase{"SatelliteZero", v304,
+                      [](Lines& l, const Layout& v) {
+                          replaceRecord(l, recordLine(v, "AS", "G00", 19, 30, 0, 1, "0.1"));
+                      },
+                      7, "bad satellite"},
+        MalformedCase{"NameTooLong", v304,
+                      [](Lines& l, const Layout& v) {
+                          replaceRecord(l, recordLine(v, "AS", "G01X", 19, 30, 0, 1, "0.1"));
+                      },
+                      7, "bad satellite 'G01X     '"},
+        MalformedCase{"BadMinute", v200,
+                      [](Lines& l, const Layout& v) {
+                          replaceRecord(l, recordLine(v, "AS", "G01", 19, 61, 0, 1, "0.1"));
+                      },
+                      7, "bad epoch"},
+        MalformedCase{
+            "NoValues", v304,
+            [](Lines& l, const Layout& v) { replaceRecord(l, recordLine(v, "AS", "G01", 19, 30, 0, 0, "")); },
+            7, "bad number of values '  0'"},
+        MalformedCase{"MalformedValue", v304,
+                      [](Lines& l, const Layout& v) {
+                          replaceRecord(l, recordLine(v, "AS", "G01", 19, 30, 0, 2, "0.1E-03  0.2E-1X"));
+                      },
+                      7, "a malformed value in '0.1E-03  0.2E-1X' (from column 43)"},
+        MalformedCase{"FewerValuesThanAnnounced", v200,
+                      [](Lines& l, const Layout& v) {
+                          replaceRecord(l, recordLine(v, "AS", "G01", 19, 30, 0, 2, "0.1E-03"));
+                      },
+                      7, "announces 2 values and its line holds 1"},
+        MalformedCase{"ContinuationMissing", v304,
+                      [](Lines& l, const Layout& v) {
+                          replaceRecord(l, recordLine(v, "AS", "G01", 19, 30, 0, 4, "0.1E-03  0.2E-11"));
+                      },
+                      7, "the file ends before its second line"},
+        MalformedCase{"ReceiverContinuationMissing", v200,
+                      [](Lines& l, const Layout& v) {
+                          replaceRecord(l, recordLine(v, "AR", "ABMF", 19, 30, 0, 3, "0.1E-03  0.2E-11"));
+                      },
+                      7, "the file ends before its second line"},
+        MalformedCase{"TimeSystemGalileo", v304, [](Lines& l, const Layout&) { l[1].replace(3, 3, "GAL"); }, 2,
+                      "time system 'GAL' (columns 4-6): only GPS time is read"},
+        MalformedCase{"NoEndOfHeader", v200, [](Lines& l, const Layout&) { l.erase(l.begin() + 5, l.end()); },
+                      5, "the header ends without END OF HEADER"},
+        MalformedCase{"NotAClockFile", v304,
+                      [](Lines& l, const Layout&) {
+                          l[0] = "#dP2021  4 28 18  0  0.00000000      73 d+D   IGb14 FIT AIUB";
+                      },
+                      1, "not a RINEX clock file"},
+        MalformedCase{"VersionFour", v304, [](Lines& l, const Layout&) { l[0].replace(0, 4, "4.00"); }, 1,
+                      "RINEX clock version 4.00: only versions 2.x and 3.0x are read"},
+        MalformedCase{"OldLabelsInVersion304", v300,
+                      [](Lines& l, const Layout&) { l[0].replace(5, 4, "3.04"); }, 1,
+                      "version 3.04 with its header labels in columns 61-80"}),
+    [](const auto& info) { return std::string(info.param.name); });

@@ -1,0 +1,59 @@
+#ifndef SARVANE_CLOCK_CONVERT_H
+#define SARVANE_CLOCK_CONVERT_H
+
+#include <cstddef>
+#include <iosfwd>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "convert.h"
+#include "gps_time.h"
+
+// Whether a file, plain or compressed, is a RINEX clock file (its first
+// line is a RINEX VERSION / TYPE line of type C); false also when it
+// cannot be read, so that the SP3 reader reports it.
+bool isRinexClockFile(const std::string& path);
+
+struct WrittenClockFile {
+    std::string path; // the system's directory and the name
+    char system = 'G';
+    FileAction action = FileAction::created;
+    std::size_t satellites = 0;
+    std::size_t epochs = 0;
+    std::size_t missing = 0; // samples no source holds
+};
+
+struct ClockConvertSummary {
+    std::string outDir;
+    std::size_t inputs = 0;
+    std::size_t records = 0;                  // satellite records read
+    long receiverRecords = 0;                 // skipped
+    GpsTicks first = 0, last = 0;             // of the inputs
+    GpsTicks interval = 0;                    // the inputs' epoch interval
+    std::map<char, std::set<int>> satellites; // by system letter
+    std::vector<WrittenClockFile> files;
+    std::size_t existingFilesRead = 0;
+    std::size_t sharedSamples = 0;   // held by several sources (inputs, files there)
+    std::size_t resolvedSamples = 0; // of them, with different values (--force)
+    double largestDisagreement = 0;  // ns, between a winner and a loser
+    std::size_t staleTemporariesRemoved = 0;
+    bool waitedForLock = false;
+};
+
+// Reads the RINEX clock inputs (request.inputs), locks the output
+// directory, merges each system's samples of each GPS day with the clock
+// file that is there (unless request.replace) and writes the files
+// ("ecfWWWWD.clk", GPS into request.outDir, the other systems into its
+// subdirectory of their letter), each replaced atomically. The inputs and
+// the files there must share one epoch interval and grid. Where several
+// sources hold a sample, a present value wins over a missing one and equal
+// values agree; different values are a conflict that throws a ToolError
+// naming both sources, unless request.force, when the later source wins
+// (the files there first, then the inputs in order). orbitType is not used.
+ClockConvertSummary convertRinexClocks(const ConvertRequest& request);
+
+void printClockSummary(std::ostream& out, const ClockConvertSummary& summary);
+
+#endif
