@@ -3,8 +3,10 @@
 // of every refusal; the satellites a receiver sees.
 #include <CLI/CLI.hpp>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -43,8 +45,13 @@ struct Options {
     std::optional<double> every;
     std::string until;
     std::string clockSource = "auto";
+    long long maxEpochs = 100000; // of an --every run: a day at 1 s is 86401
     OutputOptions output;
 };
+
+// The finest --every step: the times are written to the millisecond, so
+// finer steps would repeat rows of one written time.
+constexpr double minEvery = 1e-3;
 
 // Accepts only numbers that are finite: no "nan", "inf" or overflow.
 const CLI::Validator finiteNumber(
@@ -64,6 +71,36 @@ const CLI::Validator isoTime(
         return std::string();
     },
     "TIME");
+
+const CLI::Validator everyStep(
+    [](std::string& text) {
+        double value = 0.0;
+        if (!parseNumber(text, value) || !std::isfinite(value))
+            return "not a finite number: " + text;
+        if (!(value >= minEvery)) {
+            char limit[32];
+            std::snprintf(limit, sizeof limit, "%g", minEvery);
+            return "a step of " + text + " s; steps are at least " + limit +
+                   " s, the resolution of the times written";
+        }
+        return std::string();
+    },
+    "SECONDS");
+
+// The epochs of an --every run, k = 0, 1, ... while k * every <= span, as
+// the run steps through them; a double, for spans that allow more than an
+// integer holds.
+double epochCount(double span, double every)
+{
+    double last = std::floor(span / every);
+    if (last >= 0x1p52) // beyond the integers a double steps through one by one: refused anyway
+        return last + 1.0;
+    while ((last + 1.0) * every <= span)
+        last += 1.0;
+    while (last > 0.0 && last * every > span)
+        last -= 1.0;
+    return last + 1.0;
+}
 
 // The week difference in double: times 604800 it may not fit an int.
 double secondsFromTo(const Gps_Time& from, const Gps_Time& to)
@@ -236,11 +273,11 @@ int runVisible(Options& o, const Gps_Time& start, const Gps_Time& end)
     ResultWriter writer(std::cout, o.output);
     const double span = secondsFromTo(start, end);
     const double every = o.every.value_or(1.0);
-    long epochs = 0, withoutData = 0;
+    const auto epochs = static_cast<long long>(epochCount(span, every)); // at most --max-epochs
+    long long withoutData = 0;
     VisibleRow firstWithout;
-    for (long k = 0; k * every <= span; ++k) {
-        const Gps_Time t{start.seconds + k * every, start.week};
-        ++epochs;
+    for (long long k = 0; k < epochs; ++k) {
+        const Gps_Time t{start.seconds + static_cast<double>(k) * every, start.week};
         const VisibleSky sky = visibleSatellites(orbits.get(), finder, o.receiver.data(), t, o.mask);
         for (const VisibleRow& row : sky.rows)
             writer.add(row);
@@ -328,10 +365,14 @@ int main(int argc, char** argv)
                                  "list the satellites that the receiver sees at the time, highest first");
     auto* mask = app.add_option("--mask", o.mask, "elevation mask of --visible (degrees, default 0)")
                      ->check(finiteNumber & CLI::Range(-90.0, 90.0));
-    auto* every = app.add_option("--every", o.every, "with --visible: repeat every SECONDS until --until")
-                      ->check(finiteNumber & CLI::PositiveNumber);
+    auto* every = app.add_option("--every", o.every,
+                                 "with --visible: repeat every SECONDS (at least 0.001) until --until")
+                      ->check(everyStep);
     auto* until = app.add_option("--until", o.until,
                                  "end of --every: a date and time, or seconds of the start's GPS week");
+    auto* maxEpochs = app.add_option("--max-epochs", o.maxEpochs, "the most epochs an --every run may have")
+                          ->check(CLI::Range(1LL, std::numeric_limits<long long>::max()))
+                          ->capture_default_str();
     app.add_option("--format", format, "csv, json or table")
         ->check(CLI::IsMember({"csv", "json", "table"}))
         ->capture_default_str();
@@ -352,6 +393,7 @@ int main(int argc, char** argv)
     mask->needs(visible);
     every->needs(until)->needs(visible);
     until->needs(every);
+    maxEpochs->needs(every);
     try {
         app.parse(argc, argv);
         const bool hasReceiver = receiver->count() > 0 || lat->count() > 0;
@@ -413,6 +455,16 @@ int main(int argc, char** argv)
                     throw CLI::ValidationError("--until", fault);
                 if (secondsFromTo(start, end) < 0.0)
                     throw CLI::ValidationError("--until", "the end lies before the start");
+                const double epochs = epochCount(secondsFromTo(start, end), *o.every);
+                if (epochs > static_cast<double>(o.maxEpochs)) {
+                    char count[32];
+                    std::snprintf(count, sizeof count, epochs < 1e15 ? "%.0f" : "%.3g", epochs);
+                    throw CLI::ValidationError("--every", std::string(count) +
+                                                              " epochs to --until, more than the " +
+                                                              std::to_string(o.maxEpochs) +
+                                                              " of --max-epochs: take a longer step or an "
+                                                              "earlier --until, or raise --max-epochs");
+                }
             }
         } catch (const CLI::ParseError& e) {
             return app.exit(e) == 0 ? 0 : 2;

@@ -181,7 +181,21 @@ TEST(QueryCli, BadUsageIsRefusedWithAMessage)
              Case{"--visible --week 2048 --sow 1", "--visible needs the receiver"},
              Case{"--visible --receiver " + wettzellText, "--visible needs the time"},
              Case{"--visible --receiver " + wettzellText + " --week 2048 --sow 1 --every 0 --until 2",
-                  "--every"},
+                  "--every: a step of 0 s; steps are at least 0.001 s, the resolution of the times written"},
+             Case{"--visible --receiver " + wettzellText + " --week 2048 --sow 1 --every 1e-300 --until 2",
+                  "--every: a step of 1e-300 s; steps are at least 0.001 s"},
+             Case{"--visible --receiver " + wettzellText + " --week 2048 --sow 1 --every 0.0009 --until 2",
+                  "--every: a step of 0.0009 s"},
+             Case{"--visible --receiver " + wettzellText + " --week 2048 --sow 0 --every 1 --until 100000",
+                  "--every: 100001 epochs to --until, more than the 100000 of --max-epochs: take a longer step "
+                  "or an earlier --until, or raise --max-epochs"},
+             Case{"--visible --receiver " + wettzellText + " --week 2048 --sow 1 --every 1 --until 1e300",
+                  "--every: 1e+300 epochs to --until"},
+             Case{"--visible --receiver " + wettzellText +
+                      " --week 2048 --sow 1 --every 1 --until 9 --max-epochs 0",
+                  "--max-epochs"},
+             Case{"--visible --receiver " + wettzellText + " --week 2048 --sow 1 --max-epochs 5",
+                  "--max-epochs"},
              Case{"--visible --receiver " + wettzellText + " --week 2048 --sow 1 --every 60", "--until"},
              Case{"--visible --receiver " + wettzellText + " --week 2048 --sow 1 --every 60 --until x",
                   "--until"},
@@ -674,6 +688,24 @@ TEST(QueryVisible, GeodeticReceiverAndPassTables)
                     " --week 2048 --sow 561600 --every 900 --until 565200 --mask 10 --format json --show-time")
                   .out,
               pass.out);
+}
+
+// An --every run has at most --max-epochs epochs, counted as the run steps
+// through them; raising the limit lets a longer run through.
+TEST(QueryVisible, EveryRunsHaveAtMostMaxEpochs)
+{
+    const std::string run =
+        "--visible --receiver " + wettzellText +
+        " --week 2048 --sow 561600 --every 0.001 --until 561600.0045 --format csv --mask 60 ";
+    const CommandResult five = query(run + "--max-epochs 5");
+    ASSERT_EQ(five.exitCode, 0) << five.err;
+    for (const char* sow : {"561600.000,", "561600.001,", "561600.002,", "561600.003,", "561600.004,"})
+        EXPECT_NE(five.out.find(std::string("12,2048,") + sow), std::string::npos) << sow << "\n" << five.out;
+    EXPECT_EQ(five.out.find("561600.005"), std::string::npos);
+    const CommandResult four = query(run + "--max-epochs 4");
+    EXPECT_EQ(four.exitCode, 2);
+    EXPECT_NE(four.err.find("--every: 5 epochs to --until, more than the 4 of --max-epochs"), std::string::npos)
+        << four.err;
 }
 
 // A flagged clock: the state rows give position and velocity with the
