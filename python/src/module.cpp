@@ -13,6 +13,7 @@
 #include "gps_times.h"
 #include "precise_clocks.h"
 #include "query_rules.h"
+#include "satellite_id.h"
 #include "tool_error.h"
 
 namespace {
@@ -26,6 +27,7 @@ py::dict summaryDict(const ConvertSummary& s)
     py::list files;
     for (const WrittenFile& f : s.files) {
         py::dict file;
+        file["system"] = std::string(1, f.system);
         file["name"] = f.name;
         file["action"] = fileActionName(f.action);
         file["satellites"] = f.satellites;
@@ -38,6 +40,20 @@ py::dict summaryDict(const ConvertSummary& s)
     }
     d["files"] = files;
     d["prns"] = s.prns;
+    py::list systems;
+    for (const SystemSummary& system : s.systems) {
+        py::dict one;
+        one["system"] = std::string(1, system.system);
+        one["directory"] = system.directory;
+        py::list satellites;
+        for (const int n : system.numbers)
+            satellites.append(SatelliteId{system.system, n}.text());
+        one["satellites"] = satellites;
+        one["supplied_epochs"] = system.suppliedEpochs;
+        one["files"] = system.files;
+        systems.append(one);
+    }
+    d["systems"] = systems;
     d["epochs"] = s.epochs;
     d["supplied_epochs"] = s.suppliedEpochs;
     // Nanoseconds since the GPS epoch, for datetime64.
