@@ -114,7 +114,6 @@ PYBIND11_MODULE(_sarvane, m)
         .def("position", &OrbitSource::position)
         .def("state", &OrbitSource::state)
         .def("geometry", &OrbitSource::geometry)
-        .def("geometry_without_pseudorange", &OrbitSource::geometryWithoutPseudorange)
         .def("reasons", &OrbitSource::reasons);
 
     m.def("azimuth_elevation", [](const DoubleArray& receiver, const DoubleArray& satellite) {
