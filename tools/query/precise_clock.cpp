@@ -3,6 +3,7 @@
 #include <cmath>
 #include <filesystem>
 #include <limits>
+#include <map>
 
 #include "clock_file.h"
 #include "ef18_time.h"
@@ -81,16 +82,23 @@ std::string preciseClockWords(int reason, char system, const Gps_Time& t)
     return words;
 }
 
-void applyPreciseClocks(SarvaneClock& clocks, char system, const std::vector<OrbitQuery>& queries,
-                        std::vector<OrbitAnswer>& answers)
+void applyPreciseClocks(SarvaneClock& clocks, ClockSourceChoice choice, const std::string& dir,
+                        const std::vector<OrbitQuery>& queries, std::vector<OrbitAnswer>& answers)
 {
+    std::map<char, bool> precise; // by system, looked at once
     for (std::size_t i = 0; i < queries.size() && i < answers.size(); ++i) {
+        const OrbitQuery& q = queries[i];
         OrbitAnswer& a = answers[i];
-        if (queries[i].geometry || !a.available())
+        if (q.geometry || !a.available())
+            continue;
+        const char system = q.satellite.system;
+        const auto known = precise.find(system);
+        if (!(known != precise.end() ? known->second
+                                     : (precise[system] = usesPreciseClock(choice, dir, system))))
             continue;
         a.clockSource = preciseClockSource;
         double offset = 0;
-        if (clocks.clock(system, queries[i].prn, queries[i].t, offset) == 1) {
+        if (clocks.clock(system, q.satellite.number, q.t, offset) == 1) {
             a.clock = offset;
             a.clockWithheld = false;
             a.reason.clear();
@@ -99,7 +107,7 @@ void applyPreciseClocks(SarvaneClock& clocks, char system, const std::vector<Orb
             a.clock = std::numeric_limits<double>::quiet_NaN();
             a.clockWithheld = true;
             a.reason = preciseClockCode(clocks.reason());
-            a.note = preciseClockWords(clocks.reason(), system, queries[i].t);
+            a.note = preciseClockWords(clocks.reason(), system, q.t);
         }
     }
 }

@@ -43,11 +43,12 @@ std::vector<std::string> preciseClockCodes();
 std::string preciseClockWords(int reason, char system, const Gps_Time& t);
 
 // Gives the answers without receiver geometry (those keep the engine's
-// clock, which formed their transmission time) the precise clock of
-// `system` at their time: the value and source "precise" where the store
-// serves it; else the clock withheld with the store's reason and words.
-// Answers that are not available stay as they are.
-void applyPreciseClocks(SarvaneClock& clocks, char system, const std::vector<OrbitQuery>& queries,
-                        std::vector<OrbitAnswer>& answers);
+// clock, which formed their transmission time) whose system the choice
+// gives the precise clock (usesPreciseClock, for `dir`) the precise clock
+// at their time: the value and source "precise" where the store serves it;
+// else the clock withheld with the store's reason and words. Answers that
+// are not available stay as they are.
+void applyPreciseClocks(SarvaneClock& clocks, ClockSourceChoice choice, const std::string& dir,
+                        const std::vector<OrbitQuery>& queries, std::vector<OrbitAnswer>& answers);
 
 #endif

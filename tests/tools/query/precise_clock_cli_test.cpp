@@ -88,7 +88,7 @@ TEST_F(PreciseClockQuery, RefusesThePreciseClockWithItsReasonAndNeverFallsBack)
     EXPECT_NE(r.out.find(",precise,clock-outside-span,outside the span of the clock files (ecf21553.clk)\n"),
               std::string::npos)
         << r.out;
-    EXPECT_NE(r.err.find("the clock of PRN 12 at week 2155, 334815 s is not available (clock-outside-span)"),
+    EXPECT_NE(r.err.find("the clock of G12 at week 2155, 334815 s is not available (clock-outside-span)"),
               std::string::npos)
         << r.err;
     r = query("--prn 12 --week 2155 --sow 331215 --clock --clock-source precise", orbitsOnly);
@@ -103,7 +103,7 @@ TEST_F(PreciseClockQuery, BatchRowsSayTheirSourceAndTheGeometryKeepsTheEnginesCl
     writeLines(scratch.file("q.csv"), {"12,2155,331215", "12,2155,334815"});
     CommandResult r = query("--batch " + scratch.file("q.csv") + " --clock");
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_EQ(r.out.rfind("prn,week,sow,status,x,y,z,clock,clock_source,reason,note\n", 0), 0u) << r.out;
+    EXPECT_EQ(r.out.rfind("prn,gps_week,gps_sow,status,x,y,z,clock,clock_source,reason,note\n", 0), 0u) << r.out;
     EXPECT_NE(r.out.find("," + hex(precise(12, 331215)) + ",precise,,\n"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find(",precise,clock-outside-span,"), std::string::npos) << r.out;
     // The transmission time of a receiver's row is formed with the engine's
