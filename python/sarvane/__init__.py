@@ -156,7 +156,8 @@ def _week_seconds(time):
     remainder in integers; the seconds are the double nearest to that
     remainder (the one rounding of one division).
     """
-    t, unit = _datetimes("time", _as_datetime64("time", time), "datetime64 values, datetime.datetime values or ISO strings")
+    t, unit = _datetimes("time", _as_datetime64("time", time),
+                         "datetime64 values, datetime.datetime values or ISO strings")
     step = _UNIT_NS[unit]
     per_week = _WEEK_NS // step
     raw = t.view(np.int64)
@@ -481,8 +482,11 @@ def convert(inputs, out_dir, orbit_type=4, *, replace=False, force=False, wait=T
     Returns the summary as a dict: the files written (name, action
     "created"/"extended"/"rewritten", satellites, epochs, flagged samples),
     the satellites, the inputs' epochs, their first and last epoch
-    (datetime64, GPS) and interval (s), and the samples that several sources
-    held (largest disagreements in m and ns). Raises FileNotFoundError for a
+    (datetime64, GPS) and interval (s), the epochs and samples (a satellite
+    at an epoch) that several sources held and how many of those differed
+    in position and in clock (largest disagreements in m and ns), the
+    inputs' velocity records, which are not used, and the files there left
+    as they were (on another grid of epochs). Raises FileNotFoundError for a
     missing input and ConvertError for any other fault.
     """
     if isinstance(inputs, (str, bytes, os.PathLike)):
