@@ -2,6 +2,7 @@
 // geometry from EF18 files, through the library's C interface; the reason
 // of every refusal; the satellites a receiver sees.
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -27,11 +28,12 @@ namespace {
 struct Options {
     std::string dir;
     int orbitType = 4;
-    std::optional<int> prn;
+    std::optional<SatelliteId> satellite;
     std::optional<int> week;
     std::optional<double> sow;
     std::string time;
     bool utc = false;
+    std::vector<std::string> receiverText; // as given: "X,Y,Z", "X Y Z" or three arguments
     std::vector<double> receiver;
     std::optional<double> latitude, longitude;
     double height = 0.0;
@@ -62,12 +64,41 @@ const CLI::Validator finiteNumber(
 
 const CLI::Validator isoTime(
     [](std::string& text) {
+        std::string plain = text;
+        takeUtcMark(plain);
         CalendarTime c;
-        if (!parseIsoTime(text, c))
-            return "not a date and time YYYY-MM-DDTHH:MM:SS of the years 1980 to 2999: " + text;
+        if (!parseIsoTime(plain, c))
+            return "not a date and time YYYY-MM-DDTHH:MM:SS[Z] of the years 1980 to 2999: " + text;
         return std::string();
     },
     "TIME");
+
+// The receiver's X, Y and Z from what was given, split at commas and blanks
+// alike; throws CLI::ValidationError unless they are three finite numbers
+// at least minimumReceiverRadius from the geocentre.
+std::vector<double> receiverFromText(const std::vector<std::string>& given)
+{
+    std::string all;
+    for (const std::string& g : given)
+        all += g + ' ';
+    std::replace(all.begin(), all.end(), ',', ' ');
+    std::istringstream fields(all);
+    std::vector<double> xyz;
+    std::string field;
+    while (fields >> field) {
+        double value = 0.0;
+        if (!parseNumber(field, value) || !std::isfinite(value))
+            throw CLI::ValidationError("--receiver", "not a finite number: " + field);
+        xyz.push_back(value);
+    }
+    if (xyz.size() != 3)
+        throw CLI::ValidationError("--receiver", "expected X,Y,Z (three numbers, m), found " +
+                                                     std::to_string(xyz.size()) + " in '" + all + "'");
+    const std::string fault = receiverRadiusFault(xyz.data());
+    if (!fault.empty())
+        throw CLI::ValidationError("--receiver", fault);
+    return xyz;
+}
 
 const CLI::Validator everyStep(
     [](std::string& text) {
@@ -135,7 +166,7 @@ void explain(RefusalFinder& finder, const OrbitQuery& q, const QueryColumns& col
     if (a.status != AnswerStatus::unavailable && !clockWithheld(columns, a))
         return;
     RefusedQuery r;
-    r.prn = q.prn;
+    r.prn = q.satellite.number;
     r.t = q.t;
     r.geometry = q.geometry;
     r.pseudorange = q.pseudorange;
@@ -217,12 +248,12 @@ int runSingle(Options& o, const OrbitQuery& q)
     writer.add(q, answers[0]);
     writer.finish();
     if (clockWithheld(o.output.columns, answers[0]))
-        std::cerr << "sarvane-query: the clock of PRN " << q.prn << " at week " << q.t.week << ", " << q.t.seconds
-                  << " s is not available (" << answers[0].reason << "): " << answers[0].note
+        std::cerr << "sarvane-query: the clock of " << q.satellite.text() << " at " << describeTime(q.t)
+                  << " is not available (" << answers[0].reason << "): " << answers[0].note
                   << "; the position and velocity are given\n";
     if (answers[0].available())
         return 0;
-    std::cerr << "sarvane-query: PRN " << q.prn << " at " << describeTime(q.t) << " is not available ("
+    std::cerr << "sarvane-query: " << q.satellite.text() << " at " << describeTime(q.t) << " is not available ("
               << answers[0].reason << "): " << answers[0].note;
     const std::string file = fileForRequest(o.orbitType, q.t);
     if (!file.empty())
@@ -287,7 +318,15 @@ int main(int argc, char** argv)
                    "4 daily .ore (wide encoding)")
         ->check(CLI::Range(0, 4))
         ->capture_default_str();
-    auto* prn = app.add_option("--prn", o.prn, "satellite PRN, 1 to 64")->check(CLI::Range(1, 64));
+    std::string satelliteText;
+    auto* prn = app.add_option("--prn", satelliteText, "satellite: G01 to G64, or a GPS PRN 1 to 64")
+                    ->check(CLI::Validator(
+                        [](std::string& text) {
+                            SatelliteId id;
+                            std::string fault;
+                            return parseServedSatellite(text, id, fault) ? std::string() : fault;
+                        },
+                        "SAT"));
     auto* week = app.add_option("--week", o.week, "GPS week")->check(CLI::Range(0, 65535));
     auto* sow = app.add_option("--sow", o.sow, "seconds of the GPS week")->check(finiteNumber);
     auto* time = app.add_option("--time", o.time,
@@ -301,10 +340,9 @@ int main(int argc, char** argv)
     auto* relativity = app.add_flag("--relativity", o.output.columns.relativity,
                                     "also the periodic relativistic clock term -2 r.v/c^2 (s), which the\n"
                                     "clock offset leaves out (queries without a receiver)");
-    auto* receiver = app.add_option("--receiver", o.receiver, "receiver position X,Y,Z (m, Earth-fixed)")
-                         ->delimiter(',')
-                         ->expected(3)
-                         ->check(finiteNumber);
+    auto* receiver =
+        app.add_option("--receiver", o.receiverText, "receiver position X,Y,Z or \"X Y Z\" (m, Earth-fixed)")
+            ->expected(1, 3);
     auto* lat = app.add_option("--lat", o.latitude, "receiver latitude (degrees, WGS-84)")
                     ->check(finiteNumber & CLI::Range(-90.0, 90.0));
     auto* lon = app.add_option("--lon", o.longitude, "receiver longitude (degrees, WGS-84)")
@@ -353,10 +391,13 @@ int main(int argc, char** argv)
     try {
         app.parse(argc, argv);
         const bool hasReceiver = receiver->count() > 0 || lat->count() > 0;
-        if (receiver->count() > 0) {
-            const std::string fault = receiverRadiusFault(o.receiver.data());
-            if (!fault.empty())
-                throw CLI::ValidationError("--receiver", fault);
+        if (receiver->count() > 0)
+            o.receiver = receiverFromText(o.receiverText);
+        if (prn->count() > 0) {
+            SatelliteId id;
+            std::string fault;
+            parseServedSatellite(satelliteText, id, fault); // checked above
+            o.satellite = id;
         }
         if (utc->count() > 0 && time->count() == 0 && batch->count() == 0)
             throw CLI::ValidationError("--utc reads the dates of --time or --batch: give one");
@@ -366,7 +407,7 @@ int main(int argc, char** argv)
             if (time->count() == 0 && (!o.week || !o.sow))
                 throw CLI::ValidationError("--visible needs the time: --time, or --week and --sow");
         } else {
-            if (batch->count() == 0 && (!o.prn || (time->count() == 0 && (!o.week || !o.sow))))
+            if (batch->count() == 0 && (!o.satellite || (time->count() == 0 && (!o.week || !o.sow))))
                 throw CLI::ValidationError(
                     "a query needs --prn and the time (--time, or --week and --sow), or --batch");
             if (hasReceiver != pseudorange.has_value())
@@ -428,7 +469,7 @@ int main(int argc, char** argv)
         if (o.visible)
             return runVisible(o, start, end);
         OrbitQuery q;
-        q.prn = *o.prn;
+        q.satellite = *o.satellite;
         q.t = start;
         if (!o.receiver.empty()) {
             q.geometry = true;

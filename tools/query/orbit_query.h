@@ -7,11 +7,13 @@
 
 #include "sarvane.h"
 #include "sarvane_c.h"
+#include "satellite_id.h"
 
 // One question to the library: a satellite at a time, and for the
 // receiver geometry a receiver position and a pseudorange.
 struct OrbitQuery {
-    int prn = 0;
+    SatelliteId satellite; // a served one: GPS, 1 to 64
+
     Gps_Time t{0.0, 0};
     bool geometry = false;
     double receiver[3] = {0.0, 0.0, 0.0};

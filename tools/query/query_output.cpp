@@ -109,8 +109,8 @@ ResultWriter::ResultWriter(std::ostream& out, const OutputOptions& options) : ou
         numeric.push_back(isNumber);
     };
     column("prn", true);
-    column("week", true);
-    column("sow", true);
+    column("gps_week", true); // the names say the time scale: week and seconds are GPS time
+    column("gps_sow", true);
     if (options.showTime)
         column(options.utc ? "utc_time" : "gps_time", false);
     column("status", false);
@@ -179,7 +179,7 @@ std::vector<std::string> ResultWriter::timeCells(const Gps_Time& t, bool known) 
 void ResultWriter::add(const OrbitQuery& q, const OrbitAnswer& a)
 {
     const bool known = a.status != AnswerStatus::error;
-    std::vector<std::string> cells = {known ? std::to_string(q.prn) : ""};
+    std::vector<std::string> cells = {known ? std::to_string(q.satellite.number) : ""};
     for (std::string& c : timeCells(q.t, known))
         cells.push_back(std::move(c));
     cells.push_back(statusText(a.status));
