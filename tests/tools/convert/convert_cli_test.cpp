@@ -3,6 +3,9 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/stat.h>
+#include <utility>
+#include <vector>
 
 #include "ef18_slot.h"
 #include "temp_dir.h"
@@ -98,6 +101,31 @@ TEST_F(ConvertCommand, BadInputFailsOnStandardErrorAndWritesNothing)
     const CommandResult missing = runCommand(tool + " --out " + out() + " " + dir.file("none.sp3"));
     EXPECT_EQ(missing.exitCode, 1);
     EXPECT_NE(missing.err.find(dir.file("none.sp3") + ": cannot open"), std::string::npos);
+}
+
+// Only regular files are read, as the library reads its files: a FIFO (it
+// used to wait for a writer forever), a device (/dev/urandom was read up to
+// the 256 MiB bound) or a directory is refused before anything is read.
+TEST_F(ConvertCommand, InputsThatAreNoRegularFilesAreRefusedBeforeReading)
+{
+    ASSERT_EQ(mkfifo(dir.file("fifo.sp3").c_str(), 0600), 0);
+    std::filesystem::create_directory(dir.file("dir.sp3"));
+    const std::string good = input("good.sp3", {});
+    std::filesystem::create_symlink(good, dir.file("link.sp3"));
+    for (const auto& [path, message] : std::vector<std::pair<std::string, std::string>>{
+             {dir.file("fifo.sp3"), "not a regular file (a FIFO)"},
+             {"/dev/urandom", "not a regular file (a character device)"},
+             {dir.file("dir.sp3"), "not a regular file (a directory)"},
+         }) {
+        // The timeout stops a converter that waits on the FIFO (status 124).
+        const CommandResult r = runCommand("timeout 20 " + tool + " --out " + out() + " " + good + " " + path);
+        EXPECT_EQ(r.exitCode, 1) << path;
+        EXPECT_EQ(r.err, "sarvane-convert: " + path + ": " + message + "\n") << path;
+        EXPECT_FALSE(std::filesystem::exists(out())) << path;
+    }
+    // A symbolic link to a regular file is read as the file.
+    EXPECT_EQ(runCommand(tool + " --out " + out() + " " + dir.file("link.sp3")).exitCode, 0);
+    EXPECT_TRUE(loads(out(), 2048, 0));
 }
 
 TEST_F(ConvertCommand, FailedWriteLeavesOnlyWholeFiles)
