@@ -184,14 +184,15 @@ void CBatchXsat3(benchmark::State& state)
 }
 BENCHMARK(CBatchXsat3);
 
-// The C interface's batch form on 100,000 position queries for random
-// satellites at random times over the ten days of daily wide files, given
-// in no order and given sorted by time; the figures are per query.
+// The C interface's batch form on position queries for random satellites at
+// random times over the ten days of daily wide files, given in no order and
+// given sorted by time; the figures are per query. A million queries show
+// what the batch's own ordering costs; ten thousand make nearly every query
+// build a window (30720 windows serve the ten days).
 struct RandomBatch {
-    static constexpr int count = 100000;
     std::vector<int> prns, weeks;
     std::vector<double> seconds;
-    explicit RandomBatch(bool sorted)
+    RandomBatch(int count, bool sorted)
     {
         std::mt19937 random(17);
         std::uniform_real_distribution<double> hours(4.0, 236.0);
@@ -210,26 +211,28 @@ struct RandomBatch {
             seconds.push_back(q.first - w * 604800.0);
         }
     }
+    int size() const { return static_cast<int>(prns.size()); }
 };
 
-void randomBatch(benchmark::State& state, bool sorted)
+void randomBatch(benchmark::State& state, int count, bool sorted)
 {
-    const RandomBatch batch(sorted);
+    const RandomBatch batch(count, sorted);
     SarvaneHandle* orbits = sarvane_new(4);
     sarvane_set_orbit_path(orbits, TenDays::get().dir(4).c_str());
-    std::vector<double> pos(3 * RandomBatch::count);
-    std::vector<int> status(RandomBatch::count);
+    std::vector<double> pos(3 * std::size_t(count));
+    std::vector<int> status(count);
     for (auto _ : state)
-        benchmark::DoNotOptimize(sarvane_xsat3_batch(orbits, RandomBatch::count, batch.prns.data(),
-                                                     batch.weeks.data(), batch.seconds.data(), pos.data(),
-                                                     status.data()));
-    state.SetItemsProcessed(state.iterations() * RandomBatch::count);
+        benchmark::DoNotOptimize(sarvane_xsat3_batch(orbits, count, batch.prns.data(), batch.weeks.data(),
+                                                     batch.seconds.data(), pos.data(), status.data()));
+    state.SetItemsProcessed(state.iterations() * count);
     sarvane_free(orbits);
 }
 
-void CBatchRandom(benchmark::State& state) { randomBatch(state, false); }
-void CBatchSorted(benchmark::State& state) { randomBatch(state, true); }
+void CBatchRandom(benchmark::State& state) { randomBatch(state, 1000000, false); }
+void CBatchSorted(benchmark::State& state) { randomBatch(state, 1000000, true); }
+void CBatchBuilds(benchmark::State& state) { randomBatch(state, 10000, false); }
 BENCHMARK(CBatchRandom)->Unit(benchmark::kMillisecond);
 BENCHMARK(CBatchSorted)->Unit(benchmark::kMillisecond);
+BENCHMARK(CBatchBuilds)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -125,7 +125,9 @@ SARVANE_C_API int SARVANE_CDECL sarvane_xecf7(SarvaneHandle* handle, int prn, in
  * the call, and is answered in the order given when those cannot be
  * allocated. With every file present, the answers of orbit types 0, 1, 2
  * and 4 do not depend on the order; for orbit type 3 the order can decide
- * which of two half-day files that both hold a time answers for it. */
+ * which of two half-day files that both hold a time answers for it. The
+ * queries are read a block at a time ahead of their answers, so the output
+ * arrays must not overlap the input arrays. */
 SARVANE_C_API int SARVANE_CDECL sarvane_xsat3_batch(SarvaneHandle* handle, int n, const int* prn,
                                                     const int* week, const double* seconds, double* pos,
                                                     int* status);

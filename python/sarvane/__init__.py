@@ -417,14 +417,10 @@ class Orbits:
             shapes["pseudorange"] = pr.shape
         q = _Queries(prn, week, sow, time, **shapes)
         rx = np.ascontiguousarray(np.broadcast_to(rx, q.shape + (3,)), dtype=np.float64).reshape(-1, 3)
-        if pseudorange is None:
-            pr, range_, distance, sine, xyz, ok = self._source.geometry_without_pseudorange(q.prn, q.week, q.sow, rx)
-            # Where no position stood in, the reasons look at the reception time alone.
-            asked = np.where(np.isnan(pr), 0.0, pr)
-        else:
-            pr = _flat(pr, q.shape, np.float64)
-            range_, distance, sine, xyz, ok = self._source.geometry(q.prn, q.week, q.sow, rx, pr)
-            asked = pr
+        given = None if pseudorange is None else _flat(pr, q.shape, np.float64)
+        pr, range_, distance, sine, xyz, ok = self._source.geometry(q.prn, q.week, q.sow, rx, given)
+        # Where no position stood in, the reasons look at the reception time alone.
+        asked = pr if given is not None else np.where(np.isnan(pr), 0.0, pr)
         answer = Geometry(q.shaped(ok), (self._source, "geometry", q, asked))
         answer.range = q.shaped(range_)
         answer.distance = q.shaped(distance)

@@ -1,6 +1,7 @@
 // The flat C interface over the exported class.
 #include "sarvane_c.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -9,6 +10,7 @@
 #include <new>
 #include <utility>
 
+#include "batch_order.h"
 #include "c_call.h"
 #include "sarvane.h"
 #include "satellite_state.h"
@@ -21,34 +23,50 @@ struct SarvaneHandle {
 
 namespace {
 
-int xsat3(Sarvane& orbits, int prn, int week, double seconds, double* pos)
+// One query of the C calls: what the single forms pass, and what a batch
+// gathers of its query i (see answerInTimeOrder).
+struct TimeQuery {
+    int prn;
+    int week;
+    double seconds;
+};
+struct ReceptionQuery {
+    TimeQuery time;
+    double pseudorange;
+    double receiver[3];
+};
+
+int xsat3(Sarvane& orbits, const TimeQuery& q, double* pos)
 {
     Gps_Time t;
-    return gpsTime(week, seconds, t) ? orbits.xsat3(prn, t, pos) : 0;
+    return gpsTime(q.week, q.seconds, t) ? orbits.xsat3(q.prn, t, pos) : 0;
 }
 
-int xsat7(Sarvane& orbits, int prn, int week, double seconds, double* state)
+int xsat7(Sarvane& orbits, const TimeQuery& q, double* state)
 {
     Gps_Time t;
-    return gpsTime(week, seconds, t) ? orbits.xsat7(prn, t, state) : 0;
+    return gpsTime(q.week, q.seconds, t) ? orbits.xsat7(q.prn, t, state) : 0;
 }
 
-int xecf3(Sarvane& orbits, int prn, int week, double seconds, double pseudorange, const double* receiver,
-          double* range, double* sinElevation, double* pos)
+int xecf3(Sarvane& orbits, const ReceptionQuery& q, double* range, double* sinElevation, double* pos)
 {
     Gps_Time t;
-    if (!gpsTime(week, seconds, t))
+    if (!gpsTime(q.time.week, q.time.seconds, t))
         return 0;
-    return orbits.xecf3(pseudorange, receiver, prn, t, *range, *sinElevation, pos);
+    return orbits.xecf3(q.pseudorange, q.receiver, q.time.prn, t, *range, *sinElevation, pos);
 }
 
-int xecf7(Sarvane& orbits, int prn, int week, double seconds, double pseudorange, const double* receiver,
-          double* range, double* sinElevation, double* state)
+int xecf7(Sarvane& orbits, const ReceptionQuery& q, double* range, double* sinElevation, double* state)
 {
     Gps_Time t;
-    if (!gpsTime(week, seconds, t))
+    if (!gpsTime(q.time.week, q.time.seconds, t))
         return 0;
-    return orbits.xecf7(pseudorange, receiver, prn, t, *range, *sinElevation, state);
+    return orbits.xecf7(q.pseudorange, q.receiver, q.time.prn, t, *range, *sinElevation, state);
+}
+
+ReceptionQuery receptionQuery(int prn, int week, double seconds, double pseudorange, const double* receiver)
+{
+    return ReceptionQuery{{prn, week, seconds}, pseudorange, {receiver[0], receiver[1], receiver[2]}};
 }
 
 // The state bits of one query (0 for a week outside 0 to 65535).
@@ -61,118 +79,222 @@ int stateBits(Sarvane& orbits, int prn, int week, double seconds, double* state,
 // Index i of a batch as an array offset, where 3 i and 7 i cannot overflow.
 std::size_t at(int i) { return static_cast<std::size_t>(i); }
 
-// The instant of a batch query in seconds from week 0, the key of a batch's
-// time order, formed in double so that no week overflows.
-double requestTime(const int* week, const double* seconds, int i)
+// Copied value by value: a call of memmove for so few bytes would cost more
+// than the copy.
+template <int width> void copyValues(const double* from, double* to)
 {
-    return week[i] * secondsPerWeek + seconds[i];
+    for (int k = 0; k < width; ++k)
+        to[k] = from[k];
 }
 
-// Whether time a comes before time b, with a time that is not a number
-// after every other.
-bool earlier(double a, double b) { return std::isnan(b) ? !std::isnan(a) : a < b; }
-
-bool timesNeverDecrease(int n, const int* week, const double* seconds)
+// Hints that the memory at p is read, or written, soon; nothing where the
+// compiler gives no such hint.
+void prefetchRead(const void* p)
 {
-    double previous = requestTime(week, seconds, 0);
-    for (int i = 1; i < n; ++i) {
-        const double t = requestTime(week, seconds, i);
-        if (earlier(t, previous))
-            return false;
-        previous = t;
+#if defined(__GNUC__)
+    __builtin_prefetch(p, 0);
+#else
+    (void)p;
+#endif
+}
+void prefetchWrite(const void* p)
+{
+#if defined(__GNUC__)
+    __builtin_prefetch(p, 1);
+#else
+    (void)p;
+#endif
+}
+
+// The arrays of a batch call and how each of its queries is asked and
+// answered, for answerInTimeOrder: query(i, a) gathers what query i asks
+// and primes its answer a with what a refusal leaves of the caller's
+// outputs; answer answers it into a; deliver(i, done, a) writes the result
+// code and what the query wrote into the caller's outputs; counted(code)
+// says whether a result code counts as answered; fetch(i) asks
+// for the memory of query i ahead of query and deliver.
+template <int width, int (*call)(Sarvane&, const TimeQuery&, double*)> struct SatelliteBatch {
+    using Query = TimeQuery;
+    struct Answer {
+        double values[width];
+    };
+    const int* prn;
+    const int* week;
+    const double* seconds;
+    double* out;
+    int* status;
+
+    void fetch(int i) const
+    {
+        prefetchRead(prn + i);
+        prefetchRead(week + i);
+        prefetchRead(seconds + i);
+        prefetchWrite(out + width * at(i));
+        prefetchWrite(status + i);
     }
-    return true;
-}
-
-// The bits of a time turned into an unsigned integer that orders as
-// `earlier` does: the two zeros alike, and every NaN after all else.
-std::uint64_t timeKey(double t)
-{
-    if (std::isnan(t))
-        return ~std::uint64_t{0};
-    if (t == 0)
-        t = 0.0;
-    std::uint64_t bits = 0;
-    std::memcpy(&bits, &t, sizeof bits);
-    return (bits >> 63) != 0 ? ~bits : bits | std::uint64_t{1} << 63;
-}
-
-// A batch query's place in time order: by time, then PRN (biased so that
-// it orders as unsigned), then position in the batch.
-struct TimeOrdered {
-    std::uint64_t time;
-    std::uint32_t prn;
-    std::int32_t index;
+    Query query(int i, Answer&) const { return TimeQuery{prn[i], week[i], seconds[i]}; }
+    int answer(Sarvane& orbits, const Query& q, Answer& a) const { return call(orbits, q, a.values); }
+    static int counted(int code) { return code; }
+    void deliver(int i, int done, const Answer& a) const
+    {
+        status[i] = done;
+        if (done != 0)
+            copyValues<width>(a.values, out + width * at(i));
+    }
 };
 
-// Digit d (8 bits) of the sort key: the PRN's four, then the time's eight,
-// least significant first.
-constexpr int keyDigits = 12;
-unsigned digit(const TimeOrdered& q, int d)
-{
-    return static_cast<unsigned>(d < 4 ? q.prn >> (8 * d) : q.time >> (8 * (d - 4))) & 0xFF;
-}
+// A refused geometry query may still have written its sine of elevation.
+template <int width, int (*call)(Sarvane&, const ReceptionQuery&, double*, double*, double*)>
+struct ReceptionBatch {
+    using Query = ReceptionQuery;
+    struct Answer {
+        double range;
+        double sine;
+        double untouchedSine;
+        double values[width];
+    };
+    const int* prn;
+    const int* week;
+    const double* seconds;
+    const double* pseudorange;
+    const double* receiver;
+    double* range;
+    double* sinElevation;
+    double* out;
+    int* status;
 
-// Sorts the n entries of `a` (in batch order) into time order by a stable
-// radix sort, one pass a digit, passing over digits that all entries share;
-// `spare` holds n entries more. Returns whichever of the two holds the order.
-TimeOrdered* sortByTime(TimeOrdered* a, TimeOrdered* spare, int n)
-{
-    std::uint32_t count[keyDigits][256] = {};
-    for (int i = 0; i < n; ++i)
-        for (int d = 0; d < keyDigits; ++d)
-            ++count[d][digit(a[i], d)];
-    for (int d = 0; d < keyDigits; ++d) {
-        if (count[d][digit(a[0], d)] == static_cast<std::uint32_t>(n))
-            continue;
-        std::uint32_t next[256];
-        std::uint32_t sum = 0;
-        for (int v = 0; v < 256; ++v) {
-            next[v] = sum;
-            sum += count[d][v];
+    void fetch(int i) const
+    {
+        prefetchRead(prn + i);
+        prefetchRead(week + i);
+        prefetchRead(seconds + i);
+        prefetchRead(pseudorange + i);
+        prefetchRead(receiver + 3 * at(i));
+        prefetchWrite(range + i);
+        prefetchWrite(sinElevation + i);
+        prefetchWrite(out + width * at(i));
+        prefetchWrite(status + i);
+    }
+    Query query(int i, Answer& a) const
+    {
+        std::memcpy(&a.untouchedSine, &sinElevation[i], sizeof a.untouchedSine);
+        a.sine = a.untouchedSine;
+        return receptionQuery(prn[i], week[i], seconds[i], pseudorange[i], receiver + 3 * at(i));
+    }
+    int answer(Sarvane& orbits, const Query& q, Answer& a) const
+    {
+        return call(orbits, q, &a.range, &a.sine, a.values);
+    }
+    static int counted(int code) { return code; }
+    void deliver(int i, int done, const Answer& a) const
+    {
+        status[i] = done;
+        if (done != 0) {
+            range[i] = a.range;
+            sinElevation[i] = a.sine;
+            copyValues<width>(a.values, out + width * at(i));
+        } else if (std::memcmp(&a.sine, &a.untouchedSine, sizeof a.sine) != 0) {
+            sinElevation[i] = a.sine;
         }
-        for (int i = 0; i < n; ++i)
-            spare[next[digit(a[i], d)]++] = a[i];
-        std::swap(a, spare);
     }
-    return a;
-}
-
-struct ReleaseOrder {
-    void operator()(TimeOrdered* order) const { ::operator delete(order); }
 };
-using OrderBlock = std::unique_ptr<TimeOrdered[], ReleaseOrder>;
 
-// The batch's time order, in a block of 2 n entries whose first or second
-// half holds it (set in `sorted`); null when the block cannot be had.
-OrderBlock timeOrder(int n, const int* prn, const int* week, const double* seconds, const TimeOrdered*& sorted)
-{
-    if (static_cast<std::size_t>(n) > static_cast<std::size_t>(PTRDIFF_MAX) / (2 * sizeof(TimeOrdered)))
-        return nullptr;
-    OrderBlock order(static_cast<TimeOrdered*>(::operator new(2 * sizeof(TimeOrdered) * at(n), std::nothrow)));
-    if (order == nullptr)
-        return nullptr;
-    for (int i = 0; i < n; ++i)
-        order[i] = TimeOrdered{timeKey(requestTime(week, seconds, i)),
-                               static_cast<std::uint32_t>(prn[i]) ^ 0x80000000u, i};
-    sorted = sortByTime(order.get(), order.get() + n, n);
-    return order;
-}
+// The state with each part's availability: the parts written, by the bits of
+// the result code, go to the caller; a query is counted where its position
+// and velocity are given.
+struct StateBatch {
+    using Query = TimeQuery;
+    struct Answer {
+        double state[7];
+        double relativity;
+    };
+    const int* prn;
+    const int* week;
+    const double* seconds;
+    double* state;
+    double* relativity; // null: none asked for
+    int* status;
 
-// Answers the n queries of a batch through answer(i), which writes the
-// results and status of query i and returns that status, in time order,
-// so that the windows and file slots meet the times in the order they
-// serve best; a batch already in that order, or whose order cannot be
-// allocated, is answered as given. Returns the sum of the statuses.
-template <typename Answer>
-int answerInTimeOrder(int n, const int* prn, const int* week, const double* seconds, Answer answer)
+    void fetch(int i) const
+    {
+        prefetchRead(prn + i);
+        prefetchRead(week + i);
+        prefetchRead(seconds + i);
+        prefetchWrite(state + 7 * at(i));
+        if (relativity != nullptr)
+            prefetchWrite(relativity + i);
+        prefetchWrite(status + i);
+    }
+    Query query(int i, Answer&) const { return TimeQuery{prn[i], week[i], seconds[i]}; }
+    int answer(Sarvane& orbits, const Query& q, Answer& a) const
+    {
+        return stateBits(orbits, q.prn, q.week, q.seconds, a.state,
+                         relativity != nullptr ? &a.relativity : nullptr);
+    }
+    static int counted(int code)
+    {
+        constexpr int motion = SARVANE_STATE_POSITION | SARVANE_STATE_VELOCITY;
+        return (code & motion) == motion ? 1 : 0;
+    }
+    void deliver(int i, int code, const Answer& a) const
+    {
+        status[i] = code;
+        double* out = state + 7 * at(i);
+        if ((code & SARVANE_STATE_POSITION) != 0)
+            copyValues<3>(a.state, out);
+        if ((code & SARVANE_STATE_VELOCITY) != 0)
+            copyValues<3>(a.state + 3, out + 3);
+        if ((code & SARVANE_STATE_CLOCK) != 0)
+            out[6] = a.state[6];
+        if ((code & SARVANE_STATE_RELATIVITY) != 0)
+            relativity[i] = a.relativity;
+    }
+};
+
+// Queries answered at a time: gathered into a block that stays in the
+// first-level cache, answered, then delivered. Long enough for the loads of
+// the gather and the stores of the delivery to overlap.
+constexpr int queryBlock = 128;
+
+// Answers the n queries of a batch in time order, so that the windows and
+// file slots meet the times in the order they serve best; a batch already
+// in that order, or whose order cannot be allocated, is answered as given.
+// The queries are taken a block at a time, so that the answers read their
+// queries and write their results in order even where the batch's order
+// scatters them: in the caller's arrays those reads and writes would each
+// wait for memory, in a gather and a delivery of their own they overlap.
+// Returns how many queries were answered, as Batch::counted counts them.
+template <typename Batch> int answerInTimeOrder(Sarvane& orbits, int n, const Batch& batch)
 {
+    BatchTimeOrder order;
+    const bool sorted = order.sort(n, batch.prn, batch.week, batch.seconds);
+    struct Entry {
+        int index;
+        int done;
+        typename Batch::Query query;
+        typename Batch::Answer answer;
+    };
+    Entry block[queryBlock];
     int answered = 0;
-    const TimeOrdered* sorted = nullptr;
-    const OrderBlock order =
-        timesNeverDecrease(n, week, seconds) ? nullptr : timeOrder(n, prn, week, seconds, sorted);
-    for (int k = 0; k < n; ++k)
-        answered += answer(order != nullptr ? sorted[k].index : k);
+    for (int first = 0; first < n; first += queryBlock) {
+        const int count = std::min(queryBlock, n - first);
+        for (int k = 0; k < count; ++k) {
+            Entry& e = block[k];
+            e.index = sorted ? order.index(first + k) : first + k;
+            e.query = batch.query(e.index, e.answer);
+        }
+        // While this block is answered, the next block's memory is asked
+        // for: its queries, and the results it writes.
+        const int ahead = sorted ? std::min(queryBlock, n - first - count) : 0;
+        for (int k = 0; k < count; ++k) {
+            if (k < ahead)
+                batch.fetch(order.index(first + count + k));
+            block[k].done = batch.answer(orbits, block[k].query, block[k].answer);
+            answered += Batch::counted(block[k].done);
+        }
+        for (int k = 0; k < count; ++k)
+            batch.deliver(block[k].index, block[k].done, block[k].answer);
+    }
     return answered;
 }
 
@@ -227,14 +349,14 @@ int SARVANE_CDECL sarvane_xsat3(SarvaneHandle* handle, int prn, int week, double
 {
     if (!allGiven(handle, pos))
         return 0;
-    return guarded([&] { return xsat3(handle->orbits, prn, week, seconds, pos); });
+    return guarded([&] { return xsat3(handle->orbits, TimeQuery{prn, week, seconds}, pos); });
 }
 
 int SARVANE_CDECL sarvane_xsat7(SarvaneHandle* handle, int prn, int week, double seconds, double state[7])
 {
     if (!allGiven(handle, state))
         return 0;
-    return guarded([&] { return xsat7(handle->orbits, prn, week, seconds, state); });
+    return guarded([&] { return xsat7(handle->orbits, TimeQuery{prn, week, seconds}, state); });
 }
 
 int SARVANE_CDECL sarvane_xecf3(SarvaneHandle* handle, int prn, int week, double seconds, double pseudorange,
@@ -243,7 +365,8 @@ int SARVANE_CDECL sarvane_xecf3(SarvaneHandle* handle, int prn, int week, double
     if (!allGiven(handle, receiver, range, sinElevation, pos))
         return 0;
     return guarded([&] {
-        return xecf3(handle->orbits, prn, week, seconds, pseudorange, receiver, range, sinElevation, pos);
+        return xecf3(handle->orbits, receptionQuery(prn, week, seconds, pseudorange, receiver), range,
+                     sinElevation, pos);
     });
 }
 
@@ -253,7 +376,8 @@ int SARVANE_CDECL sarvane_xecf7(SarvaneHandle* handle, int prn, int week, double
     if (!allGiven(handle, receiver, range, sinElevation, state))
         return 0;
     return guarded([&] {
-        return xecf7(handle->orbits, prn, week, seconds, pseudorange, receiver, range, sinElevation, state);
+        return xecf7(handle->orbits, receptionQuery(prn, week, seconds, pseudorange, receiver), range,
+                     sinElevation, state);
     });
 }
 
@@ -263,9 +387,7 @@ int SARVANE_CDECL sarvane_xsat3_batch(SarvaneHandle* handle, int n, const int* p
     if (n <= 0 || !allGiven(handle, prn, week, seconds, pos, status))
         return 0;
     return guarded([&] {
-        return answerInTimeOrder(n, prn, week, seconds, [&](int i) {
-            return status[i] = xsat3(handle->orbits, prn[i], week[i], seconds[i], pos + 3 * at(i));
-        });
+        return answerInTimeOrder(handle->orbits, n, SatelliteBatch<3, xsat3>{prn, week, seconds, pos, status});
     });
 }
 
@@ -275,9 +397,8 @@ int SARVANE_CDECL sarvane_xsat7_batch(SarvaneHandle* handle, int n, const int* p
     if (n <= 0 || !allGiven(handle, prn, week, seconds, state, status))
         return 0;
     return guarded([&] {
-        return answerInTimeOrder(n, prn, week, seconds, [&](int i) {
-            return status[i] = xsat7(handle->orbits, prn[i], week[i], seconds[i], state + 7 * at(i));
-        });
+        return answerInTimeOrder(handle->orbits, n,
+                                 SatelliteBatch<7, xsat7>{prn, week, seconds, state, status});
     });
 }
 
@@ -289,10 +410,9 @@ int SARVANE_CDECL sarvane_xecf3_batch(SarvaneHandle* handle, int n, const int* p
         !allGiven(handle, prn, week, seconds, pseudorange, receiver, range, sinElevation, pos, status))
         return 0;
     return guarded([&] {
-        return answerInTimeOrder(n, prn, week, seconds, [&](int i) {
-            return status[i] = xecf3(handle->orbits, prn[i], week[i], seconds[i], pseudorange[i],
-                                     receiver + 3 * at(i), range + i, sinElevation + i, pos + 3 * at(i));
-        });
+        return answerInTimeOrder(handle->orbits, n,
+                                 ReceptionBatch<3, xecf3>{prn, week, seconds, pseudorange, receiver, range,
+                                                          sinElevation, pos, status});
     });
 }
 
@@ -304,10 +424,9 @@ int SARVANE_CDECL sarvane_xecf7_batch(SarvaneHandle* handle, int n, const int* p
         !allGiven(handle, prn, week, seconds, pseudorange, receiver, range, sinElevation, state, status))
         return 0;
     return guarded([&] {
-        return answerInTimeOrder(n, prn, week, seconds, [&](int i) {
-            return status[i] = xecf7(handle->orbits, prn[i], week[i], seconds[i], pseudorange[i],
-                                     receiver + 3 * at(i), range + i, sinElevation + i, state + 7 * at(i));
-        });
+        return answerInTimeOrder(handle->orbits, n,
+                                 ReceptionBatch<7, xecf7>{prn, week, seconds, pseudorange, receiver, range,
+                                                          sinElevation, state, status});
     });
 }
 
@@ -316,13 +435,8 @@ int SARVANE_CDECL sarvane_state_batch(SarvaneHandle* handle, int n, const int* p
 {
     if (n <= 0 || !allGiven(handle, prn, week, seconds, state, status))
         return 0;
-    constexpr int motion = SARVANE_STATE_POSITION | SARVANE_STATE_VELOCITY;
     return guarded([&] {
-        return answerInTimeOrder(n, prn, week, seconds, [&](int i) {
-            status[i] = stateBits(handle->orbits, prn[i], week[i], seconds[i], state + 7 * at(i),
-                                relativity != nullptr ? relativity + i : nullptr);
-            return (status[i] & motion) == motion ? 1 : 0;
-        });
+        return answerInTimeOrder(handle->orbits, n, StateBatch{prn, week, seconds, state, relativity, status});
     });
 }
 

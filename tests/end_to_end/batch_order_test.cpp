@@ -40,7 +40,7 @@ struct Batch {
 // that are not numbers, weeks out of range, a run of one time for many
 // PRNs, PRNs not in the files or given with high bits set, and a time
 // given as seconds of the week before.
-Batch randomBatch(std::size_t n, std::uint64_t seed)
+Batch randomBatch(std::size_t n, std::uint64_t seed, int farPrns = 0)
 {
     struct Query {
         int prn, week;
@@ -62,6 +62,10 @@ Batch randomBatch(std::size_t n, std::uint64_t seed)
         queries.push_back({p, 2048, 388800.5});
     queries.push_back({12, 2048, 604800.0 + 3600.0});
     queries.push_back({12, 2049, 3600.0});
+    // Weeks after the data, all at one time, for many PRNs: a large batch
+    // sorts them as a group of their own, whose times all agree.
+    for (int p = 1; p <= farPrns; ++p)
+        queries.push_back({p, 2060, 5000.0});
     // Spread over the batch, so that the sort moves them.
     std::shuffle(queries.begin(), queries.end(), random);
     Batch b;
@@ -77,7 +81,9 @@ struct Results {
     explicit Results(std::size_t n) : status(n, -1), out(9 * n, -7.0) {}
 };
 
-constexpr int forms = 4; // xsat3, xsat7, xecf3, xecf7
+constexpr int forms = 5; // xsat3, xsat7, xecf3, xecf7, the state with its parts' availability
+constexpr int stateForm = 4;
+constexpr int motion = SARVANE_STATE_POSITION | SARVANE_STATE_VELOCITY;
 
 Results batchAnswers(int form, int orbitType, const Batch& b)
 {
@@ -101,19 +107,25 @@ Results batchAnswers(int form, int orbitType, const Batch& b)
             sarvane_xecf3_batch(h, n, b.prn.data(), b.week.data(), b.seconds.data(), b.pseudorange.data(),
                                 b.receiver.data(), range.data(), sine.data(), state.data(), r.status.data());
         break;
-    default:
+    case 3:
         answered =
             sarvane_xecf7_batch(h, n, b.prn.data(), b.week.data(), b.seconds.data(), b.pseudorange.data(),
                                 b.receiver.data(), range.data(), sine.data(), state.data(), r.status.data());
+        break;
+    default:
+        answered = sarvane_state_batch(h, n, b.prn.data(), b.week.data(), b.seconds.data(), state.data(),
+                                       nullptr, r.status.data());
     }
     sarvane_free(h);
-    const int width = form % 2 == 0 ? 3 : 7;
+    const int width = form % 2 == 0 && form != stateForm ? 3 : 7;
     for (std::size_t i = 0; i < b.size(); ++i) {
         std::copy_n(&state[width * i], width, &r.out[9 * i]);
         r.out[9 * i + 7] = range[i];
         r.out[9 * i + 8] = sine[i];
     }
-    EXPECT_EQ(answered, std::accumulate(r.status.begin(), r.status.end(), 0));
+    EXPECT_EQ(answered, form == stateForm ? std::count_if(r.status.begin(), r.status.end(),
+                                                          [](int s) { return (s & motion) == motion; })
+                                          : std::accumulate(r.status.begin(), r.status.end(), 0));
     return r;
 }
 
@@ -141,8 +153,15 @@ Results oneByOne(int form, int orbitType, const Batch& b, const std::vector<std:
         case 2:
             r.status[i] = orbits.xecf3(b.pseudorange[i], receiver, b.prn[i], t, out[7], out[8], out);
             break;
-        default:
+        case 3:
             r.status[i] = orbits.xecf7(b.pseudorange[i], receiver, b.prn[i], t, out[7], out[8], out);
+            break;
+        default:
+            // The ten days hold no flagged clock: every state has all its
+            // parts or none.
+            r.status[i] = orbits.xsat7(b.prn[i], t, out) != 0
+                              ? SARVANE_STATE_POSITION | SARVANE_STATE_VELOCITY | SARVANE_STATE_CLOCK
+                              : 0;
         }
     }
     return r;
@@ -176,6 +195,7 @@ void expectSame(const Results& got, const Results& want, const char* what)
 }
 
 class BatchOrder : public ::testing::TestWithParam<int> {};
+class LargeBatchOrder : public ::testing::TestWithParam<int> {};
 
 } // namespace
 
@@ -198,4 +218,19 @@ TEST_P(BatchOrder, AnswersAreThoseOfTheQueriesAskedOneByOneInTimeOrder)
     }
 }
 
+// A batch large enough to be sorted in groups by its top digit first, and
+// answered in many blocks.
+TEST_P(LargeBatchOrder, AnswersAreThoseOfTheQueriesAskedOneByOneInTimeOrder)
+{
+    const int type = GetParam();
+    const Batch b = randomBatch(30000, 2700 + type, 40);
+    const std::vector<std::size_t> sorted = timeOrder(b);
+    for (int form = 0; form < forms; ++form) {
+        SCOPED_TRACE("form " + std::to_string(form));
+        expectSame(batchAnswers(form, type, b), oneByOne(form, type, b, sorted), "time order");
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(OrbitTypes, BatchOrder, ::testing::Values(0, 1, 2, 3, 4));
+// The half-day and the daily wide files stand for the others.
+INSTANTIATE_TEST_SUITE_P(OrbitTypes, LargeBatchOrder, ::testing::Values(3, 4));
