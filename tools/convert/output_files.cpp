@@ -1,5 +1,6 @@
 #include "output_files.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -305,7 +306,11 @@ void writeFilesAtomically(const std::vector<NamedBytes>& files)
             throw errorIn(target.string(), "cannot rename into place: " + ec.message());
     }
     staged.release();
-    if (!files.empty())
+    std::vector<std::string> directories;
+    for (const NamedBytes& f : files)
+        if (std::find(directories.begin(), directories.end(), f.dir) == directories.end())
+            directories.push_back(f.dir);
+    for (const std::string& dir : directories)
         syncDirectory(dir);
 }
 

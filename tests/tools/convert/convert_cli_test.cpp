@@ -1,5 +1,6 @@
 // sarvane-convert as a program: exit status, messages, summary, and what
 // it leaves in the output directory.
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -257,16 +258,31 @@ TEST_F(ConvertCommand, FilesAreFlushedBeforeTheirRenameAndTheDirectoryAfter)
         EXPECT_GT(renamed, sync) << temporary << ": renamed before it was flushed";
         lastRename = std::max(lastRename, renamed);
     }
-    EXPECT_EQ(temporaries, 2u); // the two days' files
-    bool directorySynced = false;
-    for (std::size_t k = lastRename + 1; k < calls.size() && !directorySynced; ++k)
-        if (calls[k].name == "openat" &&
-            calls[k].arguments.find(quoted(out()) + ", O_RDONLY") != std::string::npos &&
-            calls[k].arguments.find("O_DIRECTORY") != std::string::npos)
-            for (std::size_t j = k + 1; j < calls.size() && !directorySynced; ++j)
-                directorySynced = calls[j].name == "fsync" &&
-                                  fdOf(calls[j]) == std::to_string(calls[k].result) && calls[j].result == 0;
-    EXPECT_TRUE(directorySynced) << "no fsync of " << out() << " after the last rename";
+    // Every system's files and records, in out() and its system directories.
+    std::vector<std::string> directories;
+    std::size_t renames = 0;
+    for (const Call& c : calls)
+        if (c.name.rfind("rename", 0) == 0) {
+            ++renames;
+            const std::string target = c.arguments.substr(c.arguments.rfind(", \"") + 3);
+            const std::string dir = target.substr(0, target.rfind('/'));
+            if (std::find(directories.begin(), directories.end(), dir) == directories.end())
+                directories.push_back(dir);
+        }
+    EXPECT_EQ(temporaries, renames);
+    EXPECT_GE(temporaries, 2u); // at least the two days' GPS files
+    EXPECT_NE(std::find(directories.begin(), directories.end(), out()), directories.end());
+    for (const std::string& directory : directories) {
+        bool directorySynced = false;
+        for (std::size_t k = lastRename + 1; k < calls.size() && !directorySynced; ++k)
+            if (calls[k].name == "openat" &&
+                calls[k].arguments.find(quoted(directory) + ", O_RDONLY") != std::string::npos &&
+                calls[k].arguments.find("O_DIRECTORY") != std::string::npos)
+                for (std::size_t j = k + 1; j < calls.size() && !directorySynced; ++j)
+                    directorySynced = calls[j].name == "fsync" &&
+                                      fdOf(calls[j]) == std::to_string(calls[k].result) && calls[j].result == 0;
+        EXPECT_TRUE(directorySynced) << "no fsync of " << directory << " after the last rename";
+    }
 }
 
 // A full disk: the message names the file that could not be written (the
