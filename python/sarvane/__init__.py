@@ -75,6 +75,8 @@ def _first(mask):
 
 
 # The end of an ISO time that places it in UTC: Z, or an offset from UTC.
+# An ISO date, alone or with a time (numpy also reads "now" and "today").
+_ISO_DATE = re.compile(r"\d{4}-\d\d-\d\d(?:[T ]|$)")
 _ZONE = re.compile(r"^(?P<time>.*?[T ]\d[\d:.,]*)(?P<zone>Z|z|(?P<sign>[+-])(?P<hh>\d\d)(?::?(?P<mm>\d\d))?)$")
 
 
@@ -93,6 +95,8 @@ def _gps_nanoseconds_of(name, index, item):
                 minutes = int(zone["hh"]) * 60 + int(zone["mm"] or 0)
                 offset_ns = (-1 if zone["sign"] == "-" else 1) * minutes * 60 * _NS
         try:
+            if not _ISO_DATE.match(text):
+                raise ValueError(text)
             value = np.datetime64(text, "ns")
         except ValueError:
             raise ValueError(f"{name} at index {index}: not an ISO date and time: {item!r}") from None

@@ -13,8 +13,10 @@
 #include "ef18_time.h"
 #include "file_kind.h"
 #include "gps_time.h"
+#include "satellite_id.h"
 #include "sp3_file.h"
 #include "status_text.h"
+#include "system_record.h"
 
 namespace {
 
@@ -81,9 +83,28 @@ SampleCount countSamples(Ef18Stream& stream, const Ef18Header& h, int orbitType)
     return c;
 }
 
-std::string satelliteName(int prn)
+std::string satelliteName(char system, int prn)
 {
-    return prn >= 1 && prn <= sp3MaxPrn ? gpsSatelliteName(prn) : "PRN " + std::to_string(prn);
+    return prn >= 1 && prn <= sp3MaxPrn ? SatelliteId{system, prn}.text() : "PRN " + std::to_string(prn);
+}
+
+// The system the file's directory records: its satellites are numbers of
+// that system.
+char printSystem(std::ostream& out, const std::string& path)
+{
+    std::string dir = std::filesystem::path(path).parent_path().string();
+    if (dir.empty())
+        dir = ".";
+    const DirectorySystem d = directorySystem(dir);
+    out << "system:       ";
+    if (!d.fault.empty())
+        out << "unknown, " << d.fault << "; numbers shown as GPS\n";
+    else if (d.recorded)
+        out << gnssSystemName(d.system) << " (" << d.system << "), recorded in "
+            << (std::filesystem::path(dir) / systemRecordName).string() << "\n";
+    else
+        out << "GPS (G): " << dir << " has no " << systemRecordName << " record\n";
+    return d.system;
 }
 
 void printHeader(std::ostream& out, const Ef18Header& h)
@@ -156,6 +177,7 @@ int reportEf18File(std::ostream& out, const std::string& path, int orbitType)
     const bool wide = family.encoding == Ef18Encoding::wide;
     out << "file:         " << path << "\n"
         << "orbit type:   " << orbitType << " (" << family.description << ")\n";
+    const char system = printSystem(out, path);
 
     Ef18Key key;
     const std::string fileName = std::filesystem::path(path).filename().string();
@@ -208,7 +230,7 @@ int reportEf18File(std::ostream& out, const std::string& path, int orbitType)
 
         out << "satellites:   " << unsigned{h.satCount} << ":";
         for (unsigned i = 0; i < h.satCount && i < ef18PrnListSize; ++i)
-            out << ' ' << satelliteName(h.prnList[i]);
+            out << ' ' << satelliteName(system, h.prnList[i]);
         out << "\nepochs:       " << h.epochCount << " of " << number(h.epochInterval) << " s\n";
         if (h.epochCount > 0) {
             out << "first epoch:  " << epochText(h.gpsWeek, h.weekSeconds) << "\n"
@@ -223,8 +245,8 @@ int reportEf18File(std::ostream& out, const std::string& path, int orbitType)
             out << " read (" << announced << " announced)";
         out << "\n";
         for (const auto& [prn, f] : c.byPrn)
-            out << "              " << satelliteName(prn) << ": " << f.position << " position, " << f.clock
-                << " clock\n";
+            out << "              " << satelliteName(system, prn) << ": " << f.position << " position, "
+                << f.clock << " clock\n";
         const std::string implausible = implausibleHeader(h);
         if (!implausible.empty())
             fault = "not EF18: the header is not plausible (" + implausible + ")";
