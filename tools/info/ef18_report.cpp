@@ -11,6 +11,7 @@
 #include "ef18_read.h"
 #include "ef18_slot.h"
 #include "ef18_time.h"
+#include "file_kind.h"
 #include "gps_time.h"
 #include "satellite_id.h"
 #include "sp3_file.h"
@@ -157,24 +158,6 @@ std::string implausibleHeader(const Ef18Header& h)
     return {};
 }
 
-const char* fileKind(const std::filesystem::file_status& s)
-{
-    switch (s.type()) {
-    case std::filesystem::file_type::directory:
-        return "a directory";
-    case std::filesystem::file_type::fifo:
-        return "a FIFO";
-    case std::filesystem::file_type::character:
-        return "a character device";
-    case std::filesystem::file_type::block:
-        return "a block device";
-    case std::filesystem::file_type::socket:
-        return "a socket";
-    default:
-        return "no regular file";
-    }
-}
-
 } // namespace
 
 int orbitTypeOfName(const std::string& fileName)
@@ -213,10 +196,9 @@ int reportEf18File(std::ostream& out, const std::string& path, int orbitType)
     }
 
     // Only a regular file is opened: opening a FIFO would wait for a writer.
-    std::error_code ec;
-    const std::filesystem::file_status kind = std::filesystem::status(path, ec);
-    if (std::filesystem::exists(kind) && !std::filesystem::is_regular_file(kind)) {
-        out << "fault:        not a regular file (" << fileKind(kind) << ")\n"
+    const std::string kind = nonRegularFileKind(path);
+    if (!kind.empty()) {
+        out << "fault:        not a regular file (" << kind << ")\n"
             << "loader:       not run\n";
         return 1;
     }
@@ -225,6 +207,7 @@ int reportEf18File(std::ostream& out, const std::string& path, int orbitType)
         out << "loader:       cannot open the file\n";
         return 1;
     }
+    std::error_code ec;
     const std::uintmax_t size = std::filesystem::file_size(path, ec);
     const std::uintmax_t headerSize = wide ? ef18WideHeaderSize : ef18CompactHeaderSize;
     Ef18Stream stream(file);
