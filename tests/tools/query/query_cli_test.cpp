@@ -293,7 +293,7 @@ TEST(QueryCli, AFlaggedClockWithholdsOnlyTheClock)
     const CommandResult clock = runCommand(tool + "--prn 18 --week 2048 --sow 496900 --velocity --clock");
     EXPECT_EQ(clock.exitCode, 0) << clock.err;
     EXPECT_NE(clock.out.find("\n18,2048,496900.000,ok,"), std::string::npos) << clock.out;
-    EXPECT_NE(clock.out.find(",,clock-flagged,the clock of G18 at 2019-04-12T18:00:00 is flagged\n"),
+    EXPECT_NE(clock.out.find(",,sp3,clock-flagged,the clock of G18 at 2019-04-12T18:00:00 is flagged\n"),
               std::string::npos)
         << clock.out;
     EXPECT_EQ(clock.err, "sarvane-query: the clock of G18 at week 2048, 496900 s is not available "
@@ -314,11 +314,12 @@ TEST(QueryCli, AFlaggedClockWithholdsOnlyTheClock)
     for (const bool flagged : {false, true, true, false}) {
         ASSERT_TRUE(std::getline(rows, row));
         const std::vector<std::string> cells = csvCells(row);
-        ASSERT_EQ(cells.size(), 10u) << row; // prn week sow status x y z clock reason note
+        ASSERT_EQ(cells.size(), 11u) << row; // prn week sow status x y z clock clock_source reason note
         EXPECT_EQ(cells[3], "ok") << row;
         EXPECT_FALSE(cells[6].empty()) << row;
         EXPECT_EQ(cells[7].empty(), flagged) << row;
-        EXPECT_EQ(cells[8], flagged ? "clock-flagged" : "") << row;
+        EXPECT_EQ(cells[8], "sp3") << row;
+        EXPECT_EQ(cells[9], flagged ? "clock-flagged" : "") << row;
     }
 }
 
@@ -914,7 +915,7 @@ TEST(QueryCli, TypedInputsAreTheSameQueries)
     const CommandResult plain = query("--prn 5 --week 2048 --sow 561600 --receiver " + wettzellText + geometry);
     ASSERT_EQ(plain.exitCode, 0) << plain.err;
     EXPECT_EQ(plain.out.substr(0, plain.out.find('\n')),
-              "prn,gps_week,gps_sow,status,x,y,z,clock,range,sin_elevation,reason,note");
+              "prn,gps_week,gps_sow,status,x,y,z,clock,clock_source,range,sin_elevation,reason,note");
     for (const std::string& typed : {
              std::string("--prn G05 --week 2048 --sow 561600 --receiver " + wettzellText),
              std::string("--prn g5 --time 2019-04-13T11:59:42Z --receiver " + wettzellText),
