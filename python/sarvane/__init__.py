@@ -75,6 +75,8 @@ def _first(mask):
 
 
 # The end of an ISO time that places it in UTC: Z, or an offset from UTC.
+# An ISO date, alone or with a time (numpy also reads "now" and "today").
+_ISO_DATE = re.compile(r"\d{4}-\d\d-\d\d(?:[T ]|$)")
 _ZONE = re.compile(r"^(?P<time>.*?[T ]\d[\d:.,]*)(?P<zone>Z|z|(?P<sign>[+-])(?P<hh>\d\d)(?::?(?P<mm>\d\d))?)$")
 
 
@@ -93,6 +95,8 @@ def _gps_nanoseconds_of(name, index, item):
                 minutes = int(zone["hh"]) * 60 + int(zone["mm"] or 0)
                 offset_ns = (-1 if zone["sign"] == "-" else 1) * minutes * 60 * _NS
         try:
+            if not _ISO_DATE.match(text):
+                raise ValueError(text)
             value = np.datetime64(text, "ns")
         except ValueError:
             raise ValueError(f"{name} at index {index}: not an ISO date and time: {item!r}") from None
@@ -161,7 +165,8 @@ def _week_seconds(time):
     remainder in integers; the seconds are the double nearest to that
     remainder (the one rounding of one division).
     """
-    t, unit = _datetimes("time", _as_datetime64("time", time), "datetime64 values, datetime.datetime values or ISO strings")
+    t, unit = _datetimes("time", _as_datetime64("time", time),
+                         "datetime64 values, datetime.datetime values or ISO strings")
     step = _UNIT_NS[unit]
     per_week = _WEEK_NS // step
     raw = t.view(np.int64)
@@ -516,8 +521,11 @@ def convert(inputs, out_dir, orbit_type=4, *, replace=False, force=False, wait=T
     Returns the summary as a dict: the files written (name, action
     "created"/"extended"/"rewritten", satellites, epochs, flagged samples),
     the satellites, the inputs' epochs, their first and last epoch
-    (datetime64, GPS) and interval (s), and the samples that several sources
-    held (largest disagreements in m and ns). Raises FileNotFoundError for a
+    (datetime64, GPS) and interval (s), the epochs and samples (a satellite
+    at an epoch) that several sources held and how many of those differed
+    in position and in clock (largest disagreements in m and ns), the
+    inputs' velocity records, which are not used, and the files there left
+    as they were (on another grid of epochs). Raises FileNotFoundError for a
     missing input and ConvertError for any other fault.
     """
     if isinstance(inputs, (str, bytes, os.PathLike)):
