@@ -9,7 +9,9 @@
 // Input: byte 0 the orbit type, byte 1 the directory; then calls, each an
 // operation byte, a count and a byte of which pointers are null, then the
 // queries' arguments.
+#include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "fuzz_input.h"
@@ -44,12 +46,58 @@ template <typename T> T* pointer(std::vector<T>& v, std::uint8_t nulls, int bit)
     return v.data();
 }
 
+// sarvane_state_batch on the queries that sarvane_xsat7_batch has just
+// answered into `b` (null where `refused` made it refuse): refused alike;
+// each part written finite and the others untouched; where xsat7 answered,
+// all three parts with its bits, but for half-day files, where the second
+// call can find other files held.
+void checkStateBatch(SarvaneHandle* h, int n, const int* prn, const int* weeks, const double* seconds,
+                     const Batch& b, bool refused, bool nullState, bool nullStatus, bool withRelativity,
+                     bool halfDays)
+{
+    const std::size_t count = n > 0 ? static_cast<std::size_t>(n) : 0;
+    std::vector<double> state(7 * count, fuzzSentinel()), relativity(count, fuzzSentinel());
+    std::vector<int> bits(count, -7);
+    const int answered = sarvane_state_batch(h, n, prn, weeks, seconds, nullState ? nullptr : state.data(),
+                                             withRelativity ? relativity.data() : nullptr,
+                                             nullStatus ? nullptr : bits.data());
+    const int motion = SARVANE_STATE_POSITION | SARVANE_STATE_VELOCITY;
+    const int all = motion | SARVANE_STATE_CLOCK;
+    int moving = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        const int given = bits[i];
+        if (refused) {
+            if (given != -7)
+                fuzzFault("a refused state batch wrote a status");
+            continue;
+        }
+        if (given < 0 || given > (all | SARVANE_STATE_RELATIVITY) ||
+            ((given & SARVANE_STATE_RELATIVITY) != 0 && !(withRelativity && (given & motion) == motion)))
+            fuzzFault("a state batch status holds other bits than those of the parts given");
+        moving += (given & motion) == motion ? 1 : 0;
+        const double* s = &state[7 * i];
+        const int parts[7] = {1, 1, 1, 2, 2, 2, 4};
+        for (int k = 0; k < 7; ++k)
+            if ((given & parts[k]) != 0 ? !std::isfinite(s[k]) : !isSentinel(s[k]))
+                fuzzFault("a state part is not finite where given, or written where not");
+        if ((given & SARVANE_STATE_RELATIVITY) != 0 ? !std::isfinite(relativity[i]) : !isSentinel(relativity[i]))
+            fuzzFault("the relativistic term is not finite where given, or written where not");
+        if (!halfDays && (b.status[i] == 1) != ((given & all) == all))
+            fuzzFault("the state batch gives all three parts where xsat7 does not answer, or the reverse");
+        if (!halfDays && b.status[i] == 1 && std::memcmp(s, &b.out[7 * i], 7 * sizeof *s) != 0)
+            fuzzFault("the state batch differs from xsat7 where xsat7 answers");
+    }
+    if (answered != (refused ? 0 : moving))
+        fuzzFault("the state batch's result is not its number of positions and velocities given");
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     FuzzInput in(data, size);
-    SarvaneHandle* handle = sarvane_new(in.byte() % 7 - 1);
+    int orbitType = in.byte() % 7 - 1;
+    SarvaneHandle* handle = sarvane_new(orbitType);
     if (handle == nullptr)
         fuzzFault("sarvane_new gave no handle");
     sarvane_set_orbit_path(handle, fixtureDirectory(in.byte()));
@@ -57,7 +105,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (int calls = 0; calls < 16 && !in.empty(); ++calls) {
         const std::uint8_t op = in.byte();
         if (op % 6 == 4) {
-            if (sarvane_set_orbit_type(handle, in.byte() % 7 - 1) != 1)
+            orbitType = in.byte() % 7 - 1;
+            if (sarvane_set_orbit_type(handle, orbitType) != 1)
                 fuzzFault("sarvane_set_orbit_type refused a handle");
             continue;
         }
@@ -118,6 +167,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             break;
         case 1:
             answered = sarvane_xsat7_batch(h, n, prn, weeks, seconds, out, status);
+            checkStateBatch(h, n, prn, weeks, seconds, b, refused, out == nullptr, status == nullptr,
+                            (nulls & 0x20) == 0, orbitType == 3);
             break;
         default:
             refused = refused || pseudorange == nullptr || receiver == nullptr || range == nullptr ||

@@ -5,6 +5,7 @@
 #include <limits>
 #include <memory>
 #include <new>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -231,66 +232,48 @@ py::tuple OrbitSource::state(const IntArray& prn, const IntArray& week, const Do
 }
 
 py::tuple OrbitSource::geometry(const IntArray& prn, const IntArray& week, const DoubleArray& seconds,
-                                const DoubleArray& receiver, const DoubleArray& pseudorange)
+                                const DoubleArray& receiver, const std::optional<DoubleArray>& pseudorange)
 {
     const std::size_t n = queryCount(prn, week, seconds);
     if (receiver.ndim() != 2 || lengthOf(receiver) != n || receiver.shape(1) != 3)
         throw py::value_error("receiver: one position (x, y, z) per query expected");
-    requireLength(pseudorange, n, "pseudorange");
+    if (pseudorange)
+        requireLength(*pseudorange, n, "pseudorange");
     checkReceivers(receiver.data(), n);
-    checkFinite(pseudorange.data(), n, 1, "pseudorange");
-    auto range = doubles(n), distance = doubles(n), sine = doubles(n), xyz = doubles(n, 3);
+    if (pseudorange)
+        checkFinite(pseudorange->data(), n, 1, "pseudorange");
+    auto used = doubles(n), range = doubles(n), distance = doubles(n), sine = doubles(n), xyz = doubles(n, 3);
     py::array_t<bool> ok(static_cast<py::ssize_t>(n));
+    double* pr = used.mutable_data();
     double* r = range.mutable_data();
     double* d = distance.mutable_data();
     double* s = sine.mutable_data();
     double* pos = xyz.mutable_data();
     bool* answered = ok.mutable_data();
     const double* rx = receiver.data();
-    const double* pr = pseudorange.data();
+    if (pseudorange)
+        std::copy(pseudorange->data(), pseudorange->data() + n, pr);
     answerChecked(prn, week, seconds, n, [&](const double* t) {
         int* status = scratch.status.get();
-        inChunks(n, [&](std::size_t i, int count) {
-            sarvane_xecf3_batch(handle, count, &scratch.prn[i], &scratch.week[i], t + i, pr + i, rx + 3 * i,
-                                r + i, s + i, pos + 3 * i, status + i);
-        });
+        if (pseudorange) {
+            inChunks(n, [&](std::size_t i, int count) {
+                sarvane_xecf3_batch(handle, count, &scratch.prn[i], &scratch.week[i], t + i, pr + i, rx + 3 * i,
+                                    r + i, s + i, pos + 3 * i, status + i);
+            });
+        } else {
+            std::vector<double> atReception(3 * std::min<std::size_t>(n, INT_MAX));
+            inChunks(n, [&](std::size_t i, int count) {
+                geometricRangeGeometry(handle, count, &scratch.prn[i], &scratch.week[i], t + i, rx + 3 * i,
+                                       atReception.data(), pr + i, r + i, s + i, pos + 3 * i, status + i);
+            });
+            for (std::size_t i = 0; i < n; ++i)
+                if (status[i] == geometricRangeNone)
+                    pr[i] = notAvailable;
+        }
         markUnavailable(status, n, answered, {{r, 1}, {s, 1}, {pos, 3}});
         addBackReduction(scratch.prn.get(), r, n, d);
     });
-    return py::make_tuple(range, distance, sine, xyz, ok);
-}
-
-py::tuple OrbitSource::geometryWithoutPseudorange(const IntArray& prn, const IntArray& week,
-                                                  const DoubleArray& seconds, const DoubleArray& receiver)
-{
-    const std::size_t n = queryCount(prn, week, seconds);
-    if (receiver.ndim() != 2 || lengthOf(receiver) != n || receiver.shape(1) != 3)
-        throw py::value_error("receiver: one position (x, y, z) per query expected");
-    checkReceivers(receiver.data(), n);
-    auto standIn = doubles(n), range = doubles(n), distance = doubles(n), sine = doubles(n),
-         xyz = doubles(n, 3);
-    py::array_t<bool> ok(static_cast<py::ssize_t>(n));
-    double* pr = standIn.mutable_data();
-    double* r = range.mutable_data();
-    double* d = distance.mutable_data();
-    double* s = sine.mutable_data();
-    double* pos = xyz.mutable_data();
-    bool* answered = ok.mutable_data();
-    const double* rx = receiver.data();
-    answerChecked(prn, week, seconds, n, [&](const double* t) {
-        int* status = scratch.status.get();
-        std::vector<double> atReception(3 * std::min<std::size_t>(n, INT_MAX));
-        inChunks(n, [&](std::size_t i, int count) {
-            geometricRangeGeometry(handle, count, &scratch.prn[i], &scratch.week[i], t + i, rx + 3 * i,
-                                   atReception.data(), pr + i, r + i, s + i, pos + 3 * i, status + i);
-        });
-        for (std::size_t i = 0; i < n; ++i)
-            if (status[i] == geometricRangeNone)
-                pr[i] = notAvailable;
-        markUnavailable(status, n, answered, {{r, 1}, {s, 1}, {pos, 3}});
-        addBackReduction(scratch.prn.get(), r, n, d);
-    });
-    return py::make_tuple(standIn, range, distance, sine, xyz, ok);
+    return py::make_tuple(used, range, distance, sine, xyz, ok);
 }
 
 py::tuple OrbitSource::reasons(const std::string& query, const IntArray& prn, const IntArray& week,

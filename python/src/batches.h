@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "sarvane_c.h"
@@ -39,17 +40,15 @@ public:
     // clock_ok (n,)) from sarvane_state_batch: ok where position and
     // velocity are given, clock_ok where the clock is too.
     py::tuple state(const IntArray& prn, const IntArray& week, const DoubleArray& seconds);
-    // (range (n,), distance (n,), sinElevation (n,), xyz (n, 3), ok (n,))
-    // from sarvane_xecf3_batch, receiver (n, 3), pseudorange (n,); distance
-    // is the range with the reduction of PRN 1 to 37 added back.
-    py::tuple geometry(const IntArray& prn, const IntArray& week, const DoubleArray& seconds,
-                       const DoubleArray& receiver, const DoubleArray& pseudorange);
-    // As geometry, without a measured pseudorange: the distance from the
+    // (pseudorange (n,), range (n,), distance (n,), sinElevation (n,),
+    // xyz (n, 3), ok (n,)) for receiver (n, 3): from sarvane_xecf3_batch with
+    // the pseudoranges (n,) given; without them, the distance from the
     // receiver to the satellite's position at the reception time stands in
-    // for it (geometricRangeGeometry, as the query tool's sky view). Adds
-    // the stand-in pseudoranges (n,) in front, NaN where no position serves.
-    py::tuple geometryWithoutPseudorange(const IntArray& prn, const IntArray& week, const DoubleArray& seconds,
-                                         const DoubleArray& receiver);
+    // (geometricRangeGeometry, as the query tool's sky view), and is the
+    // pseudorange returned (NaN where no position serves). distance is the
+    // range with the reduction of PRN 1 to 37 added back.
+    py::tuple geometry(const IntArray& prn, const IntArray& week, const DoubleArray& seconds,
+                       const DoubleArray& receiver, const std::optional<DoubleArray>& pseudorange);
 
     // (code, note) of each query whose ok is False ("" where ok is True):
     // the code and the sentence of the query tool's reason finder. `query`

@@ -11,7 +11,9 @@
 #include "convert.h"
 #include "ef18_records.h"
 #include "gps_times.h"
+#include "precise_clocks.h"
 #include "query_rules.h"
+#include "satellite_id.h"
 #include "tool_error.h"
 
 namespace {
@@ -25,6 +27,7 @@ py::dict summaryDict(const ConvertSummary& s)
     py::list files;
     for (const WrittenFile& f : s.files) {
         py::dict file;
+        file["system"] = std::string(1, f.system);
         file["name"] = f.name;
         file["action"] = fileActionName(f.action);
         file["satellites"] = f.satellites;
@@ -37,6 +40,20 @@ py::dict summaryDict(const ConvertSummary& s)
     }
     d["files"] = files;
     d["prns"] = s.prns;
+    py::list systems;
+    for (const SystemSummary& system : s.systems) {
+        py::dict one;
+        one["system"] = std::string(1, system.system);
+        one["directory"] = system.directory;
+        py::list satellites;
+        for (const int n : system.numbers)
+            satellites.append(SatelliteId{system.system, n}.text());
+        one["satellites"] = satellites;
+        one["supplied_epochs"] = system.suppliedEpochs;
+        one["files"] = system.files;
+        systems.append(one);
+    }
+    d["systems"] = systems;
     d["epochs"] = s.epochs;
     d["supplied_epochs"] = s.suppliedEpochs;
     // Nanoseconds since the GPS epoch, for datetime64.
@@ -97,7 +114,6 @@ PYBIND11_MODULE(_sarvane, m)
         .def("position", &OrbitSource::position)
         .def("state", &OrbitSource::state)
         .def("geometry", &OrbitSource::geometry)
-        .def("geometry_without_pseudorange", &OrbitSource::geometryWithoutPseudorange)
         .def("reasons", &OrbitSource::reasons);
 
     m.def("azimuth_elevation", [](const DoubleArray& receiver, const DoubleArray& satellite) {
@@ -155,4 +171,5 @@ PYBIND11_MODULE(_sarvane, m)
 
     defineEf18Records(m);
     defineGpsTimes(m);
+    definePreciseClocks(m);
 }

@@ -137,3 +137,16 @@ def test_read_ef18_takes_the_encoding_of_an_orbit_type_given(orbit_dirs, tmp_pat
     header, samples = sarvane.read_ef18(renamed, orbit_type=orbit_type)
     expected_header, expected = sarvane.read_ef18(os.path.join(orbit_dirs[orbit_type], name))
     assert header == expected_header and samples.tobytes() == expected.tobytes()
+
+
+def test_convert_twice_says_what_the_merge_kept(tmp_path):
+    sarvane.convert(DAYS[0], tmp_path, orbit_type=4)
+    before = (tmp_path / "ecf20480.ore").read_bytes()
+    again = sarvane.convert(DAYS[0], tmp_path, orbit_type=4)
+    # Every record of the day's 96 epochs (every system's), held by the input
+    # and the files there, all identical.
+    records = sum(line.startswith(b"P") for line in gzip.open(DAYS[0]))
+    assert (again["shared_epochs"], again["shared_samples"]) == (96, records)
+    assert (again["resolved_samples"], again["resolved_positions"], again["resolved_clocks"]) == (0, 0, 0)
+    assert again["velocity_records"] == {} and again["neighbours_not_merged"] == []
+    assert (tmp_path / "ecf20480.ore").read_bytes() == before

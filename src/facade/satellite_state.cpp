@@ -28,25 +28,29 @@ int give(const double* values, int n, int bit, double* out)
 int satelliteState(Sarvane& orbits, int prn, const Gps_Time& t, double state[7], double* relativity)
 {
     EphEf18Ecf* engine = SarvaneEngineAccess::engine(orbits);
-    // The window is built, or found unbuildable, once: the calls below are
-    // served by it without asking for files again.
-    if (engine == nullptr || engine->available(prn, t) == 0)
+    if (engine == nullptr)
         return 0;
     double answer[7];
     int given = 0;
     if (engine->posVelClock(prn, t, answer) == 1) {
         given = give(answer + 6, 1, SARVANE_STATE_CLOCK, state + 6);
-    } else if (engine->position(prn, t, answer) == 0 || engine->velocity(prn, t, answer + 3) == 0) {
-        // posVelClock refuses a window that lacks its clock sample; its
-        // position and velocity are the same bits as posVelClock's.
+    } else if (!engine->windowHolds(prn, t) || engine->position(prn, t, answer) == 0 ||
+               engine->velocity(prn, t, answer + 3) == 0) {
+        // posVelClock refuses a window that lacks its clock sample, and one
+        // that could not be built, which is not tried again here (a second
+        // try could release a held file). The window's position and
+        // velocity are posVelClock's bits.
         return 0;
     }
     given |= give(answer, 3, SARVANE_STATE_POSITION, state);
     given |= give(answer + 3, 3, SARVANE_STATE_VELOCITY, state + 3);
 
+    // The engine's relativity would evaluate the window again for the same
+    // position and velocity: the term is formed from them, the same bits.
     const int motion = SARVANE_STATE_POSITION | SARVANE_STATE_VELOCITY;
-    double term = 0.0;
-    if (relativity != nullptr && (given & motion) == motion && engine->relativity(prn, t, &term) == 1)
+    if (relativity != nullptr && (given & motion) == motion) {
+        const double term = EphRawInterpol::relativityTerm(answer, answer + 3);
         given |= give(&term, 1, SARVANE_STATE_RELATIVITY, relativity);
+    }
     return given;
 }

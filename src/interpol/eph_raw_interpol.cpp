@@ -120,9 +120,20 @@ int EphRawInterpol::buildWindow(int prn, const Gps_Time& t)
 
 bool EphRawInterpol::windowServes(int prn, int i, const Gps_Time& t)
 {
-    if (winWeek[i] == t.week && winCentre[i] <= t.seconds && t.seconds < winCentre[i] + winStep[i])
+    if (windowServesAsItStands(i, t))
         return true;
     return buildWindow(prn, t) != 0;
+}
+
+bool EphRawInterpol::windowServesAsItStands(int i, const Gps_Time& t) const
+{
+    return winWeek[i] == t.week && winCentre[i] <= t.seconds && t.seconds < winCentre[i] + winStep[i];
+}
+
+bool EphRawInterpol::windowHolds(int prn, const Gps_Time& t) const
+{
+    const int p = prn & 0xFF;
+    return interpolated(p) && windowServesAsItStands(prnIndex(p), t);
 }
 
 double EphRawInterpol::abscissa(int i, const Gps_Time& t) const
@@ -259,9 +270,11 @@ int EphRawInterpol::relativity(int prn, const Gps_Time& t, double* correction)
                 r[k] = poly[i][k].valueDeriv(x, &v[k]);
                 v[k] = v[k] * winInvStep[i];
             }
-            *correction = dotZyx(v, r) * relativityFactor;
+            *correction = relativityTerm(r, v);
         });
 }
+
+double EphRawInterpol::relativityTerm(const double* r, const double* v) { return dotZyx(v, r) * relativityFactor; }
 
 int EphRawInterpol::available(int prn, const Gps_Time& t)
 {

@@ -61,6 +61,14 @@ public:
 
     void reset(int prn) override;
 
+    // Whether PRN prn (1 to 64 in its low 8 bits) has a window that serves
+    // t as it stands; builds nothing.
+    bool windowHolds(int prn, const Gps_Time& t) const;
+
+    // The relativistic clock correction -2 r.v / c^2 (s) of position r (m)
+    // and velocity v (m/s), as relativity forms it from a window.
+    static double relativityTerm(const double* r, const double* v);
+
     // Makes the PRN's window the one for t; 1 when a window for t's week is
     // in place, 0 when none could be built. PRNs whose low 8 bits are not 1
     // to 64 have no window and are refused at once (0, nothing asked of the
@@ -83,6 +91,7 @@ private:
     // Whether the window of PRN index i serves t; builds it when it does not.
     // False when no window can be built.
     bool windowServes(int prn, int i, const Gps_Time& t);
+    bool windowServesAsItStands(int i, const Gps_Time& t) const;
     void forgetWindow(int i);
     double abscissa(int i, const Gps_Time& t) const;
     template <class Raw, class Evaluate> int serve(int prn, const Gps_Time& t, Raw&& raw, Evaluate&& evaluate);

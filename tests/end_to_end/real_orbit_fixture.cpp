@@ -39,6 +39,7 @@ RealOrbits::RealOrbits() : root(std::make_unique<TempDir>())
             request.orbitType = type;
             request.outDir = root->file("type" + std::to_string(type) + (decimated ? "-30min" : ""));
             request.inputs = decimated ? decimatedInputs : inputs;
+            request.systems = "G";
             convertSp3ToEf18(request);
             dirs[{type, decimated}] = request.outDir;
         }
@@ -68,6 +69,7 @@ const ConvertSummary& convertedOnce(const std::vector<std::string>& inputs, int 
     request.orbitType = orbitType;
     request.outDir = root.file("days" + std::to_string(list) + "-type" + std::to_string(orbitType));
     request.inputs = inputs;
+    request.systems = "G";
     return converted[{inputs, orbitType}] = convertSp3ToEf18(request);
 }
 

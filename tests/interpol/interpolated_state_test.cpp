@@ -81,6 +81,10 @@ TEST_F(InterpolatedState, OperationsAgreeWithEachOther)
         EXPECT_EQ(state[3 + k], v[k]);
     }
     EXPECT_NEAR(state[6], offset, 1e-19); // x - 8 and u differ by rounding only
+    // The term of the state's position and velocity is relativity's, bit for bit.
+    double correction = 0.0;
+    ASSERT_EQ(source.relativity(5, t, &correction), 1);
+    EXPECT_EQ(EphRawInterpol::relativityTerm(state, state + 3), correction);
     // The window centre is 99900 s, its step 900 s.
     EXPECT_EQ(drift, (source.clockOf(100800.0) - source.clockOf(99900.0)) * (1 / 900.0));
 }

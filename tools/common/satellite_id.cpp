@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr GnssSystem systems[] = {
+constexpr GnssSystem systems[gnssSystemCount] = {
     {'G', "GPS"},  {'R', "GLONASS"}, {'E', "Galileo"}, {'C', "BeiDou"},
     {'J', "QZSS"}, {'I', "NavIC"},   {'S', "SBAS"},    {'L', "LEO"},
 };
@@ -35,6 +35,14 @@ const GnssSystem* gnssSystemOf(char letter)
         if (s.letter == letter)
             return &s;
     return nullptr;
+}
+
+const GnssSystem* gnssSystems() { return systems; }
+
+std::string gnssSystemName(char letter)
+{
+    const GnssSystem* s = gnssSystemOf(letter);
+    return s != nullptr ? s->name : std::string(1, letter);
 }
 
 std::string SatelliteId::text() const

@@ -19,6 +19,13 @@ constexpr char gpsSystemLetter = gpsLetter;
 // letter that names none.
 const GnssSystem* gnssSystemOf(char letter);
 
+// That table in its order: gnssSystemCount entries from gnssSystems().
+constexpr int gnssSystemCount = 8;
+const GnssSystem* gnssSystems();
+
+// "Galileo" for 'E'; the letter itself for one that names no system.
+std::string gnssSystemName(char letter);
+
 // A satellite: its system's letter and its number within the system, as
 // SP3 numbers it (E11 is Galileo satellite 11).
 struct SatelliteId {

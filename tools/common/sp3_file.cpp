@@ -40,19 +40,61 @@ bool parseSp3SatelliteId(std::string_view field, SatelliteId& id, bool& filler)
     return id.number != 0;
 }
 
+constexpr int letters = 26;
+
+int letterIndex(char letter) { return letter - 'A'; }
+
+// The time scales SP3 names besides GPS time. None is taken over: the
+// clocks of a file are offsets from its own time scale, and every one of
+// these differs from GPS time by more than whole seconds (a few to some
+// tens of nanoseconds, which the file does not give), so its clocks cannot
+// become offsets from GPS time exactly, even where its epochs could.
+struct OtherTimeScale {
+    const char* code;
+    const char* relation; // how its epochs relate to GPS time
+};
+constexpr OtherTimeScale otherTimeScales[] = {
+    {"GAL", "Galileo System Time, whose epochs are GPS time's"},
+    {"QZS", "QZSS time, whose epochs are GPS time's"},
+    {"IRN", "NavIC time, whose epochs are GPS time's"},
+    {"BDT", "BeiDou Time, GPS time less 14 s"},
+    {"TAI", "TAI, GPS time plus 19 s"},
+    {"UTC", "UTC, GPS time less the leap seconds"},
+    {"GLO", "GLONASS time, UTC plus 3 h"},
+};
+
+std::string whyNotTakenOver(std::string_view code)
+{
+    for (const OtherTimeScale& scale : otherTimeScales)
+        if (code == scale.code)
+            return std::string(": the clocks of a file in ") + scale.relation +
+                   ", are offsets from that scale, which differs from GPS time by nanoseconds that the file "
+                   "does not give";
+    return {};
+}
+
 class Sp3Reader {
 public:
-    explicit Sp3Reader(const std::string& path) : in(path) { file.path = path; }
+    // With `alwaysGps` the GPS file is made even when the list has no GPS
+    // satellite.
+    Sp3Reader(const std::string& path, const std::string& systems, bool alwaysGps = false)
+        : in(path), wanted(systems), alwaysGps(alwaysGps)
+    {
+        file.path = path;
+        result.path = path;
+    }
 
-    Sp3File read()
+    Sp3Systems read()
     {
         readHeader();
         readBody();
-        return std::move(file);
+        return std::move(result);
     }
 
 private:
     ToolError error(const std::string& what) const { return errorAt(file.path, in.lineNumber(), what); }
+
+    bool isWanted(char system) const { return wanted.empty() || wanted.find(system) != std::string::npos; }
 
     bool nextLine()
     {
@@ -141,12 +183,12 @@ private:
                 throw error("satellite " + id.text() + " is listed twice");
             listed[index(id)] = true;
             listOrder.push_back(id);
-            if (id.system == gps) {
+            if (isWanted(id.system)) {
                 if (id.number > sp3MaxPrn && firstBadPrn.number == 0)
                     firstBadPrn = id; // reported after the count test
-                file.gpsPrns.push_back(id.number);
+                listedNumbers[letterIndex(id.system)].push_back(id.number);
             } else {
-                file.skippedSatellites.push_back(id.text());
+                result.skippedSatellites.push_back(id);
             }
         }
     }
@@ -161,8 +203,8 @@ private:
             if (entry >= listOrder.size() || !parseInteger(columns(line, at, at + 2), code))
                 continue; // accuracy codes are carried along, never checked
             const SatelliteId& id = listOrder[entry];
-            if (id.system == gps && id.number <= sp3MaxPrn && code >= 0 && code <= 127)
-                file.accuracy[id.number] = static_cast<std::int8_t>(code);
+            if (id.number <= sp3MaxPrn && code >= 0 && code <= 127)
+                accuracy[letterIndex(id.system)][id.number] = static_cast<std::int8_t>(code);
         }
     }
 
@@ -173,7 +215,8 @@ private:
         // From version c on the first %c line names the time system.
         const std::string_view system = columns(line, 10, 12);
         if (system != "GPS")
-            throw error("time system " + quoted(system) + " (columns 10-12): only GPS time is read");
+            throw error("time system " + quoted(system) + " (columns 10-12): only GPS time is read" +
+                        whyNotTakenOver(system));
     }
 
     void checkSatelliteList()
@@ -185,13 +228,32 @@ private:
             throw errorAt(file.path, listLine,
                           "the header announces " + std::to_string(announcedSatellites) +
                               " satellites but lists " + std::to_string(count));
-        if (file.gpsPrns.size() > sp3MaxGpsSatellites)
-            throw errorAt(file.path, listLine,
-                          "the header lists " + std::to_string(file.gpsPrns.size()) +
-                              " GPS satellites; an EF18 file holds at most 85");
+        for (int k = 0; k < gnssSystemCount; ++k) {
+            const GnssSystem& system = gnssSystems()[k];
+            const std::vector<int>& numbers = listedNumbers[letterIndex(system.letter)];
+            if (numbers.size() > sp3MaxSatellites)
+                throw errorAt(file.path, listLine,
+                              "the header lists " + std::to_string(numbers.size()) + " " + system.name +
+                                  " satellites; an EF18 file holds at most 85");
+        }
         if (firstBadPrn.number != 0)
             throw errorAt(file.path, listLine,
-                          "GPS satellite " + firstBadPrn.text() + ": only PRN 1 to 64 are served");
+                          gnssSystemName(firstBadPrn.system) + " satellite " + firstBadPrn.text() +
+                              ": only PRN 1 to 64 are served");
+        // One file per system read that the list holds, in the table's order.
+        for (int k = 0; k < gnssSystemCount; ++k) {
+            const char letter = gnssSystems()[k].letter;
+            std::vector<int>& numbers = listedNumbers[letterIndex(letter)];
+            if (numbers.empty() && !(alwaysGps && letter == gps))
+                continue;
+            viewOf[letterIndex(letter)] = static_cast<int>(result.files.size());
+            Sp3File view = file;
+            view.system = letter;
+            view.prns = std::move(numbers);
+            std::copy(std::begin(accuracy[letterIndex(letter)]), std::end(accuracy[letterIndex(letter)]),
+                      view.accuracy);
+            result.files.push_back(std::move(view));
+        }
     }
 
     void readBody()
@@ -205,14 +267,14 @@ private:
             else if (startsWith(line, "EOF"))
                 end = true;
             else if (line[0] == 'V')
-                ++file.velocityRecords;
+                ++result.velocityRecords;
             else if (!startsWith(line, "EP") && !startsWith(line, "EV"))
                 throw error("unexpected line: " + quoted(line.substr(0, 20)));
         } while (!end && nextLine());
         if (!end)
             throw errorAt(file.path, in.lineNumber(), "the file ends without an EOF line (truncated file)");
 
-        const long epochs = static_cast<long>(file.epochs.size());
+        const long epochs = epochCount;
         if (epochs != announcedEpochs)
             throw errorAt(file.path, firstLine,
                           "the header announces " + std::to_string(announcedEpochs) +
@@ -234,30 +296,34 @@ private:
         const GpsTicks t = gpsTicksFromCalendar(c);
         if (t < 0)
             throw error("epoch " + formatCalendar(c) + " lies before the start of GPS time");
-        if (!file.epochs.empty()) {
-            const Sp3Epoch& previous = file.epochs.back();
-            const GpsTicks step = t - previous.time;
+        if (epochCount > 0) {
+            const GpsTicks step = t - previousTime;
             if (step <= 0)
                 throw error("epoch " + formatCalendar(c) + " is not later than the epoch of line " +
-                            std::to_string(previous.line));
+                            std::to_string(previousLine));
             if (step % file.interval != 0)
                 throw error("unequal spacing: epoch " + formatCalendar(c) + " lies " + formatSeconds(step) +
-                            " s after the epoch of line " + std::to_string(previous.line) +
+                            " s after the epoch of line " + std::to_string(previousLine) +
                             ", not a multiple of the " + formatSeconds(file.interval) + " s interval");
             if (smallestStep == 0 || step < smallestStep)
                 smallestStep = step;
         }
-        Sp3Epoch epoch;
-        epoch.time = t;
-        epoch.line = in.lineNumber();
-        epoch.records.reserve(file.gpsPrns.size());
-        file.epochs.push_back(std::move(epoch));
-        seenInEpoch.assign(sp3MaxPrn + 1, false);
+        ++epochCount;
+        previousTime = t;
+        previousLine = in.lineNumber();
+        for (Sp3File& view : result.files) {
+            Sp3Epoch epoch;
+            epoch.time = t;
+            epoch.line = previousLine;
+            epoch.records.reserve(view.prns.size());
+            view.epochs.push_back(std::move(epoch));
+        }
+        std::fill(std::begin(seenInEpoch), std::end(seenInEpoch), false);
     }
 
     void readPositionLine()
     {
-        if (file.epochs.empty())
+        if (epochCount == 0)
             throw error("position record before the first epoch line");
         SatelliteId id;
         bool filler = false;
@@ -266,14 +332,15 @@ private:
             throw error("bad satellite identifier " + quoted(idField) + " (columns 2-4)");
         if (!isListed(id))
             throw error("satellite " + id.text() + " is not in the header's satellite list");
-        if (id.system != gps) {
-            ++file.skippedRecords;
+        const int view = viewOf[letterIndex(id.system)];
+        if (view < 0) {
+            ++result.skippedRecords;
             return;
         }
-        if (seenInEpoch[static_cast<std::size_t>(id.number)])
+        if (seenInEpoch[index(id)])
             throw error("satellite " + id.text() + " appears twice in the epoch of line " +
-                        std::to_string(file.epochs.back().line));
-        seenInEpoch[static_cast<std::size_t>(id.number)] = true;
+                        std::to_string(previousLine));
+        seenInEpoch[index(id)] = true;
         if (line.size() < 46)
             throw error("position record too short: X, Y and Z take columns 5 to 46");
 
@@ -299,7 +366,7 @@ private:
                 r.metres[k] = nearestDouble(columns(line, first, first + 13), 3);
             }
         readClock(r);
-        file.epochs.back().records.push_back(r);
+        result.files[static_cast<std::size_t>(view)].epochs.back().records.push_back(r);
     }
 
     void readClock(Sp3Record& r)
@@ -332,16 +399,25 @@ private:
     bool isListed(const SatelliteId& id) const { return listed[index(id)]; }
 
     LineReader in;
+    const std::string wanted;
+    const bool alwaysGps;
     std::string line;
-    Sp3File file;
+    Sp3File file; // the header's fields that every system's file shares
+    Sp3Systems result;
+    std::vector<int> listedNumbers[letters];
+    std::int8_t accuracy[letters][sp3MaxPrn + 1] = {};
+    int viewOf[letters] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
+                           -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+    long epochCount = 0, previousLine = 0;
+    GpsTicks previousTime = 0;
     long firstLine = 0, secondLine = 0, listLine = 0;
     long announcedEpochs = 0, announcedSatellites = 0;
     int satelliteLines = 0, accuracyLines = 0, typeLines = 0;
     std::size_t accuracyEntries = 0;
     std::vector<SatelliteId> listOrder;
-    bool listed[26 * 100] = {};
+    bool listed[letters * 100] = {};
     SatelliteId firstBadPrn;
-    std::vector<bool> seenInEpoch;
+    bool seenInEpoch[letters * 100] = {};
     GpsTicks smallestStep = 0;
 };
 
@@ -355,4 +431,12 @@ bool looksLikeSp3Text(const unsigned char* bytes, std::size_t size)
 
 std::string gpsSatelliteName(int prn) { return SatelliteId{gps, prn}.text(); }
 
-Sp3File readSp3File(const std::string& path) { return Sp3Reader(path).read(); }
+Sp3Systems readSp3Systems(const std::string& path, const std::string& systems)
+{
+    return Sp3Reader(path, systems).read();
+}
+
+Sp3File readSp3File(const std::string& path)
+{
+    return std::move(Sp3Reader(path, std::string(1, gps), true).read().files.front());
+}

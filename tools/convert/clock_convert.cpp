@@ -267,8 +267,8 @@ ClockConvertSummary convertRinexClocks(const ConvertRequest& request)
             s.staleTemporariesRemoved += removeStaleTemporaries(dir);
         std::vector<NamedBytes> named;
         for (std::size_t i = 0; i < files.size(); ++i)
-            named.push_back({namesByDir[dir][i], &files[i]});
-        writeFilesAtomically(dir, named);
+            named.push_back({namesByDir[dir][i], &files[i], dir});
+        writeFilesAtomically(named);
     }
     return s;
 }

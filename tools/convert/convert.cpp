@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <ostream>
 #include <set>
 
@@ -15,6 +16,7 @@
 #include "orbit_grid.h"
 #include "output_files.h"
 #include "sp3_file.h"
+#include "system_record.h"
 #include "tool_error.h"
 
 namespace {
@@ -79,48 +81,77 @@ const char* fileActionName(FileAction a)
     }
 }
 
-ConvertSummary convertSp3ToEf18(const ConvertRequest& request)
+namespace {
+
+// The conversion of one system into its directory.
+struct SystemRun {
+    char system = gpsSystemLetter;
+    std::string dir;
+    std::vector<const Sp3File*> inputs; // those that list the system, in command-line order
+    std::unique_ptr<DirectoryLock> lock;
+    ExistingOutputs existing;
+    std::vector<Ef18Output> outputs;
+    std::vector<FileAction> actions;
+    Ef18Bytes record; // the directory's system record, when it has none yet
+    // Files there that cannot be merged with (another grid, rejected), by
+    // name, with why: they play no part and stay as they are, unless this
+    // run writes them, which is refused.
+    std::map<std::string, std::string> unmergeable;
+    OverlapReport overlaps;
+};
+
+// The systems to write, in gnssSystemOf's order, each with its inputs.
+std::vector<SystemRun> systemRuns(const std::vector<Sp3Systems>& read, const ConvertRequest& request)
 {
-    std::vector<Sp3File> inputs;
-    inputs.reserve(request.inputs.size());
-    for (const std::string& path : request.inputs)
-        inputs.push_back(readSp3File(path));
-    if (inputs.empty())
-        throw ToolError("no SP3 input");
-    checkCommonGrid(inputs);
-    std::set<int> inputPrns;
-    GpsTicks first = inputs.front().epochs.front().time, last = inputs.front().epochs.back().time;
-    for (const Sp3File& f : inputs) {
-        inputPrns.insert(f.gpsPrns.begin(), f.gpsPrns.end());
-        first = std::min(first, f.epochs.front().time);
-        last = std::max(last, f.epochs.back().time);
+    std::vector<SystemRun> runs;
+    std::string absent;
+    for (int k = 0; k < gnssSystemCount; ++k) {
+        SystemRun run;
+        run.system = gnssSystems()[k].letter;
+        for (const Sp3Systems& input : read)
+            for (const Sp3File& f : input.files)
+                if (f.system == run.system && !f.prns.empty())
+                    run.inputs.push_back(&f);
+        const bool asked = request.systems.find(run.system) != std::string::npos;
+        if (!run.inputs.empty())
+            runs.push_back(std::move(run));
+        else if (asked)
+            absent += (absent.empty() ? "" : ", ") + std::string(gnssSystems()[k].name);
     }
-    if (inputPrns.empty())
-        throw ToolError("the inputs hold no GPS satellites");
-    const GpsTicks interval = inputs.front().interval;
+    if (!absent.empty())
+        throw ToolError("the inputs hold no " + absent + " satellites (--systems " + request.systems + ")");
+    if (runs.empty())
+        throw ToolError("the inputs hold no satellites");
+    return runs;
+}
+
+// Reads back the files there, plans, merges and encodes the files of one
+// system that its inputs reach; writes nothing.
+void encodeSystem(SystemRun& run, const ConvertRequest& request)
+{
+    checkCommonGrid(run.inputs);
+    GpsTicks first = run.inputs.front()->epochs.front().time, last = run.inputs.front()->epochs.back().time;
+    for (const Sp3File* f : run.inputs) {
+        first = std::min(first, f->epochs.front().time);
+        last = std::max(last, f->epochs.back().time);
+    }
+    const GpsTicks interval = run.inputs.front()->interval;
     const GpsTicks inputFirst = first, inputLast = last;
 
-    ConvertSummary s;
-    const DirectoryLock lock(request.outDir, request.wait, [&] {
-        if (request.onWait)
-            request.onWait("waiting for another converter writing into " + request.outDir);
-    });
-    s.waitedForLock = lock.waited();
-    s.staleTemporariesRemoved = removeStaleTemporaries(request.outDir);
-
-    ExistingOutputs existing;
     if (!request.replace) {
         const GpsTicks margin = (readBackMargin(request.orbitType) + interval - 1) / interval * interval;
-        existing = readExistingOutputs(request.outDir, request.orbitType, first - margin, last + margin,
-                                       interval, inputFirst);
-        for (const ExistingFile& f : existing.files)
+        run.existing = readExistingOutputs(run.dir, request.orbitType, first - margin, last + margin, interval,
+                                           inputFirst);
+        for (ExistingFile& f : run.existing.files) {
+            f.data.system = run.system;
             if (!f.data.epochs.empty()) {
                 first = std::min(first, f.data.epochs.front().time);
                 last = std::max(last, f.data.epochs.back().time);
             }
-        if (existing.before)
+        }
+        if (run.existing.before)
             first = std::min(first, inputFirst - margin);
-        if (existing.after)
+        if (run.existing.after)
             last = std::max(last, inputLast + margin);
     }
 
@@ -128,99 +159,181 @@ ConvertSummary convertSp3ToEf18(const ConvertRequest& request)
     // hold; each file to write is merged from the inputs and its own
     // earlier version only (files of overlapping half-day arcs hold the
     // same samples, and their accuracy codes are their own).
-    // A file that cannot be merged with (another grid, rejected) plays no
-    // part: it stays as it is, unless this run writes it, which is refused.
     std::vector<MergeSource> all;
     std::map<std::string, const Sp3File*> existingByName;
-    std::map<std::string, std::string> unmergeable;
-    for (const ExistingFile& f : existing.files) {
+    for (const ExistingFile& f : run.existing.files) {
         if (!f.fault.empty()) {
-            unmergeable[f.name] = f.fault;
+            run.unmergeable[f.name] = f.fault;
             continue;
         }
         all.push_back({&f.data, true});
         existingByName[f.name] = &f.data;
     }
-    for (const Sp3File& f : inputs)
-        all.push_back({&f, false});
+    for (const Sp3File* f : run.inputs)
+        all.push_back({f, false});
     const OrbitGrid planned = gridOfEpochs(all, first, last, interval);
 
     MergeRules rules;
     rules.force = request.force;
     rules.wide = request.orbitType == ef18WideOrbitType;
-    OverlapReport overlaps;
-    std::vector<Ef18Output> outputs;
-    std::vector<FileAction> actions;
     for (const Ef18Plan& plan : planEf18Files(planned, request.orbitType)) {
         if (!reachedByInputs(planned, plan))
             continue; // stays as it is
         char name[ef18FileNameCapacity];
         formatEf18FileName(name, request.orbitType, plan.week, plan.day, plan.hour);
-        if (const auto fault = unmergeable.find(name); fault != unmergeable.end())
+        if (const auto fault = run.unmergeable.find(name); fault != run.unmergeable.end())
             throw ToolError(fault->second);
         const auto old = existingByName.find(name);
         std::vector<MergeSource> sources;
         if (old != existingByName.end())
             sources.push_back({old->second, true});
-        for (const Sp3File& f : inputs)
-            sources.push_back({&f, false});
+        for (const Sp3File* f : run.inputs)
+            sources.push_back({f, false});
         const OrbitGrid grid =
             mergeSources(sources, planned.time(plan.firstEpoch),
-                         planned.time(plan.firstEpoch + plan.epochCount - 1), interval, rules, overlaps);
+                         planned.time(plan.firstEpoch + plan.epochCount - 1), interval, rules, run.overlaps);
         Ef18Plan own = plan;
         own.firstEpoch = 0;
-        outputs.push_back(encodeEf18File(grid, sources, own, request.orbitType));
-        const Ef18Output& o = outputs.back();
+        run.outputs.push_back(encodeEf18File(grid, sources, own, request.orbitType));
+        const Ef18Output& o = run.outputs.back();
         if (old != existingByName.end()) {
             checkKeepsUsableSamples(grid, o, *old->second);
-            actions.push_back(FileAction::extended);
+            run.actions.push_back(FileAction::extended);
         } else {
             std::error_code ec;
-            const bool there = std::filesystem::exists(std::filesystem::path(request.outDir) / o.name, ec);
-            actions.push_back(there ? FileAction::rewritten : FileAction::created);
+            const bool there = std::filesystem::exists(std::filesystem::path(run.dir) / o.name, ec);
+            run.actions.push_back(there ? FileAction::rewritten : FileAction::created);
         }
     }
+    // GPS directories stay as they were written before other systems were
+    // served: without a record, which means GPS.
+    if (run.system != gpsSystemLetter && !directorySystem(run.dir).recorded) {
+        const std::string text = systemRecordText(run.system);
+        run.record.assign(text.begin(), text.end());
+    }
+}
+
+// What the inputs of one system give the summary: its satellites, and
+// the epochs of its inputs' grid from their first to their last that
+// some input holds.
+SystemSummary summaryOf(const SystemRun& run)
+{
+    SystemSummary s;
+    s.system = run.system;
+    s.directory = run.dir;
+    std::set<int> numbers;
+    std::set<GpsTicks> epochs;
+    for (const Sp3File* f : run.inputs) {
+        numbers.insert(f->prns.begin(), f->prns.end());
+        for (const Sp3Epoch& e : f->epochs)
+            epochs.insert(e.time);
+    }
+    s.numbers.assign(numbers.begin(), numbers.end());
+    s.suppliedEpochs = epochs.size();
+    s.files = run.outputs.size();
+    return s;
+}
+
+} // namespace
+
+ConvertSummary convertSp3ToEf18(const ConvertRequest& request)
+{
+    for (const char letter : request.systems)
+        if (gnssSystemOf(letter) == nullptr)
+            throw ToolError("unknown system '" + std::string(1, letter) + "'");
+    std::vector<Sp3Systems> read;
+    read.reserve(request.inputs.size());
+    for (const std::string& path : request.inputs)
+        read.push_back(readSp3Systems(path, request.systems));
+    if (read.empty())
+        throw ToolError("no SP3 input");
+    std::vector<SystemRun> runs = systemRuns(read, request);
+    for (SystemRun& run : runs) {
+        const SystemPlace place = placeOfSystem(request.outDir, run.system);
+        if (!place.refusal.empty())
+            throw ToolError(place.refusal + "; " + gnssSystemName(run.system) + " files are not written there");
+        run.dir = place.directory;
+    }
+
+    // The directories are locked in one order, GPS first, so that
+    // converters of overlapping systems cannot wait for each other.
+    ConvertSummary s;
+    for (SystemRun& run : runs) {
+        run.lock = std::make_unique<DirectoryLock>(run.dir, request.wait, [&] {
+            if (request.onWait)
+                request.onWait("waiting for another converter writing into " + run.dir);
+        });
+        s.waitedForLock = s.waitedForLock || run.lock->waited();
+        s.staleTemporariesRemoved += removeStaleTemporaries(run.dir);
+    }
+    for (SystemRun& run : runs)
+        encodeSystem(run, request);
+
     std::vector<NamedBytes> named;
-    for (const Ef18Output& o : outputs)
-        named.push_back({o.name, &o.bytes});
-    writeFilesAtomically(request.outDir, named);
+    for (const SystemRun& run : runs) {
+        for (const Ef18Output& o : run.outputs)
+            named.push_back({o.name, &o.bytes, run.dir});
+        if (!run.record.empty())
+            named.push_back({systemRecordName, &run.record, run.dir});
+    }
+    writeFilesAtomically(named);
 
     s.orbitType = request.orbitType;
     s.outDir = request.outDir;
-    s.inputs = inputs.size();
-    for (std::size_t i = 0; i < outputs.size(); ++i) {
-        const Ef18Output& o = outputs[i];
-        s.files.push_back({o.name, actions[i], o.prns.size(), o.plan.epochCount, o.inputEpochs,
-                           o.existingEpochs, o.posFlags, o.clockFlags});
+    s.inputs = read.size();
+    GpsTicks first = 0, last = 0;
+    std::set<GpsTicks> supplied;
+    for (const SystemRun& run : runs) {
+        for (std::size_t i = 0; i < run.outputs.size(); ++i) {
+            const Ef18Output& o = run.outputs[i];
+            s.files.push_back({run.system, o.name, run.actions[i], o.prns.size(), o.plan.epochCount,
+                               o.inputEpochs, o.existingEpochs, o.posFlags, o.clockFlags});
+        }
+        s.systems.push_back(summaryOf(run));
+        if (run.system == gpsSystemLetter)
+            s.prns = s.systems.back().numbers;
+        for (const Sp3File* f : run.inputs) {
+            if (supplied.empty() || f->epochs.front().time < first)
+                first = f->epochs.front().time;
+            if (supplied.empty() || f->epochs.back().time > last)
+                last = f->epochs.back().time;
+            for (const Sp3Epoch& e : f->epochs)
+                supplied.insert(e.time);
+        }
+        s.existingFilesRead += run.existing.files.size() - run.unmergeable.size();
+        // Named from the orbit directory: "E/ecf20480.ore" for Galileo's.
+        const std::string prefix = run.dir == request.outDir ? "" : std::string(1, run.system) + "/";
+        for (const auto& [name, fault] : run.unmergeable)
+            s.neighboursNotMerged.push_back(prefix + name);
     }
-    s.prns.assign(inputPrns.begin(), inputPrns.end());
-    s.first = inputFirst;
-    s.last = inputLast;
-    s.interval = interval;
-    s.epochs = static_cast<std::size_t>((inputLast - inputFirst) / interval) + 1;
-    const auto k0 = static_cast<std::size_t>((inputFirst - planned.first) / interval);
-    for (std::size_t k = k0; k < k0 + s.epochs; ++k)
-        s.suppliedEpochs += planned.heldByInput(k);
+    s.first = first;
+    s.last = last;
+    s.interval = runs.front().inputs.front()->interval;
+    s.epochs = static_cast<std::size_t>((last - first) / s.interval) + 1;
+    s.suppliedEpochs = supplied.size();
     std::set<std::string> skipped;
-    for (const Sp3File& f : inputs) {
-        skipped.insert(f.skippedSatellites.begin(), f.skippedSatellites.end());
+    for (const Sp3Systems& f : read) {
+        for (const SatelliteId& id : f.skippedSatellites)
+            skipped.insert(id.text());
         s.skippedRecords += f.skippedRecords;
         if (f.velocityRecords > 0)
             s.velocityRecords.emplace_back(f.path, f.velocityRecords);
     }
     for (const std::string& id : skipped)
         ++s.skippedSatellites[id[0]];
-    s.sharedEpochs = overlaps.sharedEpochs;
-    s.sharedSamples = overlaps.shared;
-    s.resolvedSamples = overlaps.resolved;
-    s.resolvedPositions = overlaps.resolvedPositions;
-    s.resolvedClocks = overlaps.resolvedClocks;
-    s.widerOverlapSamples = overlaps.wider;
-    s.largestPositionDisagreement = overlaps.largestPositionMetres;
-    s.largestClockDisagreement = overlaps.largestClockNanoseconds;
-    s.existingFilesRead = existingByName.size();
-    for (const auto& [name, fault] : unmergeable)
-        s.neighboursNotMerged.push_back(name);
+    // The systems of one input share its epochs: the epochs held more than
+    // once are those of the system with the most.
+    for (const SystemRun& run : runs) {
+        const OverlapReport& o = run.overlaps;
+        s.sharedEpochs = std::max(s.sharedEpochs, o.sharedEpochs);
+        s.sharedSamples += o.shared;
+        s.resolvedSamples += o.resolved;
+        s.resolvedPositions += o.resolvedPositions;
+        s.resolvedClocks += o.resolvedClocks;
+        s.widerOverlapSamples += o.wider;
+        s.largestPositionDisagreement = std::max(s.largestPositionDisagreement, o.largestPositionMetres);
+        s.largestClockDisagreement = std::max(s.largestClockDisagreement, o.largestClockNanoseconds);
+    }
     return s;
 }
 
@@ -249,10 +362,15 @@ void printSummary(std::ostream& out, const ConvertSummary& s)
         out << " (" << s.epochs - s.suppliedEpochs << " missing, filled with flagged samples)";
     out << "\n  from " << formatCalendar(calendarFromGpsTicks(s.first)) << " (" << weekTime(s.first)
         << ")\n  to   " << formatCalendar(calendarFromGpsTicks(s.last)) << " (" << weekTime(s.last) << ")\n";
-    out << "satellites: " << s.prns.size() << " GPS:";
-    for (const int p : s.prns)
-        out << ' ' << gpsSatelliteName(p);
-    out << "\nskipped systems: ";
+    const char* label = "satellites: ";
+    for (const SystemSummary& system : s.systems) {
+        out << label << system.numbers.size() << ' ' << gnssSystemName(system.system) << ':';
+        for (const int n : system.numbers)
+            out << ' ' << SatelliteId{system.system, n}.text();
+        out << '\n';
+        label = "            ";
+    }
+    out << "skipped systems: ";
     if (s.skippedSatellites.empty())
         out << "none";
     const char* separator = "";
@@ -303,18 +421,24 @@ void printSummary(std::ostream& out, const ConvertSummary& s)
                 << " of them where both sources go on: a wider overlap, whose outcome may depend on the order";
         out << '\n';
     }
-    out << "wrote " << s.files.size() << " file" << (s.files.size() == 1 ? "" : "s") << " of orbit type "
-        << s.orbitType << " to " << s.outDir << ":\n";
     std::size_t samples = 0, posFlags = 0, clockFlags = 0;
-    for (const WrittenFile& f : s.files) {
-        out << "  " << f.name << "  " << fileActionName(f.action) << ", " << f.satellites << " satellites, "
-            << f.epochs << " epochs (" << f.inputEpochs << " from the inputs";
-        if (f.action == FileAction::extended)
-            out << ", " << f.existingEpochs << " from the file";
-        out << "), flagged " << f.posFlags << " position, " << f.clockFlags << " clock\n";
-        samples += f.satellites * f.epochs;
-        posFlags += f.posFlags;
-        clockFlags += f.clockFlags;
+    std::size_t at = 0;
+    for (const SystemSummary& system : s.systems) {
+        out << "wrote " << system.files << " file" << (system.files == 1 ? "" : "s") << " of orbit type "
+            << s.orbitType << " to " << system.directory << " (" << gnssSystemName(system.system) << ": "
+            << system.numbers.size() << " satellite" << (system.numbers.size() == 1 ? "" : "s") << ", "
+            << system.suppliedEpochs << " epoch" << (system.suppliedEpochs == 1 ? "" : "s") << "):\n";
+        for (std::size_t end = at + system.files; at < end; ++at) {
+            const WrittenFile& f = s.files[at];
+            out << "  " << f.name << "  " << fileActionName(f.action) << ", " << f.satellites << " satellites, "
+                << f.epochs << " epochs (" << f.inputEpochs << " from the inputs";
+            if (f.action == FileAction::extended)
+                out << ", " << f.existingEpochs << " from the file";
+            out << "), flagged " << f.posFlags << " position, " << f.clockFlags << " clock\n";
+            samples += f.satellites * f.epochs;
+            posFlags += f.posFlags;
+            clockFlags += f.clockFlags;
+        }
     }
     out << "flagged samples: " << posFlags << " position, " << clockFlags << " clock, of " << samples
         << " written\n";

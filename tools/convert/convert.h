@@ -21,6 +21,10 @@ struct ConvertRequest {
     int orbitType = 4;
     std::string outDir;
     std::vector<std::string> inputs; // SP3 files, plain or compressed
+    // The systems to write, by letter ("GE"); empty for every system the
+    // inputs hold. GPS goes into outDir, each other system into the
+    // directory of its letter below it (placeOfSystem).
+    std::string systems;
     // Write each file from these inputs alone, replacing what is there
     // (no merge with existing files, whatever their grid).
     bool replace = false;
@@ -45,6 +49,7 @@ enum class FileAction {
 const char* fileActionName(FileAction a);
 
 struct WrittenFile {
+    char system = 'G';
     std::string name;
     FileAction action = FileAction::created;
     std::size_t satellites = 0;
@@ -55,17 +60,27 @@ struct WrittenFile {
     std::size_t clockFlags = 0;
 };
 
+// What was written of one system.
+struct SystemSummary {
+    char system = 'G';
+    std::string directory;          // where its files are
+    std::vector<int> numbers;       // its satellites in all inputs, ascending
+    std::size_t suppliedEpochs = 0; // epochs of the inputs that hold the system
+    std::size_t files = 0;          // of `ConvertSummary::files`
+};
+
 struct ConvertSummary {
     int orbitType = 4;
     std::string outDir;
     std::size_t inputs = 0;
-    std::vector<WrittenFile> files;
+    std::vector<WrittenFile> files; // all systems', system by system
+    std::vector<SystemSummary> systems; // in gnssSystemOf's order, GPS first
     std::vector<int> prns; // GPS satellites of all inputs
     // The inputs' own grid, from their first epoch to their last.
     std::size_t epochs = 0;         // gaps included
     std::size_t suppliedEpochs = 0; // that some input holds
     GpsTicks first = 0, last = 0, interval = 0;
-    std::map<char, std::size_t> skippedSatellites; // other systems: satellites by letter
+    std::map<char, std::size_t> skippedSatellites; // systems not written: satellites by letter
     long skippedRecords = 0;
     // The inputs that hold velocity records (V lines), with their count:
     // the EF18 files hold positions and clocks only, and the velocities
@@ -96,10 +111,12 @@ struct ConvertSummary {
     bool waitedForLock = false;
 };
 
-// Reads the SP3 inputs, locks the output directory, merges the inputs with
-// the files of the orbit type that are there (unless request.replace), and
-// writes the EF18 files that the inputs reach, each replaced atomically;
-// a failure leaves every file either as it was or complete. Throws a
+// Reads the SP3 inputs, locks the directory of each system to write,
+// merges the inputs with the files of the orbit type that are there
+// (unless request.replace), and writes the EF18 files that the inputs
+// reach, each replaced atomically, with the record of its system
+// (system_record.h); a failure leaves every file either as it was or
+// complete. Throws a
 // ToolError for any fault of the inputs, of a conflict between sources, or
 // of the writing. Safe to call from several threads and processes at once:
 // conversions into one directory take turns.

@@ -62,10 +62,11 @@ Ef18Header makeHeader(const OrbitGrid& grid, const std::vector<MergeSource>& sou
 std::int32_t compactUnits(std::int64_t units, const GridSample& s, const std::vector<MergeSource>& sources,
                           int axis)
 {
+    const Sp3File& source = *sources[static_cast<std::size_t>(s.input)].file;
     if (units > std::numeric_limits<std::int32_t>::max() || units < std::numeric_limits<std::int32_t>::min())
-        throw errorAt(sources[static_cast<std::size_t>(s.input)].file->path, s.record.line,
+        throw errorAt(source.path, s.record.line,
                       std::string(1, static_cast<char>('X' + axis)) + " coordinate of " +
-                          gpsSatelliteName(s.record.prn) +
+                          SatelliteId{source.system, s.record.prn}.text() +
                           " does not fit the compact encoding (at most 107374.18 km either way)");
     return static_cast<std::int32_t>(units);
 }

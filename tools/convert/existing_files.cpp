@@ -84,7 +84,7 @@ Sp3File readBack(const std::string& path, int orbitType, int week, GpsTicks inte
             continue;
         seen |= std::uint64_t{1} << (p - 1);
         rows.push_back(i);
-        f.gpsPrns.push_back(p);
+        f.prns.push_back(p);
         f.accuracy[p] = header.accuracy[i];
     }
     for (std::uint32_t j = 0; j < slot.header.epochCount; ++j) {

@@ -1,5 +1,6 @@
 // sarvane-convert: SP3 precise orbits to EF18 orbit files.
 #include <CLI/CLI.hpp>
+#include <cctype>
 #include <csignal>
 #include <iostream>
 #include <unistd.h>
@@ -7,6 +8,7 @@
 #include "clock_convert.h"
 #include "convert.h"
 #include "output_files.h"
+#include "satellite_id.h"
 #include "tool_error.h"
 #include "tool_version.h"
 
@@ -37,8 +39,9 @@ int main(int argc, char** argv)
 {
     CLI::App app{"Converts SP3 precise orbits (versions a to d; plain, gzip, compress, bzip2, xz or zstd)\n"
                  "into the EF18 files of one orbit type, merged with the files already in the output\n"
-                 "directory. GPS satellites only; the inputs are merged by epoch. RINEX clock files\n"
-                 "(2.x, 3.0x; compressed as the SP3 inputs) among the inputs are written as daily\n"
+                 "directory, GPS into the output directory and each other system into the directory\n"
+                 "of its letter below it (E, R, C, J, ...); the inputs are merged by epoch. RINEX clock\n"
+                 "files (2.x, 3.0x; compressed as the SP3 inputs) among the inputs are written as daily\n"
                  "clock files of each system beside the orbits (DIR for GPS, DIR/E, ... for others).",
                  "sarvane-convert"};
     ConvertRequest request;
@@ -49,6 +52,20 @@ int main(int argc, char** argv)
         ->check(CLI::Range(0, 4))
         ->capture_default_str();
     app.add_option("--out", request.outDir, "output directory, created when missing")->required();
+    std::vector<std::string> systems;
+    app.add_option("--systems", systems,
+                   "the systems to write, by letter (G,E): G GPS, R GLONASS, E Galileo, C BeiDou,\n"
+                   "J QZSS, I NavIC, S SBAS, L LEO; default every system the inputs hold")
+        ->delimiter(',')
+        ->transform(CLI::Validator(
+            [](std::string& letter) {
+                if (letter.size() == 1)
+                    letter[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(letter[0])));
+                return letter.size() == 1 && gnssSystemOf(letter[0]) != nullptr
+                           ? std::string()
+                           : "not a system letter: '" + letter + "'";
+            },
+            "LETTER", "system letter"));
     app.add_flag("--replace", request.replace,
                  "write each file from the inputs alone, replacing the file that is there");
     app.add_flag("--force", request.force,
@@ -66,6 +83,9 @@ int main(int argc, char** argv)
         return app.exit(e) == 0 ? 0 : 2;
     }
     request.wait = !noWait;
+    for (const std::string& letter : systems)
+        if (request.systems.find(letter[0]) == std::string::npos)
+            request.systems += letter[0];
     const std::vector<std::string> inputs = request.inputs;
     request.onWait = [](const std::string& message) { std::cerr << "sarvane-convert: " << message << '\n'; };
     handleSignals();

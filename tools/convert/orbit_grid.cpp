@@ -18,7 +18,7 @@ constexpr double nanosecondsPerClockUnit = 0.1;
 std::uint64_t prnMask(const Sp3File& f)
 {
     std::uint64_t mask = 0;
-    for (const int p : f.gpsPrns)
+    for (const int p : f.prns)
         mask |= std::uint64_t{1} << (p - 1);
     return mask;
 }
@@ -152,7 +152,7 @@ private:
         const MergeSource& b = sources[static_cast<std::size_t>(loser.source)];
         const std::string by = clock ? formatFixed(distance, 1) + " ns" : formatFixed(distance, 3) + " m";
         return ToolError(placeOf(b, *loser.record) + " and " + placeOf(a, *winner.record) + ": " +
-                         gpsSatelliteName(loser.prn) + " at " +
+                         SatelliteId{b.file->system, loser.prn}.text() + " at " +
                          formatCalendar(calendarFromGpsTicks(grid.time(loser.epoch))) + ": the " +
                          (clock ? "clocks" : "positions") + " differ by " + by + ", " + why + " (" + hint +
                          ")");
@@ -253,12 +253,13 @@ std::int8_t OrbitGrid::accuracyAt(std::size_t k, std::size_t col) const
     return block[k] < 0 ? 0 : accuracy[static_cast<std::size_t>(block[k]) * prns.size() + col];
 }
 
-void checkCommonGrid(const std::vector<Sp3File>& inputs)
+void checkCommonGrid(const std::vector<const Sp3File*>& inputs)
 {
     if (inputs.empty())
         return;
-    const Sp3File& reference = inputs.front();
-    for (const Sp3File& f : inputs) {
+    const Sp3File& reference = *inputs.front();
+    for (const Sp3File* input : inputs) {
+        const Sp3File& f = *input;
         if (f.interval != reference.interval)
             throw errorIn(f.path, "epoch interval of " + formatSeconds(f.interval) + " s, but " +
                                       reference.path + " has " + formatSeconds(reference.interval) + " s");

@@ -51,7 +51,7 @@ struct OrbitGrid {
     GpsTicks first = 0;
     GpsTicks interval = 0;
     std::size_t epochCount = 0;
-    std::vector<int> prns; // every GPS satellite listed by a source, ascending
+    std::vector<int> prns; // every satellite listed by a source, ascending
 
     GpsTicks time(std::size_t k) const { return first + static_cast<GpsTicks>(k) * interval; }
     bool supplied(std::size_t k) const { return block[k] >= 0; }
@@ -83,7 +83,7 @@ struct OrbitGrid {
 
 // Checks that SP3 inputs share one epoch interval and one grid of epochs,
 // that of the first; throws a ToolError naming the input that does not.
-void checkCommonGrid(const std::vector<Sp3File>& inputs);
+void checkCommonGrid(const std::vector<const Sp3File*>& inputs);
 
 // The grid from `first` to `last` (both on it) with `interval`: which
 // epochs the sources hold, and their satellites; no samples. What the

@@ -247,18 +247,19 @@ std::size_t removeStaleTemporaries(const std::string& dir)
     return removed;
 }
 
-void writeFilesAtomically(const std::string& dir, const std::vector<NamedBytes>& files)
+void writeFilesAtomically(const std::vector<NamedBytes>& files)
 {
-    prepareDirectory(dir);
     std::error_code ec;
     StagedFiles staged;
-    for (const NamedBytes& f : files)
-        writeWhole(dir, f, staged);
+    for (const NamedBytes& f : files) {
+        prepareDirectory(f.dir);
+        writeWhole(f.dir, f, staged);
+    }
     for (std::size_t i = 0; i < files.size(); ++i) {
-        fs::rename(staged.list()[i], fs::path(dir) / files[i].name, ec);
+        const fs::path target = fs::path(files[i].dir) / files[i].name;
+        fs::rename(staged.list()[i], target, ec);
         if (ec)
-            throw errorIn((fs::path(dir) / files[i].name).string(),
-                          "cannot rename into place: " + ec.message());
+            throw errorIn(target.string(), "cannot rename into place: " + ec.message());
     }
     staged.release();
 }

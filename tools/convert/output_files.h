@@ -11,6 +11,7 @@
 struct NamedBytes {
     std::string name;
     const Ef18Bytes* bytes;
+    std::string dir; // where it goes
 };
 
 // The lock file that serialises converters writing into one directory.
@@ -45,12 +46,13 @@ private:
 // converter can be writing any. Returns how many it removed.
 std::size_t removeStaleTemporaries(const std::string& dir);
 
-// Writes each file into `dir` under its name. Every file is first written
-// in full to a temporary name in `dir`; only when all of them are, they are
-// renamed to their names, each rename replacing one file whole. A failure
+// Writes each file into its directory under its name. Every file is first
+// written in full to a temporary name in its directory; only when all of
+// them are, they are renamed to their names, each rename replacing one file
+// whole. A failure
 // removes the temporary files and throws a ToolError: every file is left
 // either as it was or complete.
-void writeFilesAtomically(const std::string& dir, const std::vector<NamedBytes>& files);
+void writeFilesAtomically(const std::vector<NamedBytes>& files);
 
 // Removes the temporary files that this process is writing now. Safe to
 // call from a signal handler (it only calls unlink); the converter's own

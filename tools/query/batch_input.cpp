@@ -4,8 +4,10 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 #include <sstream>
 
+#include "ef18_slot.h"
 #include "gps_time.h"
 #include "leap_seconds.h"
 #include "tool_error.h"
@@ -64,6 +66,9 @@ bool parseFinite(const std::string& text, double& value)
     return parseNumber(text, value) && std::isfinite(value);
 }
 
+// A header line, as the tool's own CSV output begins: "prn,week,sow".
+bool isHeaderLine(const std::string& text) { return text.rfind("prn", 0) == 0; }
+
 constexpr const char* formsText = "expected prn,week,sow or prn,time, optionally followed by x,y,z,pseudorange";
 
 } // namespace
@@ -102,15 +107,41 @@ bool parseInteger(const std::string& text, long& value)
     return end == text.c_str() + text.size() && errno == 0;
 }
 
+bool takeUtcMark(std::string& text)
+{
+    if (text.empty() || (text.back() != 'Z' && text.back() != 'z'))
+        return false;
+    text.pop_back();
+    return true;
+}
+
+bool parseServedSatellite(const std::string& text, SatelliteId& id, std::string& fault)
+{
+    const std::optional<SatelliteId> typed = parseSatelliteId(text);
+    if (typed && typed->system != gpsSystemLetter) {
+        fault = typed->text() + " is a " + gnssSystemOf(typed->system)->name +
+                " satellite: only GPS satellites (G01 to G64) are served";
+        return false;
+    }
+    if (!typed || typed->number < 1 || typed->number > ef18MaxPrn) {
+        fault = "bad satellite " + quotedExcerpt(text) + " (G01 to G64, or a PRN 1 to 64)";
+        return false;
+    }
+    id = *typed;
+    return true;
+}
+
 bool parseTimeText(const std::string& text, bool utc, Gps_Time& t, std::string& fault)
 {
+    std::string plain = text;
+    utc = takeUtcMark(plain) || utc;
     CalendarTime c;
-    if (!parseIsoTime(text, c)) {
+    if (!parseIsoTime(plain, c)) {
         fault = "bad time " + quotedExcerpt(text) + " (YYYY-MM-DDTHH:MM:SS, years 1980 to 2999)";
         return false;
     }
     const GpsTicks given = gpsTicksFromCalendar(c);
-    if (given < 0) {
+    if (given < 0) { // in either scale: UTC began after GPS time
         fault = "time " + quotedExcerpt(text) + " is before the GPS epoch, 1980-01-06";
         return false;
     }
@@ -155,7 +186,7 @@ bool BatchReader::readBlock(std::size_t count, std::vector<BatchLine>& lines)
             lines.push_back(std::move(b));
             continue;
         }
-        if (text.empty() || (lineNumber == 1 && text.rfind("prn", 0) == 0))
+        if (text.empty() || (lineNumber == 1 && isHeaderLine(text)))
             continue;
         lines.push_back(parse(text));
     }
@@ -172,6 +203,9 @@ BatchLine BatchReader::parse(const std::string& text)
         b.error = errorAt(sourceName, lineNumber, fault).what();
         return b;
     };
+    if (isHeaderLine(text))
+        return fail("a repeated header line " + quotedExcerpt(text) +
+                    " (a header is read only as the first line)");
     const std::vector<std::string> f = splitFields(text);
     const std::size_t n = f.size();
     if (n < 2 || n > 7 || n == 4 || n == 5)
@@ -187,12 +221,10 @@ BatchLine BatchReader::parse(const std::string& text)
                                    : "receiver and pseudorange, unlike the first query line");
     const std::size_t timeFields = iso ? 1 : 2;
     OrbitQuery& q = b.query;
-    long prn = 0;
-    if (!parseInteger(f[0], prn) || prn < 1 || prn > 64)
-        return fail("bad PRN " + quotedExcerpt(f[0]) + " (1 to 64)");
-    q.prn = static_cast<int>(prn);
+    std::string fault;
+    if (!parseServedSatellite(f[0], q.satellite, fault))
+        return fail(fault);
     if (iso) {
-        std::string fault;
         if (!parseTimeText(f[1], utc, q.t, fault))
             return fail(fault);
     } else {
@@ -210,7 +242,7 @@ BatchLine BatchReader::parse(const std::string& text)
                 return fail("bad receiver coordinate " + quotedExcerpt(f[timeFields + 1 + k]));
         if (!parseFinite(f[timeFields + 4], q.pseudorange))
             return fail("bad pseudorange " + quotedExcerpt(f[timeFields + 4]));
-        const std::string fault = receiverRadiusFault(q.receiver);
+        fault = receiverRadiusFault(q.receiver);
         if (!fault.empty())
             return fail(fault);
     } else if (haveReceiver) {

@@ -24,8 +24,10 @@ constexpr std::size_t maxQuotedBytes = 40;
 
 // Reads CSV query lines in blocks. A line is "prn,week,sow" or "prn,time"
 // (an ISO date and time, see parseTimeText), and for the receiver geometry
-// the same followed by "x,y,z,pseudorange". Empty lines and lines starting
-// with '#' are skipped; a first line starting with "prn" is a header. Every
+// the same followed by "x,y,z,pseudorange"; the satellite as
+// parseServedSatellite reads it. Empty lines and lines starting with '#'
+// are skipped; a first line starting with "prn" is a header, and such a
+// line further down is a line in error named as a repeated header. Every
 // other line is a query: a malformed one (also a line of another form than
 // the first query line, or one longer than maxBatchLineBytes) comes back as
 // a line in error, and reading goes on. Memory does not depend on the
@@ -73,8 +75,18 @@ bool parseNumber(const std::string& text, double& value);
 bool parseInteger(const std::string& text, long& value);
 
 // A time given as an ISO date and time ("2019-04-11T12:00:00", GPS time, or
-// UTC when utc), as GPS week and seconds. False with `fault` set for a text
-// that is no such time or a time before the GPS epoch, 1980-01-06.
+// UTC when utc; "2019-04-11T12:00:00Z" is UTC either way), as GPS week and
+// seconds. False with `fault` set for a text that is no such time or a
+// time before the GPS epoch, 1980-01-06.
 bool parseTimeText(const std::string& text, bool utc, Gps_Time& t, std::string& fault);
+
+// Takes a trailing 'Z' or 'z', ISO 8601's mark of UTC, off `text`: true
+// when there was one.
+bool takeUtcMark(std::string& text);
+
+// A satellite as users type it ("G05", "G5", "g5", or a bare number, which
+// is GPS; see parseSatelliteId) of those that are served: GPS satellites
+// 1 to 64. False with `fault` set for any other text or satellite.
+bool parseServedSatellite(const std::string& text, SatelliteId& id, std::string& fault);
 
 #endif

@@ -2,6 +2,7 @@
 // geometry from EF18 files, through the library's C interface; the reason
 // of every refusal; the satellites a receiver sees.
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -14,9 +15,11 @@
 #include "batch_input.h"
 #include "gps_time.h"
 #include "orbit_query.h"
+#include "precise_clock.h"
 #include "query_output.h"
 #include "refusal_reason.h"
 #include "sarvane_c.h"
+#include "satellite_id.h"
 #include "tool_error.h"
 #include "tool_version.h"
 #include "topocentric.h"
@@ -27,11 +30,12 @@ namespace {
 struct Options {
     std::string dir;
     int orbitType = 4;
-    std::optional<int> prn;
+    std::optional<SatelliteId> satellite;
     std::optional<int> week;
     std::optional<double> sow;
     std::string time;
     bool utc = false;
+    std::vector<std::string> receiverText; // as given: "X,Y,Z", "X Y Z" or three arguments
     std::vector<double> receiver;
     std::optional<double> latitude, longitude;
     double height = 0.0;
@@ -42,6 +46,7 @@ struct Options {
     double mask = 0.0;
     std::optional<double> every;
     std::string until;
+    std::string clockSource = "auto";
     long long maxEpochs = 100000; // of an --every run: a day at 1 s is 86401
     OutputOptions output;
 };
@@ -62,12 +67,41 @@ const CLI::Validator finiteNumber(
 
 const CLI::Validator isoTime(
     [](std::string& text) {
+        std::string plain = text;
+        takeUtcMark(plain);
         CalendarTime c;
-        if (!parseIsoTime(text, c))
-            return "not a date and time YYYY-MM-DDTHH:MM:SS of the years 1980 to 2999: " + text;
+        if (!parseIsoTime(plain, c))
+            return "not a date and time YYYY-MM-DDTHH:MM:SS[Z] of the years 1980 to 2999: " + text;
         return std::string();
     },
     "TIME");
+
+// The receiver's X, Y and Z from what was given, split at commas and blanks
+// alike; throws CLI::ValidationError unless they are three finite numbers
+// at least minimumReceiverRadius from the geocentre.
+std::vector<double> receiverFromText(const std::vector<std::string>& given)
+{
+    std::string all;
+    for (const std::string& g : given)
+        all += g + ' ';
+    std::replace(all.begin(), all.end(), ',', ' ');
+    std::istringstream fields(all);
+    std::vector<double> xyz;
+    std::string field;
+    while (fields >> field) {
+        double value = 0.0;
+        if (!parseNumber(field, value) || !std::isfinite(value))
+            throw CLI::ValidationError("--receiver", "not a finite number: " + field);
+        xyz.push_back(value);
+    }
+    if (xyz.size() != 3)
+        throw CLI::ValidationError("--receiver", "expected X,Y,Z (three numbers, m), found " +
+                                                     std::to_string(xyz.size()) + " in '" + all + "'");
+    const std::string fault = receiverRadiusFault(xyz.data());
+    if (!fault.empty())
+        throw CLI::ValidationError("--receiver", fault);
+    return xyz;
+}
 
 const CLI::Validator everyStep(
     [](std::string& text) {
@@ -134,8 +168,10 @@ void explain(RefusalFinder& finder, const OrbitQuery& q, const QueryColumns& col
 {
     if (a.status != AnswerStatus::unavailable && !clockWithheld(columns, a))
         return;
+    if (!a.reason.empty())
+        return; // the precise clock's own reason
     RefusedQuery r;
-    r.prn = q.prn;
+    r.prn = q.satellite.number;
     r.t = q.t;
     r.geometry = q.geometry;
     r.pseudorange = q.pseudorange;
@@ -144,6 +180,28 @@ void explain(RefusalFinder& finder, const OrbitQuery& q, const QueryColumns& col
     a.reason = why.code();
     a.note = why.words;
 }
+
+// The precise clocks of the answers, where --clock gives them.
+class PreciseClocks {
+public:
+    explicit PreciseClocks(const Options& o) : used(o.output.columns.clock), dir(o.dir)
+    {
+        parseClockSource(o.clockSource, choice); // checked on the command line
+        if (used)
+            clocks.setOrbitPath(o.dir.c_str());
+    }
+    void apply(const std::vector<OrbitQuery>& queries, std::vector<OrbitAnswer>& answers)
+    {
+        if (used)
+            applyPreciseClocks(clocks, choice, dir, queries, answers);
+    }
+
+private:
+    bool used;
+    std::string dir;
+    ClockSourceChoice choice = ClockSourceChoice::automatic;
+    SarvaneClock clocks;
+};
 
 // The batch, block by block: each block's answers are written, in input
 // order, before the next block is read. Returns the exit status.
@@ -154,6 +212,7 @@ int runBatch(Options& o, std::istream& in, const std::string& source)
                        o.pseudorange.value_or(0.0));
     const auto orbits = openOrbits(o);
     RefusalFinder finder(o.dir, o.orbitType);
+    PreciseClocks precise(o);
     std::unique_ptr<ResultWriter> writer;
     std::vector<BatchLine> lines;
     std::vector<OrbitQuery> queries;
@@ -169,6 +228,7 @@ int runBatch(Options& o, std::istream& in, const std::string& source)
             if (line.ok)
                 queries.push_back(line.query);
         askBatch(orbits.get(), queries, o.output.columns, answers);
+        precise.apply(queries, answers);
         std::size_t next = 0;
         for (const BatchLine& line : lines) {
             if (!line.ok) {
@@ -211,18 +271,19 @@ int runSingle(Options& o, const OrbitQuery& q)
     const auto orbits = openOrbits(o);
     std::vector<OrbitAnswer> answers;
     askBatch(orbits.get(), {q}, o.output.columns, answers);
+    PreciseClocks(o).apply({q}, answers);
     RefusalFinder finder(o.dir, o.orbitType);
     explain(finder, q, o.output.columns, answers[0]);
     ResultWriter writer(std::cout, o.output);
     writer.add(q, answers[0]);
     writer.finish();
     if (clockWithheld(o.output.columns, answers[0]))
-        std::cerr << "sarvane-query: the clock of PRN " << q.prn << " at week " << q.t.week << ", " << q.t.seconds
-                  << " s is not available (" << answers[0].reason << "): " << answers[0].note
+        std::cerr << "sarvane-query: the clock of " << q.satellite.text() << " at " << describeTime(q.t)
+                  << " is not available (" << answers[0].reason << "): " << answers[0].note
                   << "; the position and velocity are given\n";
     if (answers[0].available())
         return 0;
-    std::cerr << "sarvane-query: PRN " << q.prn << " at " << describeTime(q.t) << " is not available ("
+    std::cerr << "sarvane-query: " << q.satellite.text() << " at " << describeTime(q.t) << " is not available ("
               << answers[0].reason << "): " << answers[0].note;
     const std::string file = fileForRequest(o.orbitType, q.t);
     if (!file.empty())
@@ -287,7 +348,15 @@ int main(int argc, char** argv)
                    "4 daily .ore (wide encoding)")
         ->check(CLI::Range(0, 4))
         ->capture_default_str();
-    auto* prn = app.add_option("--prn", o.prn, "satellite PRN, 1 to 64")->check(CLI::Range(1, 64));
+    std::string satelliteText;
+    auto* prn = app.add_option("--prn", satelliteText, "satellite: G01 to G64, or a GPS PRN 1 to 64")
+                    ->check(CLI::Validator(
+                        [](std::string& text) {
+                            SatelliteId id;
+                            std::string fault;
+                            return parseServedSatellite(text, id, fault) ? std::string() : fault;
+                        },
+                        "SAT"));
     auto* week = app.add_option("--week", o.week, "GPS week")->check(CLI::Range(0, 65535));
     auto* sow = app.add_option("--sow", o.sow, "seconds of the GPS week")->check(finiteNumber);
     auto* time = app.add_option("--time", o.time,
@@ -297,14 +366,21 @@ int main(int argc, char** argv)
     auto* utc = app.add_flag("--utc", o.utc, "dates given are UTC, converted with the leap-second table");
     app.add_flag("--show-time", o.output.showTime, "also the date and time of each row (UTC with --utc)");
     auto* velocity = app.add_flag("--velocity", o.output.columns.velocity, "also the velocity (m/s)");
-    auto* clock = app.add_flag("--clock", o.output.columns.clock, "also the clock offset (s)");
+    auto* clock = app.add_flag("--clock", o.output.columns.clock,
+                               "also the clock offset (s) and its source: the precise clock where the\n"
+                               "directory holds clock files (.clk), else the orbit files' (SP3) clock");
+    auto* clockSource =
+        app.add_option("--clock-source", o.clockSource,
+                       "auto, precise or sp3: the clock --clock gives (auto: precise where clock\n"
+                       "files are there; a precise clock that cannot serve is refused, never replaced)")
+            ->check(CLI::IsMember({"auto", preciseClockSource, sp3ClockSource}))
+            ->capture_default_str();
     auto* relativity = app.add_flag("--relativity", o.output.columns.relativity,
                                     "also the periodic relativistic clock term -2 r.v/c^2 (s), which the\n"
                                     "clock offset leaves out (queries without a receiver)");
-    auto* receiver = app.add_option("--receiver", o.receiver, "receiver position X,Y,Z (m, Earth-fixed)")
-                         ->delimiter(',')
-                         ->expected(3)
-                         ->check(finiteNumber);
+    auto* receiver =
+        app.add_option("--receiver", o.receiverText, "receiver position X,Y,Z or \"X Y Z\" (m, Earth-fixed)")
+            ->expected(1, 3);
     auto* lat = app.add_option("--lat", o.latitude, "receiver latitude (degrees, WGS-84)")
                     ->check(finiteNumber & CLI::Range(-90.0, 90.0));
     auto* lon = app.add_option("--lon", o.longitude, "receiver longitude (degrees, WGS-84)")
@@ -345,6 +421,7 @@ int main(int argc, char** argv)
     batch->excludes(prn)->excludes(week)->excludes(sow)->excludes(time)->excludes(visible);
     block->needs(batch);
     visible->excludes(prn)->excludes(pr)->excludes(velocity)->excludes(clock)->excludes(relativity);
+    clockSource->needs(clock);
     relativity->excludes(receiver)->excludes(lat)->excludes(pr);
     mask->needs(visible);
     every->needs(until)->needs(visible);
@@ -353,10 +430,13 @@ int main(int argc, char** argv)
     try {
         app.parse(argc, argv);
         const bool hasReceiver = receiver->count() > 0 || lat->count() > 0;
-        if (receiver->count() > 0) {
-            const std::string fault = receiverRadiusFault(o.receiver.data());
-            if (!fault.empty())
-                throw CLI::ValidationError("--receiver", fault);
+        if (receiver->count() > 0)
+            o.receiver = receiverFromText(o.receiverText);
+        if (prn->count() > 0) {
+            SatelliteId id;
+            std::string fault;
+            parseServedSatellite(satelliteText, id, fault); // checked above
+            o.satellite = id;
         }
         if (utc->count() > 0 && time->count() == 0 && batch->count() == 0)
             throw CLI::ValidationError("--utc reads the dates of --time or --batch: give one");
@@ -366,7 +446,7 @@ int main(int argc, char** argv)
             if (time->count() == 0 && (!o.week || !o.sow))
                 throw CLI::ValidationError("--visible needs the time: --time, or --week and --sow");
         } else {
-            if (batch->count() == 0 && (!o.prn || (time->count() == 0 && (!o.week || !o.sow))))
+            if (batch->count() == 0 && (!o.satellite || (time->count() == 0 && (!o.week || !o.sow))))
                 throw CLI::ValidationError(
                     "a query needs --prn and the time (--time, or --week and --sow), or --batch");
             if (hasReceiver != pseudorange.has_value())
@@ -428,7 +508,7 @@ int main(int argc, char** argv)
         if (o.visible)
             return runVisible(o, start, end);
         OrbitQuery q;
-        q.prn = *o.prn;
+        q.satellite = *o.satellite;
         q.t = start;
         if (!o.receiver.empty()) {
             q.geometry = true;

@@ -17,7 +17,7 @@ struct Group {
     void add(std::size_t i, const OrbitQuery& q)
     {
         index.push_back(i);
-        prn.push_back(q.prn);
+        prn.push_back(q.satellite.number);
         week.push_back(q.t.week);
         seconds.push_back(q.t.seconds);
         pseudorange.push_back(q.pseudorange);

@@ -7,11 +7,13 @@
 
 #include "sarvane.h"
 #include "sarvane_c.h"
+#include "satellite_id.h"
 
 // One question to the library: a satellite at a time, and for the
 // receiver geometry a receiver position and a pseudorange.
 struct OrbitQuery {
-    int prn = 0;
+    SatelliteId satellite; // a served one: GPS, 1 to 64
+
     Gps_Time t{0.0, 0};
     bool geometry = false;
     double receiver[3] = {0.0, 0.0, 0.0};
@@ -45,6 +47,9 @@ struct OrbitAnswer {
     double velocity[3] = {0.0, 0.0, 0.0};
     double clock = 0.0;
     bool clockWithheld = false;
+    // Where the clock comes from: "sp3" (the engine's) or "precise" (the
+    // RINEX clock files, precise_clock.h).
+    const char* clockSource = "sp3";
     double relativity = std::numeric_limits<double>::quiet_NaN();
     double range = 0.0;
     double sinElevation = 0.0;

@@ -109,8 +109,8 @@ ResultWriter::ResultWriter(std::ostream& out, const OutputOptions& options) : ou
         numeric.push_back(isNumber);
     };
     column("prn", true);
-    column("week", true);
-    column("sow", true);
+    column("gps_week", true); // the names say the time scale: week and seconds are GPS time
+    column("gps_sow", true);
     if (options.showTime)
         column(options.utc ? "utc_time" : "gps_time", false);
     column("status", false);
@@ -123,8 +123,10 @@ ResultWriter::ResultWriter(std::ostream& out, const OutputOptions& options) : ou
         if (options.columns.velocity)
             for (const char* name : {"vx", "vy", "vz"})
                 column(name, true);
-        if (options.columns.clock)
+        if (options.columns.clock) {
             column("clock", true);
+            column("clock_source", false);
+        }
         if (options.columns.relativity)
             column("relativity", true);
         if (options.geometry) {
@@ -179,7 +181,7 @@ std::vector<std::string> ResultWriter::timeCells(const Gps_Time& t, bool known) 
 void ResultWriter::add(const OrbitQuery& q, const OrbitAnswer& a)
 {
     const bool known = a.status != AnswerStatus::error;
-    std::vector<std::string> cells = {known ? std::to_string(q.prn) : ""};
+    std::vector<std::string> cells = {known ? std::to_string(q.satellite.number) : ""};
     for (std::string& c : timeCells(q.t, known))
         cells.push_back(std::move(c));
     cells.push_back(statusText(a.status));
@@ -190,8 +192,10 @@ void ResultWriter::add(const OrbitQuery& q, const OrbitAnswer& a)
         if (options.columns.velocity)
             for (double v : a.velocity)
                 cells.push_back(number(v, 6));
-        if (options.columns.clock)
+        if (options.columns.clock) {
             cells.push_back(number(a.clock, 12, true));
+            cells.push_back(a.clockSource);
+        }
         if (options.columns.relativity)
             cells.push_back(number(a.relativity, 12, true));
         if (options.geometry) {

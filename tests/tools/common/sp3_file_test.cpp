@@ -35,13 +35,16 @@ TEST_P(Sp3Read, KeepsGpsRecordsWithFlagsAndExactUnits)
     TempDir dir;
     const std::string path = dir.file(GetParam() ? "mixed.sp3.gz" : "mixed.sp3");
     writeLines(path, sp3Lines(mixedFile()), GetParam());
-    const Sp3File f = readSp3File(path);
+    const Sp3Systems gpsOnly = readSp3Systems(path, "G");
+    ASSERT_EQ(gpsOnly.files.size(), 1u);
+    const Sp3File& f = gpsOnly.files[0];
 
+    EXPECT_EQ(f.system, 'G');
     EXPECT_EQ(f.version, 'c');
     EXPECT_EQ(f.interval, 900 * ticksPerSecond);
-    EXPECT_EQ(f.gpsPrns, (std::vector<int>{1, 2}));
-    EXPECT_EQ(f.skippedSatellites, (std::vector<std::string>{"R05", "E11"}));
-    EXPECT_EQ(f.skippedRecords, 8);
+    EXPECT_EQ(f.prns, (std::vector<int>{1, 2}));
+    EXPECT_EQ(gpsOnly.skippedSatellites, (std::vector<SatelliteId>{{'R', 5}, {'E', 11}}));
+    EXPECT_EQ(gpsOnly.skippedRecords, 8);
     EXPECT_EQ(f.dataUsed, "ORBIT");
     EXPECT_EQ(f.agency, "TST");
     EXPECT_EQ(f.accuracy[2], 3);
@@ -69,6 +72,38 @@ TEST_P(Sp3Read, KeepsGpsRecordsWithFlagsAndExactUnits)
     EXPECT_TRUE(f.epochs[3].records[1].clockBad);
 }
 
+TEST_P(Sp3Read, SplitsEverySystemInTheSystemTablesOrder)
+{
+    TempDir dir;
+    const std::string path = dir.file(GetParam() ? "mixed.sp3.gz" : "mixed.sp3");
+    writeLines(path, sp3Lines(mixedFile()), GetParam());
+    const Sp3Systems all = readSp3Systems(path, "");
+    EXPECT_TRUE(all.skippedSatellites.empty());
+    EXPECT_EQ(all.skippedRecords, 0);
+    ASSERT_EQ(all.files.size(), 3u);
+    const char order[] = {'G', 'R', 'E'};
+    const std::vector<int> numbers[] = {{1, 2}, {5}, {11}};
+    for (std::size_t i = 0; i < 3; ++i) {
+        const Sp3File& f = all.files[i];
+        EXPECT_EQ(f.system, order[i]);
+        EXPECT_EQ(f.prns, numbers[i]);
+        EXPECT_EQ(f.agency, "TST");
+        ASSERT_EQ(f.epochs.size(), 4u);
+        for (const Sp3Epoch& e : f.epochs)
+            ASSERT_EQ(e.records.size(), numbers[i].size());
+    }
+    const Sp3Record& e11 = all.files[2].epochs[3].records[0];
+    EXPECT_EQ(e11.prn, 11);
+    EXPECT_EQ(e11.line, sp3RecordLine(mixedFile(), 3, 3));
+    EXPECT_EQ(e11.metres[0], 18256804.139);
+    EXPECT_EQ(e11.clockUnits, -1963550);
+
+    const Sp3Systems galileo = readSp3Systems(path, "E");
+    ASSERT_EQ(galileo.files.size(), 1u);
+    EXPECT_EQ(galileo.files[0].system, 'E');
+    EXPECT_EQ(galileo.skippedRecords, 12);
+}
+
 INSTANTIATE_TEST_SUITE_P(PlainAndGzip, Sp3Read, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "gzip" : "plain"; });
 
@@ -91,7 +126,7 @@ TEST(Sp3ReadVersions, VersionAWithBlankLettersVelocitiesBlankLinesAndCrLf)
     writeLines(dir.file("a.sp3"), withExtras);
     const Sp3File f = readSp3File(dir.file("a.sp3"));
     EXPECT_EQ(f.version, 'a');
-    EXPECT_EQ(f.gpsPrns, (std::vector<int>{1, 12}));
+    EXPECT_EQ(f.prns, (std::vector<int>{1, 12}));
     ASSERT_EQ(f.epochs.size(), 4u);
     EXPECT_EQ(f.epochs[0].records[1].prn, 12);
     EXPECT_EQ(f.epochs[0].records[1].metres[0], 11000000.0); // the P line, not the V line
@@ -111,11 +146,34 @@ TEST(Sp3ReadRealData, IgsFileWhoseHeaderAnnouncesTwoEpochsIsRejected)
 
 TEST(Sp3ReadRealData, MultiGnssDayKeepsItsGpsSatellites)
 {
-    const Sp3File f = readSp3File(tenDays()[0]);
-    EXPECT_EQ(f.gpsPrns.size(), 31u);
-    EXPECT_EQ(f.skippedSatellites.size(), 107u - 31u);
+    const Sp3Systems gpsOnly = readSp3Systems(tenDays()[0], "G");
+    const Sp3File& f = gpsOnly.files.at(0);
+    EXPECT_EQ(f.prns.size(), 31u);
+    EXPECT_EQ(gpsOnly.skippedSatellites.size(), 107u - 31u);
     EXPECT_EQ(f.epochs.size(), 96u);
-    EXPECT_EQ(f.skippedRecords, 96 * 76);
+    EXPECT_EQ(gpsOnly.skippedRecords, 96 * 76);
     EXPECT_EQ(f.epochs.front().time, 2048 * ticksPerWeek);
     EXPECT_EQ(f.epochs.back().time, 2048 * ticksPerWeek + 85500 * ticksPerSecond);
+}
+
+TEST(Sp3ReadRealData, MultiGnssDayKeepsEverySystem)
+{
+    const Sp3Systems all = readSp3Systems(tenDays()[0], "");
+    struct Expected {
+        char system;
+        std::size_t satellites;
+    };
+    const Expected expected[] = {{'G', 31}, {'R', 22}, {'E', 21}, {'C', 29}, {'J', 4}};
+    ASSERT_EQ(all.files.size(), std::size(expected));
+    std::size_t records = 0;
+    for (std::size_t i = 0; i < all.files.size(); ++i) {
+        const Sp3File& f = all.files[i];
+        EXPECT_EQ(f.system, expected[i].system);
+        EXPECT_EQ(f.prns.size(), expected[i].satellites) << f.system;
+        ASSERT_EQ(f.epochs.size(), 96u);
+        for (const Sp3Epoch& e : f.epochs)
+            records += e.records.size();
+    }
+    EXPECT_EQ(records, 96u * 107u);
+    EXPECT_TRUE(all.skippedSatellites.empty());
 }

@@ -164,8 +164,18 @@ INSTANTIATE_TEST_SUITE_P(
                  "{0}:24: satellite G09 is not in the header's satellite list"},
         BadInput{"satellite twice in an epoch", [] { return std::vector<Lines>{edit(base(), 25, 2, "G01")}; },
                  "{0}:25: satellite G01 appears twice in the epoch of line 23"},
+        BadInput{"Galileo number above 64", [] { return std::vector<Lines>{edit(base(), 3, 16, "E65")}; },
+                 "{0}:3: Galileo satellite E65: only PRN 1 to 64 are served"},
         BadInput{"time system other than GPS", [] { return std::vector<Lines>{edit(base(), 13, 10, "UTC")}; },
-                 "{0}:13: time system 'UTC' (columns 10-12): only GPS time is read"},
+                 "{0}:13: time system 'UTC' (columns 10-12): only GPS time is read: the clocks of a file in "
+                 "UTC, GPS time less the leap seconds, are offsets from that scale, which differs from GPS "
+                 "time by nanoseconds that the file does not give"},
+        BadInput{"Galileo time", [] { return std::vector<Lines>{edit(base(), 13, 10, "GAL")}; },
+                 "{0}:13: time system 'GAL' (columns 10-12): only GPS time is read: the clocks of a file in "
+                 "Galileo System Time, whose epochs are GPS time's, are offsets from that scale, which differs "
+                 "from GPS time by nanoseconds that the file does not give"},
+        BadInput{"unknown time system", [] { return std::vector<Lines>{edit(base(), 13, 10, "XYZ")}; },
+                 "{0}:13: time system 'XYZ' (columns 10-12): only GPS time is read"},
         BadInput{"clock beyond the 32-bit field",
                  [] { return std::vector<Lines>{edit(base(), 24, 47, " 214748.364800")}; },
                  "{0}:24: clock 214748.364800 us does not fit the EF18 clock field (at most 214748.3647 us "

@@ -64,22 +64,45 @@ TEST_F(ConvertCommand, PrintsWhatItReadAndWrote)
     SyntheticSp3 late;
     late.start += 5400;
     late.satellites = {"G01", "G02"};
-    const CommandResult r = runCommand(tool + " --type 2 --out " + out() + " " + input("a.sp3", early) + " " +
-                                       input("b.sp3", late));
+    const std::string inputs = input("a.sp3", early) + " " + input("b.sp3", late);
+    const std::string read = "read 2 SP3 files: 10 epochs of 900 s (2 missing, filled with flagged samples)\n"
+                             "  from 2019-04-07 00:00:00 (week 2048 0 s)\n"
+                             "  to   2019-04-07 02:15:00 (week 2048 8100 s)\n"
+                             "satellites: 2 GPS: G01 G02\n";
+    const std::string gps = "wrote 1 file of orbit type 2 to " + out() +
+                            " (GPS: 2 satellites, 8 epochs):\n"
+                            "  ecf20480.orb  created, 2 satellites, 10 epochs (8 from the inputs), flagged 4 "
+                            "position, 4 clock\n";
+    const CommandResult r = runCommand(tool + " --type 2 --out " + out() + " " + inputs);
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.err, "");
-    EXPECT_EQ(r.out, "read 2 SP3 files: 10 epochs of 900 s (2 missing, filled with flagged samples)\n"
-                     "  from 2019-04-07 00:00:00 (week 2048 0 s)\n"
-                     "  to   2019-04-07 02:15:00 (week 2048 8100 s)\n"
-                     "satellites: 2 GPS: G01 G02\n"
-                     "skipped systems: R 1 satellite (4 records)\n"
-                     "wrote 1 file of orbit type 2 to " +
-                         out() +
-                         ":\n"
-                         "  ecf20480.orb  created, 2 satellites, 10 epochs (8 from the inputs), flagged 4 "
-                         "position, 4 clock\n"
-                         "flagged samples: 4 position, 4 clock, of 20 written\n");
+    EXPECT_EQ(r.out,
+              read +
+                  "            1 GLONASS: R05\n"
+                  "skipped systems: none\n" +
+                  gps + "wrote 1 file of orbit type 2 to " + out() +
+                  "/R (GLONASS: 1 satellite, 4 epochs):\n"
+                  "  ecf20480.orb  created, 1 satellites, 4 epochs (4 from the inputs), flagged 0 position, 0 "
+                  "clock\n"
+                  "flagged samples: 4 position, 4 clock, of 24 written\n");
     EXPECT_EQ(outputNames(out()), std::vector<std::string>{"ecf20480.orb"});
+    EXPECT_EQ(outputNames(out() + "/R"), (std::vector<std::string>{".sarvane-system", "ecf20480.orb"}));
+
+    // --systems G leaves GLONASS out, as converters before other systems did.
+    std::filesystem::remove_all(out());
+    const CommandResult g = runCommand(tool + " --type 2 --systems g --out " + out() + " " + inputs);
+    EXPECT_EQ(g.exitCode, 0);
+    EXPECT_EQ(g.out, read + "skipped systems: R 1 satellite (4 records)\n" + gps +
+                         "flagged samples: 4 position, 4 clock, of 20 written\n");
+    EXPECT_EQ(directoryNames(out()), (std::vector<std::string>{".sarvane-convert.lock", "ecf20480.orb"}));
+
+    for (const char* bad : {"--systems X", "--systems GE", "--systems E"}) {
+        const CommandResult refused = runCommand(tool + " --type 2 " + bad + " --out " + out() + " " + inputs);
+        EXPECT_EQ(refused.exitCode, std::string(bad) == "--systems E" ? 1 : 2) << bad;
+        EXPECT_EQ(refused.out, "") << bad;
+    }
+    EXPECT_EQ(runCommand(tool + " --type 2 --systems E --out " + out() + " " + inputs).err,
+              "sarvane-convert: the inputs hold no Galileo satellites (--systems E)\n");
 }
 
 TEST_F(ConvertCommand, BadInputFailsOnStandardErrorAndWritesNothing)
@@ -142,7 +165,7 @@ TEST_F(ConvertCommand, ADayConvertedTwiceSaysWhatTheMergeKept)
     ASSERT_EQ(again.exitCode, 0) << again.err;
     std::size_t records = 0;
     for (const std::string& line : readTextLines(day))
-        records += line.rfind("PG", 0) == 0;
+        records += line.rfind("P", 0) == 0; // every system's
     const std::string samples = std::to_string(records);
     EXPECT_NE(again.out.find("\noverlaps: 96 epochs held by more than one source, " + samples +
                              " satellite samples in them: " + samples +

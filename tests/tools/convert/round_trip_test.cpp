@@ -16,7 +16,9 @@
 #include "ef18_file_name.h"
 #include "ef18_slot.h"
 #include "gps_time.h"
+#include "satellite_id.h"
 #include "sp3_oracle.h"
+#include "system_record.h"
 #include "temp_dir.h"
 #include "tool_test_support.h"
 
@@ -38,8 +40,8 @@ std::string nameOf(int type, int week, int day, int hour)
 
 constexpr long long weekSeconds = 604800, daySeconds = 86400, interval = 900;
 
-// The files each orbit type must give for the ten days (data from week
-// 2048 0 s to week 2049 258300 s).
+// The files each orbit type must give for data from `first` to `last`
+// (for the ten days' GPS satellites week 2048 0 s to week 2049 258300 s).
 std::vector<ExpectedFile> expectedFiles(int type, long long first, long long last)
 {
     std::vector<ExpectedFile> files;
@@ -47,7 +49,7 @@ std::vector<ExpectedFile> expectedFiles(int type, long long first, long long las
         return std::pair{std::max(from, first), std::min(to, last)};
     };
     if (type == 0 || type == 1) {
-        for (int w = 2048; w <= 2049; ++w) {
+        for (int w = static_cast<int>(first / weekSeconds); w <= last / weekSeconds; ++w) {
             const auto [a, b] = clip(w * weekSeconds, (w + 1) * weekSeconds - interval);
             files.push_back({nameOf(type, w, 0, 0), w, 0, 0, a, b});
         }
@@ -75,13 +77,20 @@ std::vector<ExpectedFile> expectedFiles(int type, long long first, long long las
     return files;
 }
 
+// The systems of the ten days: GPS on all of them, the others on the first.
+constexpr char tenDaysSystems[] = {'G', 'R', 'E', 'C', 'J'};
+
 class RoundTrip : public ::testing::TestWithParam<int> {
 protected:
-    static void SetUpTestSuite() { oracle = new Sp3Oracle(readSp3Oracle(tenDays())); }
-    static void TearDownTestSuite() { delete oracle; }
-    static const Sp3Oracle* oracle;
+    static void SetUpTestSuite()
+    {
+        for (const char system : tenDaysSystems)
+            oracles[system] = readSp3Oracle(tenDays(), system);
+    }
+    static void TearDownTestSuite() { oracles.clear(); }
+    static std::map<char, Sp3Oracle> oracles;
 };
-const Sp3Oracle* RoundTrip::oracle = nullptr;
+std::map<char, Sp3Oracle> RoundTrip::oracles;
 
 void expectSample(const Ef18Sample& x, const Sp3Text* sp3, int type, const std::string& where)
 {
@@ -121,57 +130,65 @@ TEST_P(RoundTrip, EverySampleOfEveryFileIsTheSp3ValueWithinItsRounding)
     TempDir dir;
     ConvertRequest request{type, dir.file("out"), tenDays()};
     const ConvertSummary summary = convertSp3ToEf18(request);
+    std::size_t files = 0;
+    for (const char system : tenDaysSystems) {
+        SCOPED_TRACE(system);
+        const Sp3Oracle* oracle = &oracles.at(system);
+        const std::string out = systemDirectory(request.outDir, system);
+        const std::vector<ExpectedFile> expected = expectedFiles(type, oracle->first, oracle->last);
+        files += expected.size();
+        std::vector<std::string> names;
+        for (const ExpectedFile& e : expected)
+            names.push_back(e.name);
+        if (system != 'G')
+            names.push_back(systemRecordName);
+        std::vector<std::string> written = outputNames(out);
+        std::sort(names.begin(), names.end());
+        ASSERT_EQ(written, names);
 
-    const std::vector<ExpectedFile> expected = expectedFiles(type, oracle->first, oracle->last);
-    std::vector<std::string> names;
-    for (const ExpectedFile& e : expected)
-        names.push_back(e.name);
-    std::vector<std::string> written = outputNames(request.outDir);
-    std::sort(names.begin(), names.end());
-    ASSERT_EQ(written, names);
-    ASSERT_EQ(summary.files.size(), expected.size());
+        for (const ExpectedFile& e : expected) {
+            SCOPED_TRACE(e.name);
+            Ef18Slot slot;
+            slot.slotType = type;
+            slot.pathBuffer.setDirectory(out.c_str());
+            ErrorStatus status{};
+            ASSERT_EQ(slot.openAndLoad(e.week, e.day, e.hour, status), 1);
+            const Ef18Header& h = slot.header;
+            EXPECT_EQ(h.gpsWeek, e.first / weekSeconds);
+            EXPECT_EQ(h.weekSeconds, static_cast<double>(e.first % weekSeconds));
+            EXPECT_EQ(h.epochInterval, 900.0);
+            ASSERT_EQ(h.epochCount, static_cast<std::uint32_t>((e.last - e.first) / interval + 1));
+            EXPECT_EQ(h.startMjd, 44244 + e.first / daySeconds);
+            EXPECT_EQ(h.startDayFraction, static_cast<double>(e.first % daySeconds) / 86400.0);
+            const CalendarTime c = calendarFromGpsTicks(e.first * ticksPerSecond);
+            EXPECT_EQ(h.startYear, 2019);
+            EXPECT_EQ(h.startMonth, 4);
+            EXPECT_EQ(h.startDay, c.day);
+            EXPECT_EQ(h.startHour, c.hour);
+            EXPECT_EQ(h.startMinute, 0);
+            EXPECT_EQ(h.startSecond, 0.0);
+            EXPECT_EQ(std::string(h.agency, 4), "WHU ");
 
-    for (const ExpectedFile& e : expected) {
-        SCOPED_TRACE(e.name);
-        Ef18Slot slot;
-        slot.slotType = type;
-        slot.pathBuffer.setDirectory(request.outDir.c_str());
-        ErrorStatus status{};
-        ASSERT_EQ(slot.openAndLoad(e.week, e.day, e.hour, status), 1);
-        const Ef18Header& h = slot.header;
-        EXPECT_EQ(h.gpsWeek, e.first / weekSeconds);
-        EXPECT_EQ(h.weekSeconds, static_cast<double>(e.first % weekSeconds));
-        EXPECT_EQ(h.epochInterval, 900.0);
-        ASSERT_EQ(h.epochCount, static_cast<std::uint32_t>((e.last - e.first) / interval + 1));
-        EXPECT_EQ(h.startMjd, 44244 + e.first / daySeconds);
-        EXPECT_EQ(h.startDayFraction, static_cast<double>(e.first % daySeconds) / 86400.0);
-        const CalendarTime c = calendarFromGpsTicks(e.first * ticksPerSecond);
-        EXPECT_EQ(h.startYear, 2019);
-        EXPECT_EQ(h.startMonth, 4);
-        EXPECT_EQ(h.startDay, c.day);
-        EXPECT_EQ(h.startHour, c.hour);
-        EXPECT_EQ(h.startMinute, 0);
-        EXPECT_EQ(h.startSecond, 0.0);
-        EXPECT_EQ(std::string(h.agency, 4), "WHU ");
+            // The satellites: every PRN with a record within the file's epochs.
+            std::set<int> prns;
+            for (long long t = e.first; t <= e.last; t += interval)
+                for (int p = 1; p <= 64; ++p)
+                    if (oracle->find(t, p) != nullptr)
+                        prns.insert(p);
+            ASSERT_EQ(h.satCount, prns.size());
+            EXPECT_TRUE(std::equal(prns.begin(), prns.end(), h.prnList));
 
-        // The satellites: every PRN with a record within the file's epochs.
-        std::set<int> prns;
-        for (long long t = e.first; t <= e.last; t += interval)
-            for (int p = 1; p <= 64; ++p)
-                if (oracle->find(t, p) != nullptr)
-                    prns.insert(p);
-        ASSERT_EQ(h.satCount, prns.size());
-        EXPECT_TRUE(std::equal(prns.begin(), prns.end(), h.prnList));
-
-        for (std::uint32_t j = 0; j < h.epochCount; ++j)
-            for (unsigned i = 0; i < h.satCount; ++i) {
-                const long long t = e.first + j * interval;
-                expectSample(slot.rows[i][j], oracle->find(t, h.prnList[i]), type,
-                             "PRN " + std::to_string(h.prnList[i]) + " at " + std::to_string(t));
-                if (HasFailure())
-                    return;
-            }
+            for (std::uint32_t j = 0; j < h.epochCount; ++j)
+                for (unsigned i = 0; i < h.satCount; ++i) {
+                    const long long t = e.first + j * interval;
+                    expectSample(slot.rows[i][j], oracle->find(t, h.prnList[i]), type,
+                                 "PRN " + std::to_string(h.prnList[i]) + " at " + std::to_string(t));
+                    if (HasFailure())
+                        return;
+                }
+        }
     }
+    EXPECT_EQ(summary.files.size(), files);
 }
 
 INSTANTIATE_TEST_SUITE_P(OrbitTypes, RoundTrip, ::testing::Values(0, 1, 2, 3, 4),

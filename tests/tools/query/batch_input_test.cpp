@@ -26,7 +26,7 @@ TEST(Batch, ReadsEveryFormAndSkipsCommentsAndTheHeader)
     for (const BatchLine& b : q)
         EXPECT_TRUE(b.ok) << b.error;
     EXPECT_EQ(q[0].lineNumber, 4);
-    EXPECT_EQ(q[0].query.prn, 5);
+    EXPECT_EQ(q[0].query.satellite.number, 5);
     EXPECT_EQ(q[0].query.t.week, 2048);
     EXPECT_EQ(q[0].query.t.seconds, 530000.5);
     EXPECT_FALSE(q[0].query.geometry);
@@ -84,12 +84,22 @@ TEST(Batch, MalformedLinesAreErrorsAndReadingGoesOn)
              Case{"5", "q.csv:2: EXPECTED, found 1 fields"},
              Case{"5,2048,,", "q.csv:2: EXPECTED, found 4 fields"},
              Case{"5,2048,1,2,3,4,5,6", "q.csv:2: EXPECTED, found 8 fields"},
-             Case{"x,2048,1", "q.csv:2: bad PRN 'x' (1 to 64)"},
-             Case{"0,2048,1", "q.csv:2: bad PRN '0' (1 to 64)"},
-             Case{"65,2048,1", "q.csv:2: bad PRN '65' (1 to 64)"},
-             Case{"257,2048,1", "q.csv:2: bad PRN '257' (1 to 64)"},
-             Case{"99999999999999999999,2048,1", "q.csv:2: bad PRN '99999999999999999999' (1 to 64)"},
-             Case{"prn,week,sow", "q.csv:2: bad PRN 'prn' (1 to 64)"}, // a header only on line 1
+             Case{"x,2048,1", "q.csv:2: bad satellite 'x' (G01 to G64, or a PRN 1 to 64)"},
+             Case{"0,2048,1", "q.csv:2: bad satellite '0' (G01 to G64, or a PRN 1 to 64)"},
+             Case{"65,2048,1", "q.csv:2: bad satellite '65' (G01 to G64, or a PRN 1 to 64)"},
+             Case{"257,2048,1", "q.csv:2: bad satellite '257' (G01 to G64, or a PRN 1 to 64)"},
+             Case{"99999999999999999999,2048,1",
+                  "q.csv:2: bad satellite '99999999999999999999' (G01 to G64, or a PRN 1 to 64)"},
+             Case{"G65,2048,1", "q.csv:2: bad satellite 'G65' (G01 to G64, or a PRN 1 to 64)"},
+             Case{"X05,2048,1", "q.csv:2: bad satellite 'X05' (G01 to G64, or a PRN 1 to 64)"},
+             Case{"E11,2048,1",
+                  "q.csv:2: E11 is a Galileo satellite: only GPS satellites (G01 to G64) are served"},
+             Case{"r3,2048,1",
+                  "q.csv:2: R03 is a GLONASS satellite: only GPS satellites (G01 to G64) are served"},
+             // A header only on line 1: two CSV files joined repeat theirs.
+             Case{"prn,week,sow",
+                  "q.csv:2: a repeated header line 'prn,week,sow' (a header is read only as the "
+                  "first line)"},
              Case{"5,70000,1", "q.csv:2: bad GPS week '70000' (0 to 65535)"},
              Case{"5,-1,1", "q.csv:2: bad GPS week '-1' (0 to 65535)"},
              Case{"5,2048,12s", "q.csv:2: bad seconds of week '12s'"},
@@ -117,7 +127,7 @@ TEST(Batch, MalformedLinesAreErrorsAndReadingGoesOn)
         EXPECT_EQ(q[1].error, message) << c.line;
         EXPECT_EQ(q[1].lineNumber, 2);
         EXPECT_TRUE(q[2].ok) << c.line;
-        EXPECT_EQ(q[2].query.prn, 6);
+        EXPECT_EQ(q[2].query.satellite.number, 6);
     }
     // Geometry lines: bad coordinates, and a line without them after them.
     for (const Case& c :
@@ -147,7 +157,7 @@ TEST(Batch, BlocksHoldAtMostTheirCountOfQueryLines)
     std::vector<BatchLine> lines;
     ASSERT_TRUE(reader.readBlock(2, lines));
     ASSERT_EQ(lines.size(), 2u);
-    EXPECT_EQ(lines[1].query.prn, 2);
+    EXPECT_EQ(lines[1].query.satellite.number, 2);
     ASSERT_TRUE(reader.readBlock(2, lines));
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].lineNumber, 5);

@@ -83,7 +83,7 @@ TEST(QueryCli, UnavailableQuerySaysWhyAndWhichFileAnswers)
 {
     const CommandResult r = query("--prn 5 --week 2048 --sow 300000");
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_NE(r.err.find("PRN 5 at week 2048, 300000 s is not available (no-file): ecf20483.ore is not in the "
+    EXPECT_NE(r.err.find("G05 at week 2048, 300000 s is not available (no-file): ecf20483.ore is not in the "
                          "orbit directory"),
               std::string::npos)
         << r.err;
@@ -168,9 +168,14 @@ TEST(QueryCli, BadUsageIsRefusedWithAMessage)
              Case{"--prn 5 --week 2048 --sow 1 --lat nan --lon 1 --pseudorange 2e7",
                   "not a finite number: nan"},
              Case{"--prn 5 --week 65536 --sow 1", "--week: Value 65536 not in range 0 to 65535"},
-             Case{"--prn 0 --week 2048 --sow 1", "--prn: Value 0 not in range 1 to 64"},
-             Case{"--prn 65 --week 2048 --sow 1", "--prn: Value 65 not in range 1 to 64"},
-             Case{"--prn 257 --week 2048 --sow 1", "--prn: Value 257 not in range 1 to 64"},
+             Case{"--prn 0 --week 2048 --sow 1", "--prn: bad satellite '0' (G01 to G64, or a PRN 1 to 64)"},
+             Case{"--prn 65 --week 2048 --sow 1", "--prn: bad satellite '65' (G01 to G64, or a PRN 1 to 64)"},
+             Case{"--prn 257 --week 2048 --sow 1", "--prn: bad satellite '257' (G01 to G64, or a PRN 1 to 64)"},
+             Case{"--prn E11 --week 2048 --sow 1",
+                  "--prn: E11 is a Galileo satellite: only GPS satellites (G01 to G64) are served"},
+             Case{"--prn G5x --week 2048 --sow 1", "--prn: bad satellite 'G5x'"},
+             Case{"--prn 5 --week 2048 --sow 1 --receiver 4075580.4,931853.9 --pseudorange 2e7",
+                  "--receiver: expected X,Y,Z (three numbers, m), found 2"},
              Case{"--type 5 --prn 5 --week 2048 --sow 1", "--type: Value 5 not in range 0 to 4"},
              Case{"--type -1 --prn 5 --week 2048 --sow 1", "--type: Value -1 not in range 0 to 4"},
              Case{"--prn 5 --time 2019-04-11", "not a date and time"},
@@ -243,7 +248,7 @@ TEST(QueryCli, DatesAreTheSameQueriesAsWeekAndSeconds)
     ASSERT_EQ(shown.exitCode, 0) << shown.err;
     const JsonValue row = json(shown).items.at(0);
     EXPECT_EQ(row["utc_time"].text, "2019-04-13T11:59:42.5");
-    EXPECT_EQ(row["sow"].text, "561600.500");
+    EXPECT_EQ(row["gps_sow"].text, "561600.500");
     EXPECT_EQ(
         json(query("--prn 5 --week 2048 --sow 561600 --show-time --format json")).items.at(0)["gps_time"].text,
         "2019-04-13T12:00:00");
@@ -255,7 +260,7 @@ TEST(QueryCli, BatchFromStandardInputWithGeometry)
                                   "--format csv --receiver " + wettzellText + " --pseudorange 2.2e7");
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.out.substr(0, r.out.find('\n')),
-              "prn,week,sow,status,x,y,z,range,sin_elevation,elevation_deg,reason,note");
+              "prn,gps_week,gps_sow,status,x,y,z,range,sin_elevation,elevation_deg,reason,note");
     EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 3);
 }
 
@@ -279,10 +284,10 @@ TEST(QueryCli, AFlaggedClockWithholdsOnlyTheClock)
     const CommandResult clock = runCommand(tool + "--prn 18 --week 2048 --sow 496900 --velocity --clock");
     EXPECT_EQ(clock.exitCode, 0) << clock.err;
     EXPECT_NE(clock.out.find("\n18,2048,496900.000,ok,"), std::string::npos) << clock.out;
-    EXPECT_NE(clock.out.find(",,clock-flagged,the clock of G18 at 2019-04-12T18:00:00 is flagged\n"),
+    EXPECT_NE(clock.out.find(",,sp3,clock-flagged,the clock of G18 at 2019-04-12T18:00:00 is flagged\n"),
               std::string::npos)
         << clock.out;
-    EXPECT_EQ(clock.err, "sarvane-query: the clock of PRN 18 at week 2048, 496900 s is not available "
+    EXPECT_EQ(clock.err, "sarvane-query: the clock of G18 at week 2048, 496900 s is not available "
                          "(clock-flagged): the clock of G18 at 2019-04-12T18:00:00 is flagged; the position "
                          "and velocity are given\n");
     const CommandResult geometry = runCommand(
@@ -300,11 +305,12 @@ TEST(QueryCli, AFlaggedClockWithholdsOnlyTheClock)
     for (const bool flagged : {false, true, true, false}) {
         ASSERT_TRUE(std::getline(rows, row));
         const std::vector<std::string> cells = csvCells(row);
-        ASSERT_EQ(cells.size(), 10u) << row; // prn week sow status x y z clock reason note
+        ASSERT_EQ(cells.size(), 11u) << row; // prn week sow status x y z clock clock_source reason note
         EXPECT_EQ(cells[3], "ok") << row;
         EXPECT_FALSE(cells[6].empty()) << row;
         EXPECT_EQ(cells[7].empty(), flagged) << row;
-        EXPECT_EQ(cells[8], flagged ? "clock-flagged" : "") << row;
+        EXPECT_EQ(cells[8], "sp3") << row;
+        EXPECT_EQ(cells[9], flagged ? "clock-flagged" : "") << row;
     }
 }
 
@@ -323,11 +329,13 @@ TEST(QueryCli, BatchErrorRowsKeepTheirPlaceAndTheJsonValid)
         for (std::size_t i = 0; i < 6; ++i)
             EXPECT_EQ(rows.items[i]["status"].text, status[i]) << i;
         EXPECT_EQ(rows.items[1]["note"].text, "standard input:3: bad seconds of week 'nan'");
-        EXPECT_TRUE(rows.items[1]["sow"].isNull());
+        EXPECT_TRUE(rows.items[1]["gps_sow"].isNull());
         EXPECT_EQ(rows.items[2]["reason"].text, "prn-not-in-file");
-        EXPECT_EQ(rows.items[3]["note"].text, "standard input:5: bad PRN 'prn' (1 to 64)");
+        EXPECT_EQ(
+            rows.items[3]["note"].text,
+            "standard input:5: a repeated header line 'prn,2048,1' (a header is read only as the first line)");
         EXPECT_EQ(rows.items[4]["note"].text, "standard input:6: bad seconds of week '-inf'");
-        EXPECT_EQ(rows.items[5]["sow"].text, "475200.000");
+        EXPECT_EQ(rows.items[5]["gps_sow"].text, "475200.000");
     }
     EXPECT_EQ(batch("5,2048,480000\n33,2048,1\n", "--format csv").exitCode, 0);
     // No query lines at all: a valid, empty answer.
@@ -491,7 +499,8 @@ TEST(QueryCli, JsonOfAnyInputIsValidUtf8)
     const JsonValue rows = json(r);
     ASSERT_EQ(rows.items.size(), 7u) << r.out;
     EXPECT_EQ(rows.items[0]["note"].text, "standard input:1: bad seconds of week '\xEF\xBF\xBD'");
-    EXPECT_EQ(rows.items[1]["note"].text, "standard input:2: bad PRN '\xEF\xBF\xBD\xEF\xBF\xBD' (1 to 64)");
+    EXPECT_EQ(rows.items[1]["note"].text,
+              "standard input:2: bad satellite '\xEF\xBF\xBD\xEF\xBF\xBD' (G01 to G64, or a PRN 1 to 64)");
     EXPECT_EQ(rows.items[2]["status"].text, "ok");
     EXPECT_EQ(rows.items[4]["note"].text, "standard input:5: bad seconds of week 'caf\xC3\xA9'");
     // Quoted whole: the excerpt never cuts a character.
@@ -680,7 +689,7 @@ TEST(QueryVisible, GeodeticReceiverAndPassTables)
     const JsonValue rows = json(pass);
     ASSERT_EQ(rows.items.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i)
-        for (const char* field : {"prn", "sow", "azimuth", "elevation", "range", "x", "y", "z"})
+        for (const char* field : {"prn", "gps_sow", "azimuth", "elevation", "range", "x", "y", "z"})
             EXPECT_EQ(rows.items[i][field].text, expected[i][field].text) << i << " " << field;
     // --until as seconds of the start's week.
     EXPECT_EQ(query("--visible --receiver " + wettzellText +
@@ -760,7 +769,7 @@ TEST(QueryCli, RelativityColumnIsTheTermOfTheRowsState)
     std::istringstream rows(r.out);
     std::string row;
     std::getline(rows, row);
-    EXPECT_EQ(row, "prn,week,sow,status,x,y,z,vx,vy,vz,relativity,reason,note");
+    EXPECT_EQ(row, "prn,gps_week,gps_sow,status,x,y,z,vx,vy,vz,relativity,reason,note");
     std::getline(rows, row);
     const std::vector<std::string> cells = csvCells(row);
     ASSERT_EQ(cells.size(), 13u) << row;
@@ -885,4 +894,36 @@ TEST(QueryVisible, AnEmptySkyWithoutDataSaysWhy)
         EXPECT_EQ(byTime[time], std::vector<std::string>{"unavailable near-data-edge"}) << time;
     EXPECT_EQ(byTime["2019-04-14T00:00:00"], std::vector<std::string>{"unavailable no-file"});
     EXPECT_NE(pass.err.find("(3 of 5 epochs without data)"), std::string::npos) << pass.err;
+}
+
+// What people type is the same query as its plain form: satellite ids,
+// ISO times with Z (UTC), a receiver with blanks; the header names the
+// time scale of week and seconds.
+TEST(QueryCli, TypedInputsAreTheSameQueries)
+{
+    const std::string geometry = " --pseudorange 2.2e7 --hex --format csv --clock";
+    const CommandResult plain = query("--prn 5 --week 2048 --sow 561600 --receiver " + wettzellText + geometry);
+    ASSERT_EQ(plain.exitCode, 0) << plain.err;
+    EXPECT_EQ(plain.out.substr(0, plain.out.find('\n')),
+              "prn,gps_week,gps_sow,status,x,y,z,clock,clock_source,range,sin_elevation,reason,note");
+    for (const std::string& typed : {
+             std::string("--prn G05 --week 2048 --sow 561600 --receiver " + wettzellText),
+             std::string("--prn g5 --time 2019-04-13T11:59:42Z --receiver " + wettzellText),
+             std::string("--prn 5 --time 2019-04-13T11:59:42Z --utc --receiver " + wettzellText),
+             std::string("--prn G05 --time 2019-04-13T12:00:00 --receiver '4075580.4 931853.9 4801568.2'"),
+             std::string("--prn G05 --time 2019-04-13T12:00:00 --receiver 4075580.4 931853.9 4801568.2"),
+             std::string("--prn G05 --time 2019-04-13T12:00:00 --receiver '4075580.4, 931853.9, 4801568.2'"),
+         })
+        EXPECT_EQ(query(typed + geometry).out, plain.out) << typed;
+    const std::string lines =
+        "prn,time\nG05,2019-04-13T11:59:42Z\n5,2019-04-13T12:00:00\ng05,2019-04-13T12:00:00\n";
+    const CommandResult fromBatch = batch(lines, "--receiver " + wettzellText + geometry);
+    ASSERT_EQ(fromBatch.exitCode, 0) << fromBatch.err;
+    const std::string row = plain.out.substr(plain.out.find('\n') + 1);
+    EXPECT_EQ(fromBatch.out, plain.out + row + row);
+    // --until takes the mark too.
+    const std::string pass =
+        "--visible --receiver " + wettzellText + " --mask 60 --format csv --time 2019-04-13T12:00:00";
+    EXPECT_EQ(query(pass + " --every 600 --until 2019-04-13T12:29:42Z").out,
+              query(pass + " --every 600 --until 2019-04-13T12:30:00").out);
 }

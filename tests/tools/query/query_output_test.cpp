@@ -14,7 +14,7 @@ namespace {
 OrbitQuery query(int prn, double sow)
 {
     OrbitQuery q;
-    q.prn = prn;
+    q.satellite = SatelliteId{gpsSystemLetter, prn};
     q.t = Gps_Time{sow, 2048};
     return q;
 }
@@ -55,10 +55,10 @@ TEST(QueryOutput, CsvHasAHeaderAndOneLinePerQuery)
     OutputOptions o;
     o.format = OutputFormat::csv;
     o.columns.clock = true;
-    EXPECT_EQ(write(o), "prn,week,sow,status,x,y,z,clock,reason,note\n"
-                        "5,2048,530000.000,ok,1040338.6722,-21741715.4326,0.5000,1.141311111111e-06,,\n"
-                        "8,2048,430000.000,unavailable,,,,,no-file,ecf20484.ore is not in the orbit directory\n"
-                        ",,,error,,,,,,q.csv:3: bad PRN 'x' (1 to 64)\n");
+    EXPECT_EQ(write(o), "prn,gps_week,gps_sow,status,x,y,z,clock,clock_source,reason,note\n"
+                        "5,2048,530000.000,ok,1040338.6722,-21741715.4326,0.5000,1.141311111111e-06,sp3,,\n"
+                        "8,2048,430000.000,unavailable,,,,,,no-file,ecf20484.ore is not in the orbit directory\n"
+                        ",,,error,,,,,,,q.csv:3: bad PRN 'x' (1 to 64)\n");
 }
 
 TEST(QueryOutput, JsonIsStrictJsonWithTypedFieldsAndExactHex)
@@ -71,7 +71,7 @@ TEST(QueryOutput, JsonIsStrictJsonWithTypedFieldsAndExactHex)
     ASSERT_EQ(rows.items.size(), 3u);
     const JsonValue& ok = rows.items[0];
     EXPECT_EQ(ok["prn"].number(), 5);
-    EXPECT_EQ(ok["week"].number(), 2048);
+    EXPECT_EQ(ok["gps_week"].number(), 2048);
     EXPECT_EQ(ok["gps_time"].text, "2019-04-13T03:13:20");
     EXPECT_EQ(ok["status"].text, "ok");
     EXPECT_EQ(std::strtod(ok["x"].text.c_str(), nullptr), answer().pos[0]);
@@ -84,7 +84,7 @@ TEST(QueryOutput, JsonIsStrictJsonWithTypedFieldsAndExactHex)
     const JsonValue& bad = rows.items[2];
     EXPECT_EQ(bad["status"].text, "error");
     EXPECT_TRUE(bad["prn"].isNull());
-    EXPECT_TRUE(bad["sow"].isNull());
+    EXPECT_TRUE(bad["gps_sow"].isNull());
     EXPECT_TRUE(bad["gps_time"].isNull());
     EXPECT_EQ(bad["note"].text, "q.csv:3: bad PRN 'x' (1 to 64)");
 
@@ -112,7 +112,7 @@ TEST(QueryOutput, NonFiniteNumbersAndAwkwardTextStayValid)
     writer.finish();
     const JsonValue rows = parseStrictJson(out.str());
     ASSERT_EQ(rows.items.size(), 1u);
-    EXPECT_TRUE(rows.items[0]["sow"].isNull());
+    EXPECT_TRUE(rows.items[0]["gps_sow"].isNull());
     EXPECT_TRUE(rows.items[0]["clock"].isNull());
     EXPECT_TRUE(rows.items[0]["range"].isNull());
     EXPECT_EQ(rows.items[0]["note"].text, a.note);

@@ -14,27 +14,34 @@ int Sp3Oracle::countAt(long long second) const
     return n;
 }
 
-Sp3Oracle readSp3Oracle(const std::vector<std::string>& paths)
+Sp3Oracle readSp3Oracle(const std::vector<std::string>& paths, char system)
 {
     Sp3Oracle o;
     o.first = -1;
+    const std::string record = std::string("P") + system;
     for (const std::string& path : paths) {
-        long long t = 0;
+        long long t = 0, first = -1, last = 0;
+        bool holds = false;
         for (const std::string& l : readTextLines(path)) {
             if (l.rfind("*  ", 0) == 0) {
                 const int y = std::stoi(l.substr(3, 4)), mo = std::stoi(l.substr(8, 2));
                 const int d = std::stoi(l.substr(11, 2)), h = std::stoi(l.substr(14, 2));
                 const int mi = std::stoi(l.substr(17, 2));
                 t = (daysFromCivil(y, mo, d) - daysFromCivil(1980, 1, 6)) * 86400LL + h * 3600 + mi * 60;
-                o.first = o.first < 0 ? t : std::min(o.first, t);
-                o.last = std::max(o.last, t);
-            } else if (l.rfind("PG", 0) == 0) {
+                first = first < 0 ? t : std::min(first, t);
+                last = std::max(last, t);
+            } else if (l.rfind(record, 0) == 0) {
                 Sp3Text r;
                 for (int k = 0; k < 3; ++k)
                     r.coordinate[k] = l.substr(4 + 14 * static_cast<std::size_t>(k), 14);
                 r.clock = l.size() >= 60 ? l.substr(46, 14) : "";
                 o.records[{t, std::stoi(l.substr(2, 2))}] = r;
+                holds = true;
             }
+        }
+        if (holds) {
+            o.first = o.first < 0 ? first : std::min(o.first, first);
+            o.last = std::max(o.last, last);
         }
     }
     return o;

@@ -6,16 +6,17 @@
 #include <utility>
 #include <vector>
 
-// The GPS records of SP3 files as their P lines write them, cut out by
-// column: what the tests compare the converter's output with. Only the
-// epoch lines and GPS P lines are read.
+// The records of one system in SP3 files as their P lines write them, cut
+// out by column: what the tests compare the converter's output with. Only
+// the epoch lines and the system's P lines are read; first and last are
+// those of the files that hold the system.
 struct Sp3Text {
     std::string coordinate[3];
     std::string clock;
 };
 
 struct Sp3Oracle {
-    std::map<std::pair<long long, int>, Sp3Text> records; // by GPS second and PRN
+    std::map<std::pair<long long, int>, Sp3Text> records; // by GPS second and number
     long long first = 0, last = 0;                        // GPS seconds
 
     const Sp3Text* find(long long second, int prn) const
@@ -23,11 +24,11 @@ struct Sp3Oracle {
         const auto it = records.find({second, prn});
         return it == records.end() ? nullptr : &it->second;
     }
-    // GPS satellites with a record at an epoch.
+    // Satellites with a record at an epoch.
     int countAt(long long second) const;
 };
 
-Sp3Oracle readSp3Oracle(const std::vector<std::string>& paths);
+Sp3Oracle readSp3Oracle(const std::vector<std::string>& paths, char system = 'G');
 
 // A field of six decimals as an integer of millionths ("-1.500000": -1500000).
 long long millionths(std::string field);

@@ -13,6 +13,7 @@
 #endif
 
 #include "gps_time.h"
+#include "satellite_id.h"
 #include "temp_dir.h"
 
 std::string testDataPath(const std::string& name) { return std::string(SARVANE_TEST_DATA_DIR) + "/" + name; }
@@ -249,5 +250,13 @@ std::vector<std::string> outputNames(const std::string& dir)
 {
     std::vector<std::string> names = directoryNames(dir);
     names.erase(std::remove(names.begin(), names.end(), ".sarvane-convert.lock"), names.end());
+    // The directories of other systems than GPS are outputs of their own.
+    names.erase(
+        std::remove_if(names.begin(), names.end(),
+                       [&](const std::string& n) {
+                           return n.size() == 1 && gnssSystemOf(n[0]) != nullptr &&
+                                  std::filesystem::is_directory(dir + "/" + n);
+                       }),
+        names.end());
     return names;
 }

@@ -76,7 +76,8 @@ CommandResult runCommand(const std::string& commandLine);
 
 // The names in a directory, sorted; empty when it does not exist.
 std::vector<std::string> directoryNames(const std::string& dir);
-// The same without the converter's lock file, which stays in the directory.
+// The same without the converter's lock file, which stays in the directory,
+// and without the directories of other systems than GPS.
 std::vector<std::string> outputNames(const std::string& dir);
 
 #endif
