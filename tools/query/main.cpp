@@ -20,6 +20,7 @@
 #include "refusal_reason.h"
 #include "sarvane_c.h"
 #include "satellite_id.h"
+#include "system_record.h"
 #include "tool_error.h"
 #include "tool_version.h"
 #include "topocentric.h"
@@ -457,6 +458,12 @@ int main(int argc, char** argv)
         return app.exit(e) == 0 ? 0 : 2;
     }
     o.pseudorange = pseudorange;
+    // The satellites asked for are GPS: a directory of another system is
+    // refused, never answered with its numbers.
+    if (const SystemPlace gps = placeOfSystem(o.dir, gpsSystemLetter); !gps.refusal.empty()) {
+        std::cerr << "sarvane-query: " << gps.refusal << ": GPS satellites are not answered from it\n";
+        return 1;
+    }
     if (o.latitude) {
         double xyz[3];
         ecefFromGeodetic(Geodetic{*o.latitude, *o.longitude, o.height}, xyz);

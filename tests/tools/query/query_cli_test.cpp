@@ -738,7 +738,8 @@ TEST(QueryCli, FlaggedClocksAreWithheldWithTheirReason)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.asked);
-        const CommandResult r = query("--prn 5 --week 2048 --sow " + near + c.asked + " --format json", flaggedDays());
+        const CommandResult r =
+            query("--prn 5 --week 2048 --sow " + near + c.asked + " --format json", flaggedDays());
         EXPECT_EQ(r.exitCode, c.exitCode);
         const JsonValue rows = json(r);
         ASSERT_EQ(rows.items.size(), 1u);
@@ -894,6 +895,27 @@ TEST(QueryVisible, AnEmptySkyWithoutDataSaysWhy)
         EXPECT_EQ(byTime[time], std::vector<std::string>{"unavailable near-data-edge"}) << time;
     EXPECT_EQ(byTime["2019-04-14T00:00:00"], std::vector<std::string>{"unavailable no-file"});
     EXPECT_NE(pass.err.find("(3 of 5 epochs without data)"), std::string::npos) << pass.err;
+}
+
+// The numbers the tool takes are GPS satellites: a directory that records
+// another system is refused for every kind of query, never answered.
+TEST(QueryCli, ADirectoryOfAnotherSystemIsRefused)
+{
+    const std::string galileo = everySystem() + "/E";
+    const std::string refusal = "sarvane-query: " + galileo +
+                                " holds Galileo orbits (its .sarvane-system records "
+                                "Galileo), not GPS orbits: GPS satellites are not "
+                                "answered from it\n";
+    for (const std::string& arguments :
+         {std::string("--prn 11 --week 2048 --sow 43200"), std::string("--batch - </dev/null"),
+          "--visible --receiver " + wettzellText + " --week 2048 --sow 43200"}) {
+        const CommandResult r = query(arguments, galileo);
+        EXPECT_EQ(r.exitCode, 1) << arguments;
+        EXPECT_EQ(r.err, refusal) << arguments;
+        EXPECT_EQ(r.out, "") << arguments;
+    }
+    const CommandResult gps = query("--prn 11 --week 2048 --sow 43200", everySystem());
+    EXPECT_EQ(gps.exitCode, 0) << gps.err;
 }
 
 // What people type is the same query as its plain form: satellite ids,
