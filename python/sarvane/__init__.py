@@ -31,9 +31,11 @@ __all__ = [
     "Orbits",
     "Position",
     "REASONS",
+    "CLOCK_SOURCES",
     "SECONDS_PER_WEEK",
     "State",
     "convert",
+    "convert_clocks",
     "gps_from_utc",
     "gps_time",
     "read_ef18",
@@ -49,7 +51,10 @@ SECONDS_PER_WEEK = 7 * 86400
 #: The start of GPS time, week 0 second 0.
 GPS_EPOCH = np.datetime64("1980-01-06T00:00:00", "ns")
 #: The codes that ``reason`` holds for a value that is not available.
-REASONS = _sarvane.REASONS
+REASONS = _sarvane.REASONS + _sarvane.PRECISE_CLOCK_REASONS
+#: The sources of a state's clock: "auto" (the precise clock where the
+#: directory holds clock files, else the SP3 clock), "precise", "sp3".
+CLOCK_SOURCES = ("auto", "precise", "sp3")
 
 _NS = 10**9
 _WEEK_NS = SECONDS_PER_WEEK * _NS
@@ -70,6 +75,8 @@ def _first(mask):
 
 
 # The end of an ISO time that places it in UTC: Z, or an offset from UTC.
+# An ISO date, alone or with a time (numpy also reads "now" and "today").
+_ISO_DATE = re.compile(r"\d{4}-\d\d-\d\d(?:[T ]|$)")
 _ZONE = re.compile(r"^(?P<time>.*?[T ]\d[\d:.,]*)(?P<zone>Z|z|(?P<sign>[+-])(?P<hh>\d\d)(?::?(?P<mm>\d\d))?)$")
 
 
@@ -88,6 +95,8 @@ def _gps_nanoseconds_of(name, index, item):
                 minutes = int(zone["hh"]) * 60 + int(zone["mm"] or 0)
                 offset_ns = (-1 if zone["sign"] == "-" else 1) * minutes * 60 * _NS
         try:
+            if not _ISO_DATE.match(text):
+                raise ValueError(text)
             value = np.datetime64(text, "ns")
         except ValueError:
             raise ValueError(f"{name} at index {index}: not an ISO date and time: {item!r}") from None
@@ -156,7 +165,8 @@ def _week_seconds(time):
     remainder in integers; the seconds are the double nearest to that
     remainder (the one rounding of one division).
     """
-    t, unit = _datetimes("time", _as_datetime64("time", time), "datetime64 values, datetime.datetime values or ISO strings")
+    t, unit = _datetimes("time", _as_datetime64("time", time),
+                         "datetime64 values, datetime.datetime values or ISO strings")
     step = _UNIT_NS[unit]
     per_week = _WEEK_NS // step
     raw = t.view(np.int64)
@@ -237,9 +247,9 @@ class _Queries:
 
 
 class _Answer:
-    __slots__ = ("ok", "_reason", "_note", "_ask", "_complete")
+    __slots__ = ("ok", "_reason", "_note", "_ask", "_complete", "_given")
 
-    def __init__(self, ok, ask, complete=None):
+    def __init__(self, ok, ask, complete=None, given=None):
         self.ok = ok
         self._reason = None
         self._note = None
@@ -247,13 +257,22 @@ class _Answer:
         # Where every value is given: ok, or less where a part of an answer
         # that is ok may still be missing (a state's clock).
         self._complete = ok if complete is None else complete
+        # Reasons already known (the precise clock's): (codes, notes), "" where none.
+        self._given = given
 
     def _find_reasons(self):
         if self._reason is None:
             source, query, q, pseudorange = self._ask
-            codes, notes = source.reasons(query, q.prn, q.week, q.sow, self._complete.reshape(-1), pseudorange)
+            known = self._complete.reshape(-1)
+            if self._given is not None:
+                known = known | (self._given[0] != "")
+            codes, notes = source.reasons(query, q.prn, q.week, q.sow, known, pseudorange)
+            if self._given is not None:
+                codes = np.where(self._given[0] != "", self._given[0], codes)
+                notes = np.where(self._given[0] != "", self._given[1], notes)
             self._reason, self._note = q.shaped(codes), q.shaped(notes)
             self._ask = None
+            self._given = None
 
     @property
     def reason(self):
@@ -293,10 +312,15 @@ class State(_Answer):
     its own availability: where only the satellite's clock sample is flagged
     in the files, ``ok`` is True and ``clock`` alone is NaN, with ``reason``
     "clock-flagged"; ``relativity`` is given wherever ``ok`` is.
+
+    ``clock_source`` says which clock ``clock`` holds: "precise" (the
+    precise clock files, interpolated linearly between their 30-s or 5-s
+    samples; where they cannot serve a time the clock is NaN with a
+    "clock-..." reason, never the SP3 clock) or "sp3" (the orbit files').
     """
 
-    __slots__ = ("xyz", "velocity", "clock", "relativity")
-    _fields = ("xyz", "velocity", "clock", "relativity", "ok")
+    __slots__ = ("xyz", "velocity", "clock", "relativity", "clock_source")
+    _fields = ("xyz", "velocity", "clock", "clock_source", "relativity", "ok")
 
 
 class Geometry(_Answer):
@@ -349,6 +373,7 @@ class Orbits:
         _check_orbit_type(orbit_type)
         self._directory = os.fspath(directory)
         self._source = _sarvane.OrbitSource(os.fsencode(self._directory), int(orbit_type))
+        self._precise = _sarvane.PreciseClockSource(os.fsencode(self._directory))
 
     @property
     def directory(self):
@@ -381,17 +406,32 @@ class Orbits:
         answer.xyz = q.shaped(xyz, 3)
         return answer
 
-    def state(self, prn, week=None, sow=None, *, time=None):
+    def state(self, prn, week=None, sow=None, *, time=None, clock_source="auto"):
         """Satellite position (m), velocity (m/s) and clock offset (s) at GPS times.
 
-        Arguments as for position. Returns a State.
+        Arguments as for position. clock_source: "auto" (the default) takes
+        the precise clock where the directory holds clock files (.clk, which
+        ``convert`` writes from RINEX clock files), else the orbit files'
+        clock; "precise" or "sp3" that one by name. Returns a State.
         """
+        if clock_source not in CLOCK_SOURCES:
+            raise ValueError(f"clock_source must be one of {CLOCK_SOURCES}, got {clock_source!r}")
         q = _Queries(prn, week, sow, time)
         xyz, velocity, clock, relativity, ok, clock_ok = self._source.state(q.prn, q.week, q.sow)
-        answer = State(q.shaped(ok), (self._source, "state", q, _NO_PSEUDORANGES), q.shaped(clock_ok))
+        given = None
+        if clock_source == "precise" or (clock_source == "auto" and self._precise.holds_files("G")):
+            precise, codes, notes = self._precise.clock(q.prn, q.week, q.sow)
+            clock = np.where(ok, precise, np.nan)
+            clock_ok = ok & ~np.isnan(precise)
+            given = (np.where(ok, codes, ""), np.where(ok, notes, ""))
+            clock_source = "precise"
+        else:
+            clock_source = "sp3"
+        answer = State(q.shaped(ok), (self._source, "state", q, _NO_PSEUDORANGES), q.shaped(clock_ok), given)
         answer.xyz = q.shaped(xyz, 3)
         answer.velocity = q.shaped(velocity, 3)
         answer.clock = q.shaped(clock)
+        answer.clock_source = clock_source
         answer.relativity = q.shaped(relativity)
         return answer
 
@@ -481,8 +521,11 @@ def convert(inputs, out_dir, orbit_type=4, *, replace=False, force=False, wait=T
     Returns the summary as a dict: the files written (name, action
     "created"/"extended"/"rewritten", satellites, epochs, flagged samples),
     the satellites, the inputs' epochs, their first and last epoch
-    (datetime64, GPS) and interval (s), and the samples that several sources
-    held (largest disagreements in m and ns). Raises FileNotFoundError for a
+    (datetime64, GPS) and interval (s), the epochs and samples (a satellite
+    at an epoch) that several sources held and how many of those differed
+    in position and in clock (largest disagreements in m and ns), the
+    inputs' velocity records, which are not used, and the files there left
+    as they were (on another grid of epochs). Raises FileNotFoundError for a
     missing input and ConvertError for any other fault.
     """
     if isinstance(inputs, (str, bytes, os.PathLike)):
@@ -496,6 +539,34 @@ def convert(inputs, out_dir, orbit_type=4, *, replace=False, force=False, wait=T
     summary = _sarvane.convert(paths, os.fsencode(os.fspath(out_dir)), int(orbit_type), bool(replace), bool(force),
                                bool(wait))
     summary["out_dir"] = os.fspath(out_dir)
+    for end in ("first", "last"):
+        summary[end] = GPS_EPOCH + np.timedelta64(summary.pop(end + "_ns"), "ns")
+    return summary
+
+
+def convert_clocks(inputs, out_dir, *, replace=False, force=False, wait=True):
+    """Converts RINEX clock files (2.x, 3.0x; compressed as for convert) into
+    the precise clock files beside the orbits, in this process.
+
+    One file per system and GPS day: GPS in out_dir, the other systems in
+    out_dir/E, out_dir/R, ... replace, force and wait as for convert: the
+    files there are merged with the inputs, differing values of one sample
+    are a conflict unless force (the later source wins).
+
+    Returns the summary as a dict: records read, their first and last epoch
+    (datetime64, GPS) and interval (s), the satellites by system letter,
+    and the files written (path, system, action, satellites, epochs,
+    missing samples). Raises FileNotFoundError for a missing input and
+    ConvertError for any other fault.
+    """
+    if isinstance(inputs, (str, bytes, os.PathLike)):
+        inputs = [inputs]
+    paths = [os.fsencode(p) for p in inputs]
+    if not paths:
+        raise ValueError("no input files")
+    for p in paths:
+        _path_exists(p)
+    summary = _sarvane.convert_clocks(paths, os.fsencode(os.fspath(out_dir)), bool(replace), bool(force), bool(wait))
     for end in ("first", "last"):
         summary[end] = GPS_EPOCH + np.timedelta64(summary.pop(end + "_ns"), "ns")
     return summary

@@ -15,6 +15,7 @@ __version__: str
 SECONDS_PER_WEEK: int
 GPS_EPOCH: np.datetime64
 REASONS: Tuple[str, ...]
+CLOCK_SOURCES: Tuple[str, ...]  # "auto", "precise", "sp3"
 
 class ConvertError(RuntimeError): ...
 
@@ -31,7 +32,8 @@ class Position(_Answer):
 class State(_Answer):
     xyz: npt.NDArray[np.float64]  # (..., 3) m
     velocity: npt.NDArray[np.float64]  # (..., 3) m/s
-    clock: npt.NDArray[np.float64]  # (...) s, NaN where flagged (ok may still be True)
+    clock: npt.NDArray[np.float64]  # (...) s, NaN where flagged or the precise clock refuses (ok may still be True)
+    clock_source: str  # "precise" (the clock files) or "sp3" (the orbit files)
     relativity: npt.NDArray[np.float64]  # (...) s, -2 r.v / c^2
 
 class Geometry(_Answer):
@@ -54,7 +56,7 @@ class Orbits:
     def position(self, prn: _Satellites, week: Optional[_Ints] = ..., sow: Optional[_Reals] = ..., *,
                  time: Optional[_Times] = ...) -> Position: ...
     def state(self, prn: _Satellites, week: Optional[_Ints] = ..., sow: Optional[_Reals] = ..., *,
-              time: Optional[_Times] = ...) -> State: ...
+              time: Optional[_Times] = ..., clock_source: str = ...) -> State: ...
     def geometry(self, prn: _Satellites, week: Optional[_Ints] = ..., sow: Optional[_Reals] = ..., *,
                  receiver: Optional[_Reals] = ..., pseudorange: Optional[_Reals] = ..., time: Optional[_Times] = ...,
                  latitude: Optional[_Reals] = ..., longitude: Optional[_Reals] = ...,
@@ -62,6 +64,8 @@ class Orbits:
 
 def convert(inputs: Union[_Path, Iterable[_Path]], out_dir: _Path, orbit_type: int = ..., *, replace: bool = ...,
             force: bool = ..., wait: bool = ...) -> Dict[str, Any]: ...
+def convert_clocks(inputs: Union[_Path, Iterable[_Path]], out_dir: _Path, *, replace: bool = ..., force: bool = ...,
+                   wait: bool = ...) -> Dict[str, Any]: ...
 def read_ef18(path: _Path, orbit_type: Optional[int] = ...) -> Tuple[Dict[str, Any], np.ndarray]: ...
 def gps_time(week: _Ints, sow: _Reals) -> npt.NDArray[np.datetime64]: ...
 def gps_from_utc(utc: _Times) -> npt.NDArray[np.datetime64]: ...

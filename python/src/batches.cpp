@@ -1,5 +1,10 @@
 #include "batches.h"
 
+#include <stdexcept>
+
+#include "satellite_id.h"
+#include "system_record.h"
+
 #include <climits>
 #include <cmath>
 #include <limits>
@@ -123,6 +128,12 @@ py::array_t<double> doubles(std::size_t n, std::size_t width = 0)
 OrbitSource::OrbitSource(const std::string& directory, int orbitType)
     : handle(sarvane_new(orbitType)), dir(directory), type(orbitType)
 {
+    // The numbers asked for are GPS satellites: never those of a directory
+    // that records another system.
+    if (const SystemPlace gps = placeOfSystem(dir, gpsSystemLetter); !gps.refusal.empty()) {
+        sarvane_free(handle);
+        throw std::invalid_argument(gps.refusal + ": GPS satellites are not answered from it");
+    }
     if (handle == nullptr)
         throw std::bad_alloc();
     if (sarvane_set_orbit_path(handle, dir.c_str()) != 1) {

@@ -11,6 +11,7 @@
 #include "convert.h"
 #include "ef18_records.h"
 #include "gps_times.h"
+#include "precise_clocks.h"
 #include "query_rules.h"
 #include "satellite_id.h"
 #include "tool_error.h"
@@ -170,4 +171,5 @@ PYBIND11_MODULE(_sarvane, m)
 
     defineEf18Records(m);
     defineGpsTimes(m);
+    definePreciseClocks(m);
 }

@@ -24,6 +24,19 @@ def test_convert_summarises_what_it_wrote(tmp_path):
     assert summary["waited_for_lock"] is False
 
 
+def test_convert_writes_every_system_and_orbits_refuse_another_systems_directory(tmp_path):
+    summary = sarvane.convert(DAYS[0], tmp_path / "out", orbit_type=4)
+    assert [(s["system"], len(s["satellites"]), s["files"]) for s in summary["systems"]] == [
+        ("G", 31, 1), ("R", 22, 1), ("E", 21, 1), ("C", 29, 1), ("J", 4, 1)]
+    assert summary["systems"][2]["directory"] == str(tmp_path / "out" / "E")
+    assert summary["systems"][2]["satellites"][:3] == ["E01", "E02", "E03"]
+    assert [f["system"] for f in summary["files"]] == ["G", "R", "E", "C", "J"]
+    assert sarvane.read_ef18(tmp_path / "out" / "E" / "ecf20480.ore")[0]["prns"][:3] == [1, 2, 3]
+    with pytest.raises(ValueError, match="holds Galileo orbits .*: GPS satellites are not answered from it"):
+        sarvane.Orbits(tmp_path / "out" / "E", orbit_type=4)
+    assert sarvane.Orbits(tmp_path / "out", orbit_type=4).position(11, 2048, 43200.0).ok
+
+
 def test_convert_day_by_day_merges_as_one_run(tmp_path):
     # Weekly files: each day converted on its own extends the week's file,
     # which ends as the one-run conversion of the same days.
@@ -137,3 +150,16 @@ def test_read_ef18_takes_the_encoding_of_an_orbit_type_given(orbit_dirs, tmp_pat
     header, samples = sarvane.read_ef18(renamed, orbit_type=orbit_type)
     expected_header, expected = sarvane.read_ef18(os.path.join(orbit_dirs[orbit_type], name))
     assert header == expected_header and samples.tobytes() == expected.tobytes()
+
+
+def test_convert_twice_says_what_the_merge_kept(tmp_path):
+    sarvane.convert(DAYS[0], tmp_path, orbit_type=4)
+    before = (tmp_path / "ecf20480.ore").read_bytes()
+    again = sarvane.convert(DAYS[0], tmp_path, orbit_type=4)
+    # Every record of the day's 96 epochs (every system's), held by the input
+    # and the files there, all identical.
+    records = sum(line.startswith(b"P") for line in gzip.open(DAYS[0]))
+    assert (again["shared_epochs"], again["shared_samples"]) == (96, records)
+    assert (again["resolved_samples"], again["resolved_positions"], again["resolved_clocks"]) == (0, 0, 0)
+    assert again["velocity_records"] == {} and again["neighbours_not_merged"] == []
+    assert (tmp_path / "ecf20480.ore").read_bytes() == before

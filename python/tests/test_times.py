@@ -103,6 +103,8 @@ def test_times_of_mixed_forms_keep_their_shape_and_nanoseconds():
 @pytest.mark.parametrize("time, error, words", [
     ("13/04/2019 12:00", ValueError, r"time at index 0: not an ISO date and time: '13/04/2019 12:00'"),
     (["2019-04-13T12:00", "noon"], ValueError, r"time at index 1: not an ISO date and time: 'noon'"),
+    ("now", ValueError, r"time at index 0: not an ISO date and time: 'now'"),
+    ("20190413T120000", ValueError, r"not an ISO date and time"),
     ([datetime.date(2019, 4, 13)], TypeError, r"time at index 0: not a time: .* of type date"),
     ("1980-01-05T23:59:59Z", ValueError, r"1980-01-06"),
 ])

@@ -1,6 +1,7 @@
 #include "file_open.h"
 
 #include <atomic>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
@@ -24,16 +25,33 @@ namespace {
 
 std::atomic<std::uint64_t> opens{0};
 
-#if !defined(_WIN32)
-// Opens only a regular file (symbolic links followed). stat refuses FIFOs,
-// devices and directories without opening them, since opening a FIFO waits
-// for a writer; the open itself does not block either, and the descriptor
-// is checked once more in case the path was replaced in between.
+} // namespace
+
 std::FILE* openRegularFile(const char* path)
 {
-    struct stat info;
-    if (stat(path, &info) != 0 || !S_ISREG(info.st_mode))
+#if defined(_WIN32)
+    std::FILE* file = std::fopen(path, "rb");
+    // Consoles, pipes and other devices are no files to read: refused before
+    // anything is read from them.
+    if (file != nullptr &&
+        GetFileType(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)))) != FILE_TYPE_DISK) {
+        std::fclose(file);
+        errno = EINVAL;
         return nullptr;
+    }
+    return file;
+#else
+    // stat refuses FIFOs, devices and directories without opening them,
+    // since opening a FIFO waits for a writer; the open itself does not
+    // block either, and the descriptor is checked once more in case the path
+    // was replaced in between.
+    struct stat info;
+    if (stat(path, &info) != 0)
+        return nullptr;
+    if (!S_ISREG(info.st_mode)) {
+        errno = EINVAL;
+        return nullptr;
+    }
     const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return nullptr;
@@ -41,30 +59,24 @@ std::FILE* openRegularFile(const char* path)
     if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || flags < 0 ||
         fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
         close(fd);
+        errno = EINVAL;
         return nullptr;
     }
     std::FILE* file = fdopen(fd, "rb");
-    if (file == nullptr)
+    if (file == nullptr) {
+        const int error = errno;
         close(fd);
+        errno = error;
+    }
     return file;
-}
 #endif
-
-} // namespace
+}
 
 std::FILE* openForReading(const char* path)
 {
     opens.fetch_add(1, std::memory_order_relaxed);
 #if defined(_WIN32)
-    std::FILE* file = std::fopen(path, "rb");
-    // Consoles, pipes and other devices are no orbit files: refused before
-    // anything is read from them.
-    if (file != nullptr &&
-        GetFileType(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)))) != FILE_TYPE_DISK) {
-        std::fclose(file);
-        return nullptr;
-    }
-    return file;
+    return openRegularFile(path);
 #else
     const std::size_t size = std::strlen(path) + 1;
     char* native = static_cast<char*>(std::malloc(size));
@@ -73,7 +85,9 @@ std::FILE* openForReading(const char* path)
     for (std::size_t i = 0; i < size; ++i)
         native[i] = path[i] == '\\' ? '/' : path[i];
     std::FILE* file = openRegularFile(native);
+    const int error = errno;
     std::free(native);
+    errno = error;
     return file;
 #endif
 }

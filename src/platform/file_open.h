@@ -15,6 +15,13 @@ std::FILE* openForReading(const char* path);
 // told. The stream's position is kept.
 bool streamSize(std::FILE* file, std::uint64_t& size);
 
+// Opens a file for binary reading under the same rule, with the path as
+// the platform takes it (no backslash translation): only a regular file,
+// never blocking on or reading anything else. Null otherwise, with errno
+// set when the file system refused (ENOENT, EACCES, ...); for a file that
+// is there but no regular file errno is EINVAL.
+std::FILE* openRegularFile(const char* path);
+
 // How many times openForReading has been called in this process, so that
 // tests can tell whether a request touched the file system.
 std::uint64_t fileOpenCount();

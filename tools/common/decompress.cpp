@@ -7,12 +7,33 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <vector>
 #include <zlib.h>
 
+#include "file_kind.h"
+#include "file_open.h"
 #include "tool_error.h"
 
+#if defined(_WIN32)
+#  include <io.h>
+#else
+#  include <unistd.h>
+#endif
+
 namespace {
+
+#if defined(_WIN32)
+int duplicateDescriptor(int fd) { return _dup(fd); }
+int closeDescriptor(int fd) { return _close(fd); }
+long readDescriptor(int fd, void* into, unsigned n) { return _read(fd, into, n); }
+bool rewindDescriptor(int fd) { return _lseeki64(fd, 0, SEEK_SET) == 0; }
+#else
+int duplicateDescriptor(int fd) { return dup(fd); }
+int closeDescriptor(int fd) { return close(fd); }
+long readDescriptor(int fd, void* into, unsigned n) { return static_cast<long>(read(fd, into, n)); }
+bool rewindDescriptor(int fd) { return lseek(fd, 0, SEEK_SET) == 0; }
+#endif
 
 constexpr std::size_t signatureBytes = 6;
 constexpr std::size_t blockSize = 1 << 17;
@@ -51,7 +72,14 @@ ToolError truncated(const std::string& path, const std::string& text)
 
 class GzipReader {
 public:
-    explicit GzipReader(const std::string& path) : file(gzopen(path.c_str(), "rb")) {}
+    // zlib closes the descriptor it is given: it gets a copy of the file's.
+    explicit GzipReader(int fd)
+    {
+        const int copy = duplicateDescriptor(fd);
+        file = copy < 0 ? nullptr : gzdopen(copy, "rb");
+        if (copy >= 0 && file == nullptr)
+            closeDescriptor(copy);
+    }
     ~GzipReader()
     {
         if (file != nullptr)
@@ -59,13 +87,13 @@ public:
     }
     GzipReader(const GzipReader&) = delete;
     GzipReader& operator=(const GzipReader&) = delete;
-    gzFile file;
+    gzFile file = nullptr;
 };
 
 // Plain files and gzip, through zlib (which passes plain bytes through).
-std::string readWithZlib(const std::string& path, Compression c)
+std::string readWithZlib(const std::string& path, int fd, Compression c)
 {
-    const GzipReader reader(path);
+    const GzipReader reader(fd);
     gzFile file = reader.file;
     if (file == nullptr)
         throw errorIn(path, std::string("cannot open: ") + std::strerror(errno));
@@ -77,8 +105,10 @@ std::string readWithZlib(const std::string& path, Compression c)
         append(text, buffer.data(), static_cast<std::size_t>(n), path);
     int code = Z_OK;
     std::string message = gzerror(file, &code);
-    if (message.compare(0, path.size() + 2, path + ": ") == 0) // zlib names the file itself
-        message.erase(0, path.size() + 2);
+    // zlib names the file itself, by its descriptor: "<fd:4>: ".
+    if (const std::size_t end = message.find(">: ");
+        message.compare(0, 4, "<fd:") == 0 && end != std::string::npos)
+        message.erase(0, end + 3);
     const int savedErrno = errno;
     if (n < 0 || (code != Z_OK && code != Z_STREAM_END)) {
         if (code == Z_BUF_ERROR)
@@ -105,7 +135,7 @@ public:
 // compress, bzip2, xz and zstd, through libarchive's raw format: the file
 // is one stream of data. Only the one filter is enabled; ARCHIVE_WARNING
 // from enabling it means that libarchive would run an external program.
-std::string readWithLibarchive(const std::string& path, Compression c)
+std::string readWithLibarchive(const std::string& path, int fd, Compression c)
 {
     ArchiveReader reader;
     archive* a = reader.a;
@@ -147,7 +177,7 @@ std::string readWithLibarchive(const std::string& path, Compression c)
             return truncated(path, text);
         return corrupt(path, c, reason);
     };
-    if (archive_read_open_filename(a, path.c_str(), blockSize) != ARCHIVE_OK)
+    if (archive_read_open_fd(a, fd, blockSize) != ARCHIVE_OK)
         throw failure();
     archive_entry* entry = nullptr;
     const int header = archive_read_next_header(a, &entry);
@@ -171,7 +201,7 @@ std::string readWithLibarchive(const std::string& path, Compression c)
 
 // Builds without libarchive (the Windows cross build) read plain and gzip
 // inputs only.
-std::string readWithLibarchive(const std::string& path, Compression c)
+std::string readWithLibarchive(const std::string& path, int, Compression c)
 {
     throw errorIn(path, std::string(compressionName(c)) + " data cannot be read: this build has no libarchive");
 }
@@ -215,16 +245,34 @@ const char* compressionName(Compression c)
 
 std::string readDecompressed(const std::string& path)
 {
+    // Only a regular file is read, as the library reads its files: a FIFO
+    // would wait for a writer and a device would be read up to the bound.
+    const std::string kind = nonRegularFileKind(path);
+    if (!kind.empty())
+        throw errorIn(path, "not a regular file (" + kind + ")");
+    std::FILE* opened = openRegularFile(path.c_str());
+    if (opened == nullptr)
+        throw errorIn(path, errno == EINVAL ? std::string("not a regular file")
+                                            : std::string("cannot open: ") + std::strerror(errno));
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(opened, std::fclose);
+    // The readers take the descriptor: the signature is read from it
+    // directly, with no stream buffer ahead of the offset set back to 0.
+    const int fd = fileno(opened);
     unsigned char signature[signatureBytes] = {};
     std::size_t got = 0;
-    if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
-        got = std::fread(signature, 1, sizeof signature, f);
-        std::fclose(f);
-    } else {
-        throw errorIn(path, std::string("cannot open: ") + std::strerror(errno));
+    for (;;) {
+        const long n = readDescriptor(fd, signature + got, static_cast<unsigned>(sizeof signature - got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            throw errorIn(path, std::string("read error: ") + std::strerror(errno));
+        if (n == 0 || (got += static_cast<std::size_t>(n)) == sizeof signature)
+            break;
     }
+    if (!rewindDescriptor(fd))
+        throw errorIn(path, std::string("read error: ") + std::strerror(errno));
     const Compression c = detectCompression(signature, got);
     if (c == Compression::none || c == Compression::gzip)
-        return readWithZlib(path, c);
-    return readWithLibarchive(path, c);
+        return readWithZlib(path, fd, c);
+    return readWithLibarchive(path, fd, c);
 }

@@ -1,5 +1,6 @@
 #include "output_files.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -29,9 +30,18 @@ namespace {
 #if defined(_WIN32)
 int processId() { return _getpid(); }
 int createNew(const char* path) { return _open(path, _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, 0666); }
+// Flushes the file's data to the disk before it is renamed.
+bool syncToDisk(int fd) { return _commit(fd) == 0; }
 #else
 int processId() { return static_cast<int>(getpid()); }
 int createNew(const char* path) { return open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666); }
+bool syncToDisk(int fd)
+{
+    int done;
+    while ((done = fsync(fd)) != 0 && errno == EINTR) {
+    }
+    return done == 0;
+}
 #endif
 
 // The paths of the temporary files being written, for a signal handler to
@@ -119,17 +129,51 @@ std::FILE* createTemporary(const fs::path& dir, const std::string& name, StagedF
     return nullptr;
 }
 
+// Writes one file under a temporary name and flushes it to the disk, so
+// that the rename cannot put in place a name whose data a power cut would
+// lose. A failure names the file that could not be written, not the
+// temporary one, which is removed.
 void writeWhole(const fs::path& dir, const NamedBytes& file, StagedFiles& staged)
 {
+    const std::string target = (dir / file.name).string();
     std::FILE* f = createTemporary(dir, file.name, staged);
     if (f == nullptr)
-        throw errorIn(dir.string(), "cannot create a file: " + std::string(std::strerror(errno)));
-    const fs::path& path = staged.list().back();
+        throw errorIn(target, "cannot create its temporary file: " + std::string(std::strerror(errno)));
     const Ef18Bytes& bytes = *file.bytes;
-    const bool written = bytes.empty() || std::fwrite(bytes.data(), bytes.size(), 1, f) == 1;
-    const int error = errno;
-    if (std::fclose(f) != 0 || !written)
-        throw errorIn(path.string(), "cannot write: " + std::string(std::strerror(written ? errno : error)));
+    bool written = bytes.empty() || std::fwrite(bytes.data(), bytes.size(), 1, f) == 1;
+    int error = errno;
+    if (written && (std::fflush(f) != 0 || !syncToDisk(fileno(f)))) {
+        written = false;
+        error = errno;
+    }
+    if (std::fclose(f) != 0 && written) {
+        written = false;
+        error = errno;
+    }
+    if (!written)
+        throw errorIn(target, "cannot write: " + std::string(std::strerror(error)));
+}
+
+// Flushes the directory's entries to the disk after the renames, so that a
+// power cut cannot bring back the old names. Windows offers no such flush
+// of a directory: NTFS journals its renames itself.
+void syncDirectory(const std::string& dir)
+{
+#if !defined(_WIN32)
+    const int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    // EINVAL: a file system that cannot flush a directory; nothing more can
+    // be done there.
+    if (fd < 0 || (!syncToDisk(fd) && errno != EINVAL)) {
+        const int error = errno;
+        if (fd >= 0)
+            close(fd);
+        throw errorIn(dir, "the files are in place, but the directory cannot be flushed to disk: " +
+                               std::string(std::strerror(error)));
+    }
+    close(fd);
+#else
+    (void)dir;
+#endif
 }
 
 // A stale temporary file: ".NAME.sarvane-tmp-...", or ".NAME.tmp-DIGITS" as
@@ -262,6 +306,12 @@ void writeFilesAtomically(const std::vector<NamedBytes>& files)
             throw errorIn(target.string(), "cannot rename into place: " + ec.message());
     }
     staged.release();
+    std::vector<std::string> directories;
+    for (const NamedBytes& f : files)
+        if (std::find(directories.begin(), directories.end(), f.dir) == directories.end())
+            directories.push_back(f.dir);
+    for (const std::string& dir : directories)
+        syncDirectory(dir);
 }
 
 void removeTemporariesOnSignal() noexcept

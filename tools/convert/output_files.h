@@ -47,11 +47,12 @@ private:
 std::size_t removeStaleTemporaries(const std::string& dir);
 
 // Writes each file into its directory under its name. Every file is first
-// written in full to a temporary name in its directory; only when all of
-// them are, they are renamed to their names, each rename replacing one file
-// whole. A failure
-// removes the temporary files and throws a ToolError: every file is left
-// either as it was or complete.
+// written in full to a temporary name in its directory and flushed to the
+// disk; only when all of them are, they are renamed to their names, each
+// rename replacing one file whole, and then each directory is flushed. A
+// failure removes the temporary files and throws a ToolError naming the
+// file that could not be written: every file is left either as it was or
+// complete, also after a power cut once its data and rename are flushed.
 void writeFilesAtomically(const std::vector<NamedBytes>& files);
 
 // Removes the temporary files that this process is writing now. Safe to

@@ -11,9 +11,12 @@
 #include "ef18_read.h"
 #include "ef18_slot.h"
 #include "ef18_time.h"
+#include "file_kind.h"
 #include "gps_time.h"
+#include "satellite_id.h"
 #include "sp3_file.h"
 #include "status_text.h"
+#include "system_record.h"
 
 namespace {
 
@@ -80,9 +83,28 @@ SampleCount countSamples(Ef18Stream& stream, const Ef18Header& h, int orbitType)
     return c;
 }
 
-std::string satelliteName(int prn)
+std::string satelliteName(char system, int prn)
 {
-    return prn >= 1 && prn <= sp3MaxPrn ? gpsSatelliteName(prn) : "PRN " + std::to_string(prn);
+    return prn >= 1 && prn <= sp3MaxPrn ? SatelliteId{system, prn}.text() : "PRN " + std::to_string(prn);
+}
+
+// The system the file's directory records: its satellites are numbers of
+// that system.
+char printSystem(std::ostream& out, const std::string& path)
+{
+    std::string dir = std::filesystem::path(path).parent_path().string();
+    if (dir.empty())
+        dir = ".";
+    const DirectorySystem d = directorySystem(dir);
+    out << "system:       ";
+    if (!d.fault.empty())
+        out << "unknown, " << d.fault << "; numbers shown as GPS\n";
+    else if (d.recorded)
+        out << gnssSystemName(d.system) << " (" << d.system << "), recorded in "
+            << (std::filesystem::path(dir) / systemRecordName).string() << "\n";
+    else
+        out << "GPS (G): " << dir << " has no " << systemRecordName << " record\n";
+    return d.system;
 }
 
 void printHeader(std::ostream& out, const Ef18Header& h)
@@ -136,24 +158,6 @@ std::string implausibleHeader(const Ef18Header& h)
     return {};
 }
 
-const char* fileKind(const std::filesystem::file_status& s)
-{
-    switch (s.type()) {
-    case std::filesystem::file_type::directory:
-        return "a directory";
-    case std::filesystem::file_type::fifo:
-        return "a FIFO";
-    case std::filesystem::file_type::character:
-        return "a character device";
-    case std::filesystem::file_type::block:
-        return "a block device";
-    case std::filesystem::file_type::socket:
-        return "a socket";
-    default:
-        return "no regular file";
-    }
-}
-
 } // namespace
 
 int orbitTypeOfName(const std::string& fileName)
@@ -173,6 +177,7 @@ int reportEf18File(std::ostream& out, const std::string& path, int orbitType)
     const bool wide = family.encoding == Ef18Encoding::wide;
     out << "file:         " << path << "\n"
         << "orbit type:   " << orbitType << " (" << family.description << ")\n";
+    const char system = printSystem(out, path);
 
     Ef18Key key;
     const std::string fileName = std::filesystem::path(path).filename().string();
@@ -191,10 +196,9 @@ int reportEf18File(std::ostream& out, const std::string& path, int orbitType)
     }
 
     // Only a regular file is opened: opening a FIFO would wait for a writer.
-    std::error_code ec;
-    const std::filesystem::file_status kind = std::filesystem::status(path, ec);
-    if (std::filesystem::exists(kind) && !std::filesystem::is_regular_file(kind)) {
-        out << "fault:        not a regular file (" << fileKind(kind) << ")\n"
+    const std::string kind = nonRegularFileKind(path);
+    if (!kind.empty()) {
+        out << "fault:        not a regular file (" << kind << ")\n"
             << "loader:       not run\n";
         return 1;
     }
@@ -203,6 +207,7 @@ int reportEf18File(std::ostream& out, const std::string& path, int orbitType)
         out << "loader:       cannot open the file\n";
         return 1;
     }
+    std::error_code ec;
     const std::uintmax_t size = std::filesystem::file_size(path, ec);
     const std::uintmax_t headerSize = wide ? ef18WideHeaderSize : ef18CompactHeaderSize;
     Ef18Stream stream(file);
@@ -225,7 +230,7 @@ int reportEf18File(std::ostream& out, const std::string& path, int orbitType)
 
         out << "satellites:   " << unsigned{h.satCount} << ":";
         for (unsigned i = 0; i < h.satCount && i < ef18PrnListSize; ++i)
-            out << ' ' << satelliteName(h.prnList[i]);
+            out << ' ' << satelliteName(system, h.prnList[i]);
         out << "\nepochs:       " << h.epochCount << " of " << number(h.epochInterval) << " s\n";
         if (h.epochCount > 0) {
             out << "first epoch:  " << epochText(h.gpsWeek, h.weekSeconds) << "\n"
@@ -240,8 +245,8 @@ int reportEf18File(std::ostream& out, const std::string& path, int orbitType)
             out << " read (" << announced << " announced)";
         out << "\n";
         for (const auto& [prn, f] : c.byPrn)
-            out << "              " << satelliteName(prn) << ": " << f.position << " position, " << f.clock
-                << " clock\n";
+            out << "              " << satelliteName(system, prn) << ": " << f.position << " position, "
+                << f.clock << " clock\n";
         const std::string implausible = implausibleHeader(h);
         if (!implausible.empty())
             fault = "not EF18: the header is not plausible (" + implausible + ")";

@@ -15,9 +15,12 @@
 #include "batch_input.h"
 #include "gps_time.h"
 #include "orbit_query.h"
+#include "precise_clock.h"
 #include "query_output.h"
 #include "refusal_reason.h"
 #include "sarvane_c.h"
+#include "satellite_id.h"
+#include "system_record.h"
 #include "tool_error.h"
 #include "tool_version.h"
 #include "topocentric.h"
@@ -44,6 +47,7 @@ struct Options {
     double mask = 0.0;
     std::optional<double> every;
     std::string until;
+    std::string clockSource = "auto";
     long long maxEpochs = 100000; // of an --every run: a day at 1 s is 86401
     OutputOptions output;
 };
@@ -165,6 +169,8 @@ void explain(RefusalFinder& finder, const OrbitQuery& q, const QueryColumns& col
 {
     if (a.status != AnswerStatus::unavailable && !clockWithheld(columns, a))
         return;
+    if (!a.reason.empty())
+        return; // the precise clock's own reason
     RefusedQuery r;
     r.prn = q.satellite.number;
     r.t = q.t;
@@ -176,6 +182,28 @@ void explain(RefusalFinder& finder, const OrbitQuery& q, const QueryColumns& col
     a.note = why.words;
 }
 
+// The precise clocks of the answers, where --clock gives them.
+class PreciseClocks {
+public:
+    explicit PreciseClocks(const Options& o) : used(o.output.columns.clock), dir(o.dir)
+    {
+        parseClockSource(o.clockSource, choice); // checked on the command line
+        if (used)
+            clocks.setOrbitPath(o.dir.c_str());
+    }
+    void apply(const std::vector<OrbitQuery>& queries, std::vector<OrbitAnswer>& answers)
+    {
+        if (used)
+            applyPreciseClocks(clocks, choice, dir, queries, answers);
+    }
+
+private:
+    bool used;
+    std::string dir;
+    ClockSourceChoice choice = ClockSourceChoice::automatic;
+    SarvaneClock clocks;
+};
+
 // The batch, block by block: each block's answers are written, in input
 // order, before the next block is read. Returns the exit status.
 int runBatch(Options& o, std::istream& in, const std::string& source)
@@ -185,6 +213,7 @@ int runBatch(Options& o, std::istream& in, const std::string& source)
                        o.pseudorange.value_or(0.0));
     const auto orbits = openOrbits(o);
     RefusalFinder finder(o.dir, o.orbitType);
+    PreciseClocks precise(o);
     std::unique_ptr<ResultWriter> writer;
     std::vector<BatchLine> lines;
     std::vector<OrbitQuery> queries;
@@ -200,6 +229,7 @@ int runBatch(Options& o, std::istream& in, const std::string& source)
             if (line.ok)
                 queries.push_back(line.query);
         askBatch(orbits.get(), queries, o.output.columns, answers);
+        precise.apply(queries, answers);
         std::size_t next = 0;
         for (const BatchLine& line : lines) {
             if (!line.ok) {
@@ -242,6 +272,7 @@ int runSingle(Options& o, const OrbitQuery& q)
     const auto orbits = openOrbits(o);
     std::vector<OrbitAnswer> answers;
     askBatch(orbits.get(), {q}, o.output.columns, answers);
+    PreciseClocks(o).apply({q}, answers);
     RefusalFinder finder(o.dir, o.orbitType);
     explain(finder, q, o.output.columns, answers[0]);
     ResultWriter writer(std::cout, o.output);
@@ -255,9 +286,6 @@ int runSingle(Options& o, const OrbitQuery& q)
         return 0;
     std::cerr << "sarvane-query: " << q.satellite.text() << " at " << describeTime(q.t) << " is not available ("
               << answers[0].reason << "): " << answers[0].note;
-    const std::string file = fileForRequest(o.orbitType, q.t);
-    if (!file.empty())
-        std::cerr << "; it is answered from " << o.dir << "/" << file;
     std::cerr << '\n';
     return 1;
 }
@@ -336,7 +364,15 @@ int main(int argc, char** argv)
     auto* utc = app.add_flag("--utc", o.utc, "dates given are UTC, converted with the leap-second table");
     app.add_flag("--show-time", o.output.showTime, "also the date and time of each row (UTC with --utc)");
     auto* velocity = app.add_flag("--velocity", o.output.columns.velocity, "also the velocity (m/s)");
-    auto* clock = app.add_flag("--clock", o.output.columns.clock, "also the clock offset (s)");
+    auto* clock = app.add_flag("--clock", o.output.columns.clock,
+                               "also the clock offset (s) and its source: the precise clock where the\n"
+                               "directory holds clock files (.clk), else the orbit files' (SP3) clock");
+    auto* clockSource =
+        app.add_option("--clock-source", o.clockSource,
+                       "auto, precise or sp3: the clock --clock gives (auto: precise where clock\n"
+                       "files are there; a precise clock that cannot serve is refused, never replaced)")
+            ->check(CLI::IsMember({"auto", preciseClockSource, sp3ClockSource}))
+            ->capture_default_str();
     auto* relativity = app.add_flag("--relativity", o.output.columns.relativity,
                                     "also the periodic relativistic clock term -2 r.v/c^2 (s), which the\n"
                                     "clock offset leaves out (queries without a receiver)");
@@ -383,6 +419,7 @@ int main(int argc, char** argv)
     batch->excludes(prn)->excludes(week)->excludes(sow)->excludes(time)->excludes(visible);
     block->needs(batch);
     visible->excludes(prn)->excludes(pr)->excludes(velocity)->excludes(clock)->excludes(relativity);
+    clockSource->needs(clock);
     relativity->excludes(receiver)->excludes(lat)->excludes(pr);
     mask->needs(visible);
     every->needs(until)->needs(visible);
@@ -418,6 +455,12 @@ int main(int argc, char** argv)
         return app.exit(e) == 0 ? 0 : 2;
     }
     o.pseudorange = pseudorange;
+    // The satellites asked for are GPS: a directory of another system is
+    // refused, never answered with its numbers.
+    if (const SystemPlace gps = placeOfSystem(o.dir, gpsSystemLetter); !gps.refusal.empty()) {
+        std::cerr << "sarvane-query: " << gps.refusal << ": GPS satellites are not answered from it\n";
+        return 1;
+    }
     if (o.latitude) {
         double xyz[3];
         ecefFromGeodetic(Geodetic{*o.latitude, *o.longitude, o.height}, xyz);

@@ -47,6 +47,9 @@ struct OrbitAnswer {
     double velocity[3] = {0.0, 0.0, 0.0};
     double clock = 0.0;
     bool clockWithheld = false;
+    // Where the clock comes from: "sp3" (the engine's) or "precise" (the
+    // RINEX clock files, precise_clock.h).
+    const char* clockSource = "sp3";
     double relativity = std::numeric_limits<double>::quiet_NaN();
     double range = 0.0;
     double sinElevation = 0.0;

@@ -123,8 +123,10 @@ ResultWriter::ResultWriter(std::ostream& out, const OutputOptions& options) : ou
         if (options.columns.velocity)
             for (const char* name : {"vx", "vy", "vz"})
                 column(name, true);
-        if (options.columns.clock)
+        if (options.columns.clock) {
             column("clock", true);
+            column("clock_source", false);
+        }
         if (options.columns.relativity)
             column("relativity", true);
         if (options.geometry) {
@@ -190,8 +192,10 @@ void ResultWriter::add(const OrbitQuery& q, const OrbitAnswer& a)
         if (options.columns.velocity)
             for (double v : a.velocity)
                 cells.push_back(number(v, 6));
-        if (options.columns.clock)
+        if (options.columns.clock) {
             cells.push_back(number(a.clock, 12, true));
+            cells.push_back(a.clockSource);
+        }
         if (options.columns.relativity)
             cells.push_back(number(a.relativity, 12, true));
         if (options.geometry) {

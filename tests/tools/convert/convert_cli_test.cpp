@@ -1,10 +1,18 @@
 // sarvane-convert as a program: exit status, messages, summary, and what
 // it leaves in the output directory.
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <regex>
+#include <sstream>
 #include <string>
+#include <sys/stat.h>
+#include <utility>
+#include <vector>
 
 #include "ef18_slot.h"
+#include "output_files.h"
 #include "temp_dir.h"
 #include "tool_test_support.h"
 
@@ -123,6 +131,31 @@ TEST_F(ConvertCommand, BadInputFailsOnStandardErrorAndWritesNothing)
     EXPECT_NE(missing.err.find(dir.file("none.sp3") + ": cannot open"), std::string::npos);
 }
 
+// Only regular files are read, as the library reads its files: a FIFO (it
+// used to wait for a writer forever), a device (/dev/urandom was read up to
+// the 256 MiB bound) or a directory is refused before anything is read.
+TEST_F(ConvertCommand, InputsThatAreNoRegularFilesAreRefusedBeforeReading)
+{
+    ASSERT_EQ(mkfifo(dir.file("fifo.sp3").c_str(), 0600), 0);
+    std::filesystem::create_directory(dir.file("dir.sp3"));
+    const std::string good = input("good.sp3", {});
+    std::filesystem::create_symlink(good, dir.file("link.sp3"));
+    for (const auto& [path, message] : std::vector<std::pair<std::string, std::string>>{
+             {dir.file("fifo.sp3"), "not a regular file (a FIFO)"},
+             {"/dev/urandom", "not a regular file (a character device)"},
+             {dir.file("dir.sp3"), "not a regular file (a directory)"},
+         }) {
+        // The timeout stops a converter that waits on the FIFO (status 124).
+        const CommandResult r = runCommand("timeout 20 " + tool + " --out " + out() + " " + good + " " + path);
+        EXPECT_EQ(r.exitCode, 1) << path;
+        EXPECT_EQ(r.err, "sarvane-convert: " + path + ": " + message + "\n") << path;
+        EXPECT_FALSE(std::filesystem::exists(out())) << path;
+    }
+    // A symbolic link to a regular file is read as the file.
+    EXPECT_EQ(runCommand(tool + " --out " + out() + " " + dir.file("link.sp3")).exitCode, 0);
+    EXPECT_TRUE(loads(out(), 2048, 0));
+}
+
 TEST_F(ConvertCommand, FailedWriteLeavesOnlyWholeFiles)
 {
     SyntheticSp3 midnight; // 23:00 to 00:45: a file for each of two days
@@ -152,6 +185,123 @@ TEST_F(ConvertCommand, FailedWriteLeavesOnlyWholeFiles)
     std::filesystem::remove_all(dir.file("out/ecf20481.ore"));
     EXPECT_EQ(runCommand(tool + " --replace --out " + out() + " " + sp3).exitCode, 0);
     EXPECT_TRUE(loads(out(), 2048, 1));
+}
+
+namespace {
+
+// One system call as strace -f writes it: "PID name(arguments) = result".
+struct Call {
+    std::string name, arguments;
+    long result = 0;
+};
+
+std::vector<Call> tracedCalls(const std::string& log)
+{
+    static const std::regex line(R"(^(?:\d+ +)?(\w+)\((.*)\) += (-?\d+).*$)");
+    std::vector<Call> calls;
+    std::istringstream in(log);
+    std::string text;
+    std::smatch m;
+    while (std::getline(in, text))
+        if (std::regex_match(text, m, line))
+            calls.push_back({m[1], m[2], std::stol(m[3])});
+    return calls;
+}
+
+} // namespace
+
+// Files that survive a power cut: each temporary file is flushed to the
+// disk (fsync) after its last write and before it is closed and renamed,
+// and the directory is flushed after the last rename, as strace sees the
+// converter's system calls.
+TEST_F(ConvertCommand, FilesAreFlushedBeforeTheirRenameAndTheDirectoryAfter)
+{
+    if (runCommand("strace -V").exitCode != 0)
+        GTEST_SKIP() << "strace is not installed (scripts/setup installs it)";
+    const std::string log = dir.file("trace.log");
+    // The leak checker cannot run under ptrace.
+    const CommandResult r =
+        runCommand("ASAN_OPTIONS=${ASAN_OPTIONS:-}:detect_leaks=0 strace -f -qq -o " + log +
+                   " -e trace=openat,write,fsync,fdatasync,close,rename,renameat,renameat2 " + tool +
+                   " --out " + out() + " " + tenDays()[0] + " " + tenDays()[1]);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    std::ostringstream trace;
+    trace << std::ifstream(log).rdbuf();
+    const std::vector<Call> calls = tracedCalls(trace.str());
+    const auto quoted = [](const std::string& path) { return "\"" + path + "\""; };
+    const auto fdOf = [](const Call& c) { return c.arguments.substr(0, c.arguments.find(',')); };
+    std::size_t temporaries = 0, lastRename = 0;
+    for (std::size_t i = 0; i < calls.size(); ++i) {
+        const Call& open = calls[i];
+        if (open.name != "openat" || open.arguments.find(temporaryMarker) == std::string::npos)
+            continue;
+        ++temporaries;
+        const std::string path = open.arguments.substr(open.arguments.find('"') + 1);
+        const std::string temporary = path.substr(0, path.find('"'));
+        const std::string fd = std::to_string(open.result);
+        std::size_t lastWrite = 0, sync = 0, closed = 0, renamed = 0;
+        for (std::size_t k = i + 1; k < calls.size() && renamed == 0; ++k) {
+            const Call& c = calls[k];
+            const bool onFd = closed == 0 && fdOf(c) == fd;
+            if (onFd && c.name == "write")
+                lastWrite = k;
+            else if (onFd && c.name == "fsync" && c.result == 0)
+                sync = k;
+            else if (onFd && c.name == "close")
+                closed = k;
+            else if (c.name.rfind("rename", 0) == 0 && c.arguments.find(quoted(temporary)) != std::string::npos)
+                renamed = k;
+        }
+        EXPECT_GT(lastWrite, i) << temporary;
+        EXPECT_GT(sync, lastWrite) << temporary << ": no fsync after the last write";
+        EXPECT_GT(closed, sync) << temporary;
+        EXPECT_GT(renamed, sync) << temporary << ": renamed before it was flushed";
+        lastRename = std::max(lastRename, renamed);
+    }
+    // Every system's files and records, in out() and its system directories.
+    std::vector<std::string> directories;
+    std::size_t renames = 0;
+    for (const Call& c : calls)
+        if (c.name.rfind("rename", 0) == 0) {
+            ++renames;
+            const std::string target = c.arguments.substr(c.arguments.rfind(", \"") + 3);
+            const std::string dir = target.substr(0, target.rfind('/'));
+            if (std::find(directories.begin(), directories.end(), dir) == directories.end())
+                directories.push_back(dir);
+        }
+    EXPECT_EQ(temporaries, renames);
+    EXPECT_GE(temporaries, 2u); // at least the two days' GPS files
+    EXPECT_NE(std::find(directories.begin(), directories.end(), out()), directories.end());
+    for (const std::string& directory : directories) {
+        bool directorySynced = false;
+        for (std::size_t k = lastRename + 1; k < calls.size() && !directorySynced; ++k)
+            if (calls[k].name == "openat" &&
+                calls[k].arguments.find(quoted(directory) + ", O_RDONLY") != std::string::npos &&
+                calls[k].arguments.find("O_DIRECTORY") != std::string::npos)
+                for (std::size_t j = k + 1; j < calls.size() && !directorySynced; ++j)
+                    directorySynced = calls[j].name == "fsync" &&
+                                      fdOf(calls[j]) == std::to_string(calls[k].result) && calls[j].result == 0;
+        EXPECT_TRUE(directorySynced) << "no fsync of " << directory << " after the last rename";
+    }
+}
+
+// A full disk: the message names the file that could not be written (the
+// temporary one it was being written to is gone), and nothing is left.
+TEST_F(ConvertCommand, AFullDiskNamesTheFileThatCouldNotBeWritten)
+{
+    const std::string small = dir.file("small");
+    std::filesystem::create_directory(small);
+    const CommandResult mount = runCommand("mount -t tmpfs -o size=16k sarvane-test " + small);
+    if (mount.exitCode != 0)
+        GTEST_SKIP() << "cannot mount a small tmpfs here (needs root): " << mount.err;
+    struct Unmount {
+        std::string path;
+        ~Unmount() { runCommand("umount " + path); }
+    } unmount{small};
+    const CommandResult r = runCommand(tool + " --out " + small + " " + tenDays()[0]);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, "sarvane-convert: " + small + "/ecf20480.ore: cannot write: No space left on device\n");
+    EXPECT_EQ(outputNames(small), std::vector<std::string>{});
 }
 
 // A bundled day converted twice: the second run says what it found held

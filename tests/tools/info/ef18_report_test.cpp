@@ -77,6 +77,9 @@ TEST_F(InfoOnWeeklyFile, ShowsHeaderSatellitesEpochsFlagsAndTheLoadersVerdict)
         "file:         " + path +
         "\n"
         "orbit type:   0 (weekly .eph files, compact encoding)\n"
+        "system:       GPS (G): " +
+        dir.file("out") +
+        " has no .sarvane-system record\n"
         "name:         the library's name of week 2049\n"
         "size:         166680 bytes; complete: 792 + 32 x 288 x 18 = 166680\n"
         "header:\n"
@@ -98,6 +101,29 @@ TEST_F(InfoOnWeeklyFile, ShowsHeaderSatellitesEpochsFlagsAndTheLoadersVerdict)
         "              G04: 96 position, 96 clock\n"
         "loader:       accepts the file (status 1: OK)\n";
     EXPECT_EQ(report(path, 0, 0), expected);
+}
+
+// A file of the Galileo directory names its satellites E..; a record that
+// cannot be read is shown as such.
+TEST_F(InfoOnWeeklyFile, ShowsTheSystemItsDirectoryRecords)
+{
+    convertSp3ToEf18({0, dir.file("out"), {tenDays()[0]}});
+    const std::string galileo = report(dir.file("out/E/ecf2048.eph"), 0, 0);
+    EXPECT_NE(
+        galileo.find("system:       Galileo (E), recorded in " + dir.file("out/E/.sarvane-system") + "\n"),
+        std::string::npos)
+        << galileo;
+    EXPECT_NE(galileo.find("satellites:   21: E01 E02 E03 E04 E05 E07 E08 E09 E11 E12 E14 E18 E19 E21 E24 E25 "
+                           "E26 E27 E30 E31 E36\n"),
+              std::string::npos)
+        << galileo;
+
+    std::ofstream(dir.file("out/E/.sarvane-system")) << "?\n";
+    const std::string broken = report(dir.file("out/E/ecf2048.eph"), 0, 0);
+    EXPECT_NE(
+        broken.find("system:       unknown, " + dir.file("out/E/.sarvane-system") + ": not a system record"),
+        std::string::npos)
+        << broken;
 }
 
 TEST_F(InfoOnWeeklyFile, ShortFileIsRejectedWithTheLoadersMessage)
@@ -188,7 +214,8 @@ TEST_F(InfoOnWeeklyFile, FaultsAreNamedInWords)
          "the header's week 2049 is not the name's week 2044",
          "loader:       rejects the file (status 4: EF18 File \""},
         {"igs.sp3", [](const std::string& p) { writeLines(p, readTextLines(testDataPath("igs19362.sp3.gz"))); },
-         0, "not EF18: the header is not plausible (epoch interval", "loader:       rejects the file (status 4: EF18 File \""},
+         0, "not EF18: the header is not plausible (epoch interval",
+         "loader:       rejects the file (status 4: EF18 File \""},
         {"ecf2049.eph", [this](const std::string& p) { std::filesystem::copy_file(path, p); }, 0, "",
          "loader:       accepts the file (status 1: OK)"},
     };

@@ -79,31 +79,40 @@ TEST(QueryCli, OneQueryPrintsATableRow)
     EXPECT_NE(r.out.find(" ok "), std::string::npos) << r.out;
 }
 
-TEST(QueryCli, UnavailableQuerySaysWhyAndWhichFileAnswers)
+// Standard error says what was looked for and why it failed, once: the
+// note of the row, which for a missing file says what to do.
+TEST(QueryCli, UnavailableQuerySaysWhyOnce)
 {
-    const CommandResult r = query("--prn 5 --week 2048 --sow 300000");
+    const CommandResult r = query("--prn 5 --week 2048 --sow 300000 --format json");
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_NE(r.err.find("G05 at week 2048, 300000 s is not available (no-file): ecf20483.ore is not in the "
-                         "orbit directory"),
-              std::string::npos)
-        << r.err;
-    EXPECT_NE(r.err.find(twoDays() + "/ecf20483.ore"), std::string::npos) << r.err;
-    EXPECT_NE(r.out.find("no-file"), std::string::npos) << r.out;
+    const JsonValue rows = json(r);
+    ASSERT_EQ(rows.items.size(), 1u);
+    EXPECT_EQ(rows.items[0]["reason"].text, "outside-data");
+    EXPECT_EQ(r.err,
+              "sarvane-query: G05 at week 2048, 300000 s is not available (outside-data): no data at "
+              "2019-04-10T11:20:00: the data of the orbit directory run from 2019-04-12T00:00:00 to "
+              "2019-04-13T23:45:00 (ecf20485.ore to ecf20486.ore); convert the product of 2019-04-10 into " +
+                  twoDays() + "\n");
+    EXPECT_EQ(r.err, "sarvane-query: G05 at week 2048, 300000 s is not available (outside-data): " +
+                         rows.items[0]["note"].text + "\n");
 }
 
 TEST(QueryCli, NoteOfAnUnavailableRowNamesTheFileOfTheOrbitType)
 {
-    // None of these files is in the directory (it holds days 5 and 6).
+    // None of these files is in the directory, which holds the daily .ore
+    // files of days 5 and 6: the type to give is named.
     const std::pair<int, const char*> cases[] = {{0, "ecf2048.eph"},
                                                  {1, "ecf2048.prc"},
                                                  {2, "ecf20483.orb"},
-                                                 {3, "ecf20483_00.orb"},
-                                                 {4, "ecf20483.ore"}};
+                                                 {3, "ecf20483_00.orb"}};
     for (const auto& [type, name] : cases) {
         const CommandResult r = batch("5,2048,300000\n", "--type " + std::to_string(type) + " --format csv");
         EXPECT_EQ(r.exitCode, 0) << r.err;
         EXPECT_NE(
-            r.out.find(",unavailable,,,,no-file," + std::string(name) + " is not in the orbit directory\n"),
+            r.out.find(",unavailable,,,,no-file,\"" + std::string(name) +
+                       " is not in the orbit directory, which holds EF18 files of orbit type 4 (daily .ore "
+                       "files, wide encoding: ecf20485.ore and ecf20486.ore) and none of orbit type " +
+                       std::to_string(type) + ": give orbit type 4\"\n"),
             std::string::npos)
             << type << ": " << r.out;
     }
@@ -120,7 +129,7 @@ TEST(QueryCli, RefusalsCarryTheirReason)
     };
     const Case cases[] = {
         {root().file("none"), "--prn 5 --week 2048 --sow 480000", "no-directory"},
-        {twoDays(), "--prn 5 --week 2048 --sow 300000", "no-file"},
+        {twoDays(), "--prn 5 --week 2048 --sow 300000", "outside-data"},
         {twoDays(), "--type 2 --prn 5 --week 2048 --sow 480000", "no-file"},
         {twoDays() + " --type 0", "--prn 5 --time 2019-04-12T12:00:00", "no-file"},
         {twoDays(), "--prn 33 --week 2048 --sow 480000", "prn-not-in-file"},
@@ -284,7 +293,7 @@ TEST(QueryCli, AFlaggedClockWithholdsOnlyTheClock)
     const CommandResult clock = runCommand(tool + "--prn 18 --week 2048 --sow 496900 --velocity --clock");
     EXPECT_EQ(clock.exitCode, 0) << clock.err;
     EXPECT_NE(clock.out.find("\n18,2048,496900.000,ok,"), std::string::npos) << clock.out;
-    EXPECT_NE(clock.out.find(",,clock-flagged,the clock of G18 at 2019-04-12T18:00:00 is flagged\n"),
+    EXPECT_NE(clock.out.find(",,sp3,clock-flagged,the clock of G18 at 2019-04-12T18:00:00 is flagged\n"),
               std::string::npos)
         << clock.out;
     EXPECT_EQ(clock.err, "sarvane-query: the clock of G18 at week 2048, 496900 s is not available "
@@ -305,11 +314,12 @@ TEST(QueryCli, AFlaggedClockWithholdsOnlyTheClock)
     for (const bool flagged : {false, true, true, false}) {
         ASSERT_TRUE(std::getline(rows, row));
         const std::vector<std::string> cells = csvCells(row);
-        ASSERT_EQ(cells.size(), 10u) << row; // prn week sow status x y z clock reason note
+        ASSERT_EQ(cells.size(), 11u) << row; // prn week sow status x y z clock clock_source reason note
         EXPECT_EQ(cells[3], "ok") << row;
         EXPECT_FALSE(cells[6].empty()) << row;
         EXPECT_EQ(cells[7].empty(), flagged) << row;
-        EXPECT_EQ(cells[8], flagged ? "clock-flagged" : "") << row;
+        EXPECT_EQ(cells[8], "sp3") << row;
+        EXPECT_EQ(cells[9], flagged ? "clock-flagged" : "") << row;
     }
 }
 
@@ -737,7 +747,8 @@ TEST(QueryCli, FlaggedClocksAreWithheldWithTheirReason)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.asked);
-        const CommandResult r = query("--prn 5 --week 2048 --sow " + near + c.asked + " --format json", flaggedDays());
+        const CommandResult r =
+            query("--prn 5 --week 2048 --sow " + near + c.asked + " --format json", flaggedDays());
         EXPECT_EQ(r.exitCode, c.exitCode);
         const JsonValue rows = json(r);
         ASSERT_EQ(rows.items.size(), 1u);
@@ -848,7 +859,7 @@ TEST(QueryVisible, AnEmptySkyWithoutDataSaysWhy)
     const Case cases[] = {
         {root().file("none"), "2019-04-12T12:00:00", "no-directory"},
         {sp3Only(), "2019-04-12T12:00:00", "no-file"},
-        {twoDays(), "2019-04-10T12:00:00", "no-file"},
+        {twoDays(), "2019-04-10T12:00:00", "outside-data"},
         {twoDays(), "2019-04-13T23:00:00", "near-data-edge"},
         {twoDays(), "2019-04-13T12:00:00 --mask 89.9", nullptr},
     };
@@ -891,8 +902,29 @@ TEST(QueryVisible, AnEmptySkyWithoutDataSaysWhy)
     }
     for (const char* time : {"2019-04-13T22:00:00", "2019-04-13T23:00:00"})
         EXPECT_EQ(byTime[time], std::vector<std::string>{"unavailable near-data-edge"}) << time;
-    EXPECT_EQ(byTime["2019-04-14T00:00:00"], std::vector<std::string>{"unavailable no-file"});
+    EXPECT_EQ(byTime["2019-04-14T00:00:00"], std::vector<std::string>{"unavailable outside-data"});
     EXPECT_NE(pass.err.find("(3 of 5 epochs without data)"), std::string::npos) << pass.err;
+}
+
+// The numbers the tool takes are GPS satellites: a directory that records
+// another system is refused for every kind of query, never answered.
+TEST(QueryCli, ADirectoryOfAnotherSystemIsRefused)
+{
+    const std::string galileo = everySystem() + "/E";
+    const std::string refusal = "sarvane-query: " + galileo +
+                                " holds Galileo orbits (its .sarvane-system records "
+                                "Galileo), not GPS orbits: GPS satellites are not "
+                                "answered from it\n";
+    for (const std::string& arguments :
+         {std::string("--prn 11 --week 2048 --sow 43200"), std::string("--batch - </dev/null"),
+          "--visible --receiver " + wettzellText + " --week 2048 --sow 43200"}) {
+        const CommandResult r = query(arguments, galileo);
+        EXPECT_EQ(r.exitCode, 1) << arguments;
+        EXPECT_EQ(r.err, refusal) << arguments;
+        EXPECT_EQ(r.out, "") << arguments;
+    }
+    const CommandResult gps = query("--prn 11 --week 2048 --sow 43200", everySystem());
+    EXPECT_EQ(gps.exitCode, 0) << gps.err;
 }
 
 // What people type is the same query as its plain form: satellite ids,
@@ -904,7 +936,7 @@ TEST(QueryCli, TypedInputsAreTheSameQueries)
     const CommandResult plain = query("--prn 5 --week 2048 --sow 561600 --receiver " + wettzellText + geometry);
     ASSERT_EQ(plain.exitCode, 0) << plain.err;
     EXPECT_EQ(plain.out.substr(0, plain.out.find('\n')),
-              "prn,gps_week,gps_sow,status,x,y,z,clock,range,sin_elevation,reason,note");
+              "prn,gps_week,gps_sow,status,x,y,z,clock,clock_source,range,sin_elevation,reason,note");
     for (const std::string& typed : {
              std::string("--prn G05 --week 2048 --sow 561600 --receiver " + wettzellText),
              std::string("--prn g5 --time 2019-04-13T11:59:42Z --receiver " + wettzellText),

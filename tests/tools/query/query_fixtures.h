@@ -73,6 +73,18 @@ inline const std::string& flaggedDays()
     return out;
 }
 
+// Daily wide files of the first bundled day, 2019-04-07, with every
+// system: GPS in the directory, the others in E, R, C and J below it.
+inline const std::string& everySystem()
+{
+    static const std::string out = [] {
+        const std::string o = root().file("every");
+        convertSp3ToEf18({4, o, {testDataPath("WUM0MGXFIN_20190970000_01D_15M_ORB.SP3.gz")}});
+        return o;
+    }();
+    return out;
+}
+
 } // namespace query_fixtures
 
 #endif
