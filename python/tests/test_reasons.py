@@ -32,7 +32,8 @@ def edge_cases(tmp_path_factory, orbit_dirs):
 
 @pytest.mark.parametrize("where, orbit_type, query, prn, week, sow, code", [
     ("nowhere", 4, "position", 5, 2048, DAY5, "no-directory"),
-    ("daily", 4, "position", 5, 2047, DAY5, "no-file"),
+    ("daily", 4, "position", 5, 2047, DAY5, "outside-data"),
+    ("daily", 2, "position", 5, 2048, DAY5, "no-file"),
     ("broken", 4, "state", 5, 2048, DAY5 + 43200, "file-rejected"),
     ("daily", 4, "position", 40, 2048, DAY5, "prn-not-in-file"),
     ("daily", 4, "geometry", 5, 2048, 1800.0, "near-data-edge"),
@@ -68,7 +69,7 @@ def tool_note(directory, orbit_type, prn, week, sow, extra):
 def test_reasons_keep_the_query_shape(orbit_dirs):
     a = sarvane.Orbits(orbit_dirs[4]).position(np.arange(1, 33)[:, None], [2047, 2048], DAY5)
     assert a.reason.shape == a.note.shape == (32, 2)
-    assert set(a.reason[:, 0]) == {"no-file"} and set(a.reason[a.ok[:, 1], 1]) == {""}
+    assert set(a.reason[:, 0]) == {"outside-data"} and set(a.reason[a.ok[:, 1], 1]) == {""}
     assert set(a.note[a.ok]) == {""} and all(a.note[~a.ok])
 
 

@@ -286,9 +286,6 @@ int runSingle(Options& o, const OrbitQuery& q)
         return 0;
     std::cerr << "sarvane-query: " << q.satellite.text() << " at " << describeTime(q.t) << " is not available ("
               << answers[0].reason << "): " << answers[0].note;
-    const std::string file = fileForRequest(o.orbitType, q.t);
-    if (!file.empty())
-        std::cerr << "; it is answered from " << o.dir << "/" << file;
     std::cerr << '\n';
     return 1;
 }

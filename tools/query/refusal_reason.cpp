@@ -1,11 +1,14 @@
 #include "refusal_reason.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 
 #include "ef18_family.h"
 #include "ef18_slot.h"
+#include "ef18_time.h"
 #include "eph_ef18_file.h"
 #include "gps_time.h"
 #include "sp3_file.h"
@@ -28,6 +31,38 @@ std::string timeText(const Gps_Time& t)
 
 double absoluteSeconds(const Gps_Time& t) { return t.week * secondsPerWeek + t.seconds; }
 
+CalendarTime calendarAt(double absolute)
+{
+    return calendarFromGpsTicks(
+        static_cast<GpsTicks>(std::llround(absolute * static_cast<double>(ticksPerSecond))));
+}
+
+// The date and time of GPS seconds since the GPS epoch.
+std::string timeAt(double absolute) { return formatIsoTime(calendarAt(absolute)); }
+
+// The GPS date, "2019-04-17", which names a daily product.
+std::string dayAt(double absolute) { return formatIsoTime(calendarAt(absolute)).substr(0, 10); }
+
+// A name that SP3 products are published under: igs19362.sp3,
+// WUM0MGXFIN_20191020000_01D_15M_ORB.SP3.gz and the like.
+bool isSp3Name(std::string name)
+{
+    for (char& c : name)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return name.find(".sp3") != std::string::npos;
+}
+
+// "a, b and 3 more" of a sorted list of names.
+std::string someNames(const std::vector<std::string>& names)
+{
+    std::string text = names[0];
+    if (names.size() == 2)
+        text += " and " + names[1];
+    else if (names.size() > 2)
+        text += ", " + names[1] + " and " + std::to_string(names.size() - 2) + " more";
+    return text;
+}
+
 } // namespace
 
 const char* refusalCode(Refusal r)
@@ -47,6 +82,8 @@ const char* refusalCode(Refusal r)
         return "clock-flagged";
     case Refusal::positionFlagged:
         return "position-flagged";
+    case Refusal::outsideData:
+        return "outside-data";
     case Refusal::unknown:
         break;
     }
@@ -97,12 +134,24 @@ bool RefusalFinder::explainAt(const RefusedQuery& q, const Gps_Time& t, RefusalR
         return false;
     const double centre = std::floor((t.seconds - first.seconds) / interval) * interval + first.seconds;
     const double request = absoluteSeconds(Gps_Time{centre, t.week});
-    if (request - windowHalf * interval < absoluteSeconds(first) ||
-        request + windowHalf * interval > absoluteSeconds(last)) {
-        reason = {Refusal::nearDataEdge, "the data of " + gpsSatelliteName(q.prn) + " run from " +
-                                             timeText(first) + " to " + timeText(last) + ": a window needs " +
-                                             std::to_string(windowHalf) + " epochs on each side of " +
-                                             timeText(Gps_Time{centre, t.week})};
+    const double from = request - windowHalf * interval, to = request + windowHalf * interval;
+    const double dataFirst = absoluteSeconds(first), dataLast = absoluteSeconds(last);
+    if (from < dataFirst || to > dataLast) {
+        std::vector<std::pair<double, double>> missing;
+        if (from < dataFirst)
+            missing.emplace_back(from, dataFirst - interval);
+        if (to > dataLast)
+            missing.emplace_back(dataLast + interval, to);
+        const std::string data =
+            "the data of " + gpsSatelliteName(q.prn) + " run from " + timeText(first) + " to " + timeText(last);
+        const double at = absoluteSeconds(t);
+        if (at < dataFirst || at > dataLast)
+            reason = {Refusal::outsideData,
+                      "no data at " + timeText(t) + ": " + data + "; " + convertAdvice(missing)};
+        else
+            reason = {Refusal::nearDataEdge,
+                      data + ": a window needs " + std::to_string(windowHalf) + " epochs on each side of " +
+                          timeText(Gps_Time{centre, t.week}) + "; " + convertAdvice(missing)};
         return true;
     }
     for (int k = -windowHalf; k <= windowHalf; ++k) {
@@ -139,17 +188,19 @@ const RefusalFinder::FileLook& RefusalFinder::look(const std::string& name, int 
     std::error_code ec;
     const std::filesystem::path path = std::filesystem::path(directory) / name;
     if (!std::filesystem::exists(path, ec)) {
-        found = {false, Refusal::noFile, name + " is not in the orbit directory", {}};
+        found.kind = Refusal::noFile;
+        found.words = name + " is not in the orbit directory";
         return found;
     }
+    found.kind = Refusal::fileRejected;
     if (!std::filesystem::is_regular_file(path, ec)) {
-        found = {false, Refusal::fileRejected, name + " is not a regular file", {}};
+        found.words = name + " is not a regular file";
         return found;
     }
 
     std::FILE* file = std::fopen(path.string().c_str(), "rb");
     if (file == nullptr) {
-        found = {false, Refusal::fileRejected, name + " cannot be opened", {}};
+        found.words = name + " cannot be opened";
         return found;
     }
     Ef18Slot slot;
@@ -158,18 +209,161 @@ const RefusalFinder::FileLook& RefusalFinder::look(const std::string& name, int 
     status.clear();
     // The loader's message names the file as it is given here: by name.
     if (slot.load(file, name.c_str(), week, status) == 0) {
-        found = {false,
-                 Refusal::fileRejected,
-                 name + " is rejected by the loader (status " + std::to_string(status.code) + ": " +
-                     formatStatusMessage(status) + ")",
-                 {}};
+        found.words = name + " is rejected by the loader (status " + std::to_string(status.code) + ": " +
+                      formatStatusMessage(status) + ")";
         return found;
     }
     static_assert(ef18MaxPrn == 64, "the listed PRNs fit the bitset");
     found.loaded = true;
+    found.kind = Refusal::unknown;
     for (int p = 1; p <= ef18MaxPrn; ++p)
         found.listed[p - 1] = slot.rowOf(p) < ef18NoRow;
+    const Ef18Header& h = slot.header;
+    found.first = absoluteSeconds(Gps_Time{h.weekSeconds, h.gpsWeek});
+    found.last = absoluteSeconds(Gps_Time{lastEpochSeconds(h), h.gpsWeek});
+    found.interval = h.epochInterval;
     return found;
+}
+
+const RefusalFinder::DirectoryLook& RefusalFinder::directoryLook()
+{
+    if (listing)
+        return *listing;
+    listing.emplace();
+    std::error_code ec;
+    for (std::filesystem::directory_iterator entry(directory, ec), end; !ec && entry != end;
+         entry.increment(ec)) {
+        const std::string name = entry->path().filename().string();
+        Ef18Key key;
+        for (int type = 0; type < ef18OrbitTypeCount; ++type)
+            if (parseEf18FileName(name, type, key))
+                listing->byType[type].push_back(name);
+        if (isSp3Name(name))
+            listing->sp3.push_back(name);
+    }
+    for (auto& [type, names] : listing->byType)
+        std::sort(names.begin(), names.end());
+    std::sort(listing->sp3.begin(), listing->sp3.end());
+    return *listing;
+}
+
+const std::vector<RefusalFinder::DataSpan>& RefusalFinder::dataSpans()
+{
+    if (spans)
+        return *spans;
+    spans.emplace();
+    std::vector<DataSpan> files;
+    const auto own = directoryLook().byType.find(orbitType);
+    if (own != directoryLook().byType.end())
+        for (const std::string& name : own->second) {
+            Ef18Key key;
+            parseEf18FileName(name, orbitType, key);
+            const FileLook& file = look(name, key.week);
+            if (file.loaded)
+                files.push_back({file.first, file.last, file.interval, name, name});
+        }
+    std::sort(files.begin(), files.end(),
+              [](const DataSpan& a, const DataSpan& b) { return a.first < b.first; });
+    for (const DataSpan& f : files) {
+        if (!spans->empty() && f.first <= spans->back().last + spans->back().interval) {
+            if (f.last > spans->back().last) {
+                spans->back().last = f.last;
+                spans->back().lastFile = f.lastFile;
+            }
+            continue;
+        }
+        spans->push_back(f);
+    }
+    return *spans;
+}
+
+std::string RefusalFinder::convertAdvice(const std::vector<std::pair<double, double>>& missing) const
+{
+    std::vector<std::string> days;
+    for (const auto& [from, to] : missing) {
+        const GpsTicks last = static_cast<GpsTicks>(std::llround(std::max(from, to) * ticksPerSecond));
+        for (GpsTicks at = static_cast<GpsTicks>(std::llround(from * ticksPerSecond)); at <= last;
+             at = (floorDiv(at, ticksPerDay) + 1) * ticksPerDay) {
+            const std::string day = formatIsoTime(calendarFromGpsTicks(at)).substr(0, 10);
+            if (std::find(days.begin(), days.end(), day) == days.end())
+                days.push_back(day);
+            if (days.size() > 3)
+                break;
+        }
+    }
+    std::string which;
+    if (days.size() == 1)
+        which = "the product of " + days[0];
+    else if (days.size() == 2)
+        which = "the products of " + days[0] + " and " + days[1];
+    else
+        which = "the products of " + days.front() + " onwards";
+    return "convert " + which + " into " + directory;
+}
+
+// The file of t is missing: t lies outside the data of the files of the
+// orbit type that are there, or there are none (the directory holding SP3
+// files, or EF18 files of another type, says what to do).
+RefusalReason RefusalFinder::missingFileReason(const std::string& name, const Gps_Time& t)
+{
+    const DirectoryLook& dir = directoryLook();
+    if (!dataSpans().empty())
+        return outsideDataReason(t);
+    const std::string missing = name + " is not in the orbit directory";
+    const std::string type = std::to_string(orbitType);
+    for (const auto& [other, names] : dir.byType)
+        if (other != orbitType && !names.empty())
+            return {Refusal::noFile, missing + ", which holds EF18 files of orbit type " +
+                                         std::to_string(other) + " (" + ef18Family(other).description + ": " +
+                                         someNames(names) + ") and none of orbit type " + type +
+                                         ": give orbit type " + std::to_string(other)};
+    if (!dir.sp3.empty())
+        return {Refusal::noFile,
+                missing + ", which holds SP3 files (" + someNames(dir.sp3) +
+                    ") but no EF18 files, the only ones the library reads: convert them first, "
+                    "with sarvane-convert --type " +
+                    type + " --out " + directory + " SP3FILE..."};
+    return {Refusal::noFile, missing};
+}
+
+// t lies before, after or between the spans of data of the directory.
+RefusalReason RefusalFinder::outsideDataReason(const Gps_Time& t)
+{
+    const double at = absoluteSeconds(t);
+    const std::vector<DataSpan>& all = dataSpans();
+    const DataSpan* before = nullptr;
+    const DataSpan* after = nullptr;
+    for (const DataSpan& span : all) {
+        if (span.last < at)
+            before = &span;
+        else if (span.first > at && after == nullptr)
+            after = &span;
+        else if (span.first <= at && at <= span.last)
+            return {Refusal::unknown, "the data of orbit type " + std::to_string(orbitType) + " run from " +
+                                          timeAt(span.first) + " to " + timeAt(span.last) +
+                                          " but the library does not answer " + timeText(t)};
+    }
+    std::string words = "no data at " + timeText(t) + ": the data of the orbit directory ";
+    if (before && after)
+        words += "end at " + timeAt(before->last) + " (" + before->lastFile + ") and resume at " +
+                 timeAt(after->first) + " (" + after->firstFile + ")";
+    else if (before)
+        words += "run from " + timeAt(before->first) + " to " + timeAt(before->last) + " (" +
+                 before->firstFile + (before->firstFile == before->lastFile ? "" : " to " + before->lastFile) +
+                 ")";
+    else
+        words += "run from " + timeAt(after->first) + " to " + timeAt(after->last) + " (" + after->firstFile +
+                 (after->firstFile == after->lastFile ? "" : " to " + after->lastFile) + ")";
+    // The window around t, on the grid of the data beside it, less what
+    // those data hold.
+    const DataSpan& grid = before ? *before : *after;
+    const double centre = std::floor((at - grid.first) / grid.interval) * grid.interval + grid.first;
+    double from = centre - windowHalf * grid.interval, to = centre + windowHalf * grid.interval;
+    if (before && before->last >= from)
+        from = before->last + before->interval;
+    if (after && after->first <= to)
+        to = after->first - after->interval;
+    return {Refusal::outsideData, words + "; " + convertAdvice({{std::min(from, at), std::max(to, at)}})};
 }
 
 // Why no file serves t: the file the library looks for is missing, not
@@ -181,12 +375,14 @@ RefusalReason RefusalFinder::fileReason(int prn, const Gps_Time& t)
         return {Refusal::unknown, "no file answers " + timeText(t)};
     const std::string name = choice.name;
     const FileLook& file = look(name, choice.key.week);
+    if (file.kind == Refusal::noFile)
+        return missingFileReason(name, t);
     if (!file.loaded)
         return {file.kind, file.words};
     if (prn < 1 || prn > ef18MaxPrn || !file.listed[prn - 1])
         return {Refusal::prnNotInFile, name + " does not list " + gpsSatelliteName(prn)};
-    return {Refusal::unknown,
-            name + " loads and lists " + gpsSatelliteName(prn) + " but does not answer " + timeText(t)};
+    // The file is there but its data do not reach t (a partial day).
+    return outsideDataReason(t);
 }
 
 RefusalReason findRefusalReason(const std::string& directory, int orbitType, const RefusedQuery& q)

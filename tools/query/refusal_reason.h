@@ -4,8 +4,10 @@
 #include <bitset>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "sarvane.h"
 
@@ -21,17 +23,20 @@ enum class Refusal {
     nearDataEdge,    // fewer than 8 epochs of data on one side of the time
     clockFlagged,    // a clock sample that the answer needs is flagged
     positionFlagged, // a position sample of the window is flagged
-    unknown,         // none of the above explains the refusal
+    outsideData,     // the time lies before, after or between the data of the directory's files
+    unknown,         // none of the above explains the refusal; the last, as the list of codes ends with it
 };
 
 // The short machine-readable code: "no-directory", "no-file",
 // "file-rejected", "prn-not-in-file", "near-data-edge", "clock-flagged",
-// "position-flagged", "unknown".
+// "position-flagged", "outside-data", "unknown".
 const char* refusalCode(Refusal r);
 
 struct RefusalReason {
     Refusal kind = Refusal::unknown;
-    // One sentence in words, naming files by name only (never the directory).
+    // One sentence in words, naming files by name only; the orbit directory
+    // is named as given only in advice of what to do ("convert the product
+    // of 2019-04-17 into DIR").
     std::string words;
     const char* code() const { return refusalCode(kind); }
 };
@@ -65,6 +70,11 @@ public:
 private:
     bool explainAt(const RefusedQuery& q, const Gps_Time& t, RefusalReason& reason);
     RefusalReason fileReason(int prn, const Gps_Time& t);
+    RefusalReason missingFileReason(const std::string& name, const Gps_Time& t);
+    RefusalReason outsideDataReason(const Gps_Time& t);
+    // "convert the product of 2019-04-17 into DIR": the product days that
+    // hold the times from `from` to `to` (GPS seconds since the GPS epoch).
+    std::string convertAdvice(const std::vector<std::pair<double, double>>& missing) const;
 
     // What looking at one file found: the refusal and its words when the
     // file is missing, not regular, cannot be opened or is rejected; when it
@@ -74,14 +84,34 @@ private:
         Refusal kind = Refusal::unknown;
         std::string words;
         std::bitset<64> listed;
+        // When loaded: the first and last epoch (GPS seconds since the GPS
+        // epoch) and the epoch interval.
+        double first = 0.0, last = 0.0, interval = 0.0;
     };
     const FileLook& look(const std::string& name, int week);
+
+    // What the directory holds, listed once: the EF18 files of each orbit
+    // type by name, and the SP3 files.
+    struct DirectoryLook {
+        std::map<int, std::vector<std::string>> byType; // sorted names, by orbit type
+        std::vector<std::string> sp3;
+    };
+    const DirectoryLook& directoryLook();
+    // The data of the directory's loadable files of the orbit type, files
+    // joined where one continues another within an epoch interval.
+    struct DataSpan {
+        double first, last, interval;
+        std::string firstFile, lastFile;
+    };
+    const std::vector<DataSpan>& dataSpans();
 
     std::string directory;
     int orbitType;
     std::unique_ptr<EphEf18File> probe;
     // By file name and the week handed to the loader.
     std::map<std::pair<std::string, int>, FileLook> looks;
+    std::optional<DirectoryLook> listing;
+    std::optional<std::vector<DataSpan>> spans;
 };
 
 // The reason of one refusal, with a finder of its own.

@@ -79,31 +79,40 @@ TEST(QueryCli, OneQueryPrintsATableRow)
     EXPECT_NE(r.out.find(" ok "), std::string::npos) << r.out;
 }
 
-TEST(QueryCli, UnavailableQuerySaysWhyAndWhichFileAnswers)
+// Standard error says what was looked for and why it failed, once: the
+// note of the row, which for a missing file says what to do.
+TEST(QueryCli, UnavailableQuerySaysWhyOnce)
 {
-    const CommandResult r = query("--prn 5 --week 2048 --sow 300000");
+    const CommandResult r = query("--prn 5 --week 2048 --sow 300000 --format json");
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_NE(r.err.find("G05 at week 2048, 300000 s is not available (no-file): ecf20483.ore is not in the "
-                         "orbit directory"),
-              std::string::npos)
-        << r.err;
-    EXPECT_NE(r.err.find(twoDays() + "/ecf20483.ore"), std::string::npos) << r.err;
-    EXPECT_NE(r.out.find("no-file"), std::string::npos) << r.out;
+    const JsonValue rows = json(r);
+    ASSERT_EQ(rows.items.size(), 1u);
+    EXPECT_EQ(rows.items[0]["reason"].text, "outside-data");
+    EXPECT_EQ(r.err,
+              "sarvane-query: G05 at week 2048, 300000 s is not available (outside-data): no data at "
+              "2019-04-10T11:20:00: the data of the orbit directory run from 2019-04-12T00:00:00 to "
+              "2019-04-13T23:45:00 (ecf20485.ore to ecf20486.ore); convert the product of 2019-04-10 into " +
+                  twoDays() + "\n");
+    EXPECT_EQ(r.err, "sarvane-query: G05 at week 2048, 300000 s is not available (outside-data): " +
+                         rows.items[0]["note"].text + "\n");
 }
 
 TEST(QueryCli, NoteOfAnUnavailableRowNamesTheFileOfTheOrbitType)
 {
-    // None of these files is in the directory (it holds days 5 and 6).
+    // None of these files is in the directory, which holds the daily .ore
+    // files of days 5 and 6: the type to give is named.
     const std::pair<int, const char*> cases[] = {{0, "ecf2048.eph"},
                                                  {1, "ecf2048.prc"},
                                                  {2, "ecf20483.orb"},
-                                                 {3, "ecf20483_00.orb"},
-                                                 {4, "ecf20483.ore"}};
+                                                 {3, "ecf20483_00.orb"}};
     for (const auto& [type, name] : cases) {
         const CommandResult r = batch("5,2048,300000\n", "--type " + std::to_string(type) + " --format csv");
         EXPECT_EQ(r.exitCode, 0) << r.err;
         EXPECT_NE(
-            r.out.find(",unavailable,,,,no-file," + std::string(name) + " is not in the orbit directory\n"),
+            r.out.find(",unavailable,,,,no-file,\"" + std::string(name) +
+                       " is not in the orbit directory, which holds EF18 files of orbit type 4 (daily .ore "
+                       "files, wide encoding: ecf20485.ore and ecf20486.ore) and none of orbit type " +
+                       std::to_string(type) + ": give orbit type 4\"\n"),
             std::string::npos)
             << type << ": " << r.out;
     }
@@ -120,7 +129,7 @@ TEST(QueryCli, RefusalsCarryTheirReason)
     };
     const Case cases[] = {
         {root().file("none"), "--prn 5 --week 2048 --sow 480000", "no-directory"},
-        {twoDays(), "--prn 5 --week 2048 --sow 300000", "no-file"},
+        {twoDays(), "--prn 5 --week 2048 --sow 300000", "outside-data"},
         {twoDays(), "--type 2 --prn 5 --week 2048 --sow 480000", "no-file"},
         {twoDays() + " --type 0", "--prn 5 --time 2019-04-12T12:00:00", "no-file"},
         {twoDays(), "--prn 33 --week 2048 --sow 480000", "prn-not-in-file"},
@@ -850,7 +859,7 @@ TEST(QueryVisible, AnEmptySkyWithoutDataSaysWhy)
     const Case cases[] = {
         {root().file("none"), "2019-04-12T12:00:00", "no-directory"},
         {sp3Only(), "2019-04-12T12:00:00", "no-file"},
-        {twoDays(), "2019-04-10T12:00:00", "no-file"},
+        {twoDays(), "2019-04-10T12:00:00", "outside-data"},
         {twoDays(), "2019-04-13T23:00:00", "near-data-edge"},
         {twoDays(), "2019-04-13T12:00:00 --mask 89.9", nullptr},
     };
@@ -893,7 +902,7 @@ TEST(QueryVisible, AnEmptySkyWithoutDataSaysWhy)
     }
     for (const char* time : {"2019-04-13T22:00:00", "2019-04-13T23:00:00"})
         EXPECT_EQ(byTime[time], std::vector<std::string>{"unavailable near-data-edge"}) << time;
-    EXPECT_EQ(byTime["2019-04-14T00:00:00"], std::vector<std::string>{"unavailable no-file"});
+    EXPECT_EQ(byTime["2019-04-14T00:00:00"], std::vector<std::string>{"unavailable outside-data"});
     EXPECT_NE(pass.err.find("(3 of 5 epochs without data)"), std::string::npos) << pass.err;
 }
 

@@ -38,6 +38,49 @@ std::string cutFile()
     return bytes;
 }
 
+// A directory of two SP3 files and no EF18 file.
+std::string sp3Only()
+{
+    static const std::string dir = [] {
+        const std::string d = root().file("sp3");
+        std::filesystem::create_directories(d);
+        for (const char* name : {"WUM0MGXFIN_20191020000_01D_15M_ORB.SP3.gz", "igs19362.sp3.gz"})
+            std::filesystem::copy(testDataPath(name), d);
+        return d;
+    }();
+    return dir;
+}
+
+std::string emptyDir()
+{
+    const std::string d = root().file("empty");
+    std::filesystem::create_directories(d);
+    return d;
+}
+
+// 2019-04-09 and 2019-04-12 (week 2048 days 2 and 5): two days apart.
+std::string gapDays()
+{
+    static const std::string dir = [] {
+        const std::string d = root().file("gap");
+        const std::vector<std::string> days = tenDays();
+        convertSp3ToEf18({4, d, {days[2], days[5]}});
+        return d;
+    }();
+    return dir;
+}
+
+// The CODE product of 2021-04-28 cut to 18:00 to 24:00, converted alone.
+std::string partialDay()
+{
+    static const std::string dir = [] {
+        const std::string d = root().file("partial");
+        convertSp3ToEf18({4, d, {testDataPath("COD0MGXFIN_20211180000_01D_05M_ORB.SP3.gz")}});
+        return d;
+    }();
+    return dir;
+}
+
 } // namespace
 
 // Each reason from what a refused query leaves to be seen, on real data.
@@ -59,10 +102,47 @@ TEST(RefusalReason, EachReasonFromWhatCanBeSeen)
          "the orbit directory does not exist"},
         {twoDays() + "/ecf20485.ore", 4, at(5, 480000.0), Refusal::noDirectory, "no-directory",
          "the orbit directory is not a directory"},
-        {twoDays(), 4, at(5, 300000.0), Refusal::noFile, "no-file",
-         "ecf20483.ore is not in the orbit directory"},
+        // The file of the time is missing: what the directory holds says what to do.
         {twoDays(), 0, at(5, 480000.0), Refusal::noFile, "no-file",
-         "ecf2048.eph is not in the orbit directory"},
+         "ecf2048.eph is not in the orbit directory, which holds EF18 files of orbit type 4 (daily .ore files, "
+         "wide encoding: ecf20485.ore and ecf20486.ore) and none of orbit type 0: give orbit type 4"},
+        {sp3Only(), 4, at(5, 480000.0), Refusal::noFile, "no-file",
+         "ecf20485.ore is not in the orbit directory, which holds SP3 files "
+         "(WUM0MGXFIN_20191020000_01D_15M_ORB.SP3.gz"
+         " and igs19362.sp3.gz) but no EF18 files, the only ones the library reads: convert them first, with "
+         "sarvane-convert --type 4 --out DIR SP3FILE..."},
+        {emptyDir(), 4, at(5, 480000.0), Refusal::noFile, "no-file",
+         "ecf20485.ore is not in the orbit directory"},
+        // Hours or days away from the data, with the product days the window needs.
+        {twoDays(), 4, at(5, 300000.0), Refusal::outsideData, "outside-data",
+         "no data at 2019-04-10T11:20:00: the data of the orbit directory run from 2019-04-12T00:00:00 to "
+         "2019-04-13T23:45:00 (ecf20485.ore to ecf20486.ore); convert the product of 2019-04-10 into DIR"},
+        {twoDays(), 4, at(5, 1800.0, 2049), Refusal::outsideData, "outside-data",
+         "no data at 2019-04-14T00:30:00: the data of the orbit directory run from 2019-04-12T00:00:00 to "
+         "2019-04-13T23:45:00 (ecf20485.ore to ecf20486.ore); convert the product of 2019-04-14 into DIR"},
+        {twoDays(), 4, at(5, 432000.0 - 3600.0), Refusal::outsideData, "outside-data",
+         "no data at 2019-04-11T23:00:00: the data of the orbit directory run from 2019-04-12T00:00:00 to "
+         "2019-04-13T23:45:00 (ecf20485.ore to ecf20486.ore); convert the product of 2019-04-11 into DIR"},
+        {gapDays(), 4, at(5, 3 * 86400.0 + 43200.0), Refusal::outsideData, "outside-data",
+         "no data at 2019-04-10T12:00:00: the data of the orbit directory end at 2019-04-09T23:45:00 "
+         "(ecf20482.ore) and resume at 2019-04-12T00:00:00 (ecf20485.ore); convert the product of 2019-04-10 "
+         "into DIR"},
+        {gapDays(), 4, at(5, 4 * 86400.0 + 1800.0), Refusal::outsideData, "outside-data",
+         "no data at 2019-04-11T00:30:00: the data of the orbit directory end at 2019-04-09T23:45:00 "
+         "(ecf20482.ore) and resume at 2019-04-12T00:00:00 (ecf20485.ore); convert the products of 2019-04-10 "
+         "and "
+         "2019-04-11 into DIR"},
+        // A partial day (18:00 to 24:00): its file is there, its data do not reach the time.
+        {partialDay(), 4, at(5, 3 * 86400.0 + 43200.0, 2155), Refusal::outsideData, "outside-data",
+         "no data at 2021-04-28T12:00:00: the data of G05 run from 2021-04-28T18:00:00 to 2021-04-29T00:00:00; "
+         "convert the product of 2021-04-28 into DIR"},
+        {partialDay(), 4, at(5, 4 * 86400.0 + 21600.0, 2155), Refusal::outsideData, "outside-data",
+         "no data at 2021-04-29T06:00:00: the data of G05 run from 2021-04-28T18:00:00 to 2021-04-29T00:00:00; "
+         "convert the product of 2021-04-29 into DIR"},
+        {partialDay(), 4, at(5, 3 * 86400.0 + 18 * 3600.0 + 1200.0, 2155), Refusal::nearDataEdge,
+         "near-data-edge",
+         "the data of G05 run from 2021-04-28T18:00:00 to 2021-04-29T00:00:00: a window needs 8 epochs on each "
+         "side of 2021-04-28T18:20:00; convert the product of 2021-04-28 into DIR"},
         {withFile("ecf20485.ore", ""), 4, at(5, 480000.0), Refusal::fileRejected, "file-rejected",
          "ecf20485.ore is rejected by the loader (status 4: EF18 File \"ecf20485.ore\" inconsistent)"},
         {withFile("ecf20485.ore", cutFile()), 4, at(5, 480000.0), Refusal::fileRejected, "file-rejected",
@@ -74,10 +154,10 @@ TEST(RefusalReason, EachReasonFromWhatCanBeSeen)
         // The data start at 2019-04-12 00:00 and end at 2019-04-13 23:45.
         {twoDays(), 4, at(5, 432000.0 + 7 * 900.0 + 899.0), Refusal::nearDataEdge, "near-data-edge",
          "the data of G05 run from 2019-04-12T00:00:00 to 2019-04-13T23:45:00: a window needs 8 epochs on each "
-         "side of 2019-04-12T01:45:00"},
+         "side of 2019-04-12T01:45:00; convert the product of 2019-04-11 into DIR"},
         {twoDays(), 4, at(5, 604800.0 - 8 * 900.0 + 1.0), Refusal::nearDataEdge, "near-data-edge",
          "the data of G05 run from 2019-04-12T00:00:00 to 2019-04-13T23:45:00: a window needs 8 epochs on each "
-         "side of 2019-04-13T22:00:00"},
+         "side of 2019-04-13T22:00:00; convert the product of 2019-04-14 into DIR"},
         {flaggedDays(), 4, at(5, flaggedEpoch + 100.0, 2048, true), Refusal::clockFlagged, "clock-flagged",
          "the clock of G05 at 2019-04-12T12:00:00 is flagged"},
         {flaggedDays(), 4, at(5, flaggedEpoch - 100.0, 2048, true), Refusal::clockFlagged, "clock-flagged",
@@ -97,7 +177,10 @@ TEST(RefusalReason, EachReasonFromWhatCanBeSeen)
         const RefusalReason r = findRefusalReason(c.dir, c.orbitType, c.q);
         EXPECT_EQ(r.kind, c.kind) << c.words;
         EXPECT_STREQ(r.code(), c.code) << c.words;
-        EXPECT_EQ(r.words, c.words);
+        std::string words = c.words;
+        if (const auto at = words.find("DIR"); at != std::string::npos)
+            words.replace(at, 3, c.dir);
+        EXPECT_EQ(r.words, words);
     }
 }
 
@@ -114,5 +197,5 @@ TEST(RefusalReason, FlaggedPositionsOfARealWeeklyFile)
     EXPECT_EQ(finder.find(at(4, 2 * 86400.0 + 43200.0, 2049)).words, r.words);
     EXPECT_EQ(finder.find(at(4, 86400.0 + 86000.0, 2049)).words,
               "the position of G04 at 2019-04-16T00:00:00 is flagged");
-    EXPECT_EQ(finder.find(at(4, 0.0, 2050)).kind, Refusal::noFile);
+    EXPECT_EQ(finder.find(at(4, 0.0, 2050)).kind, Refusal::outsideData);
 }
