@@ -76,11 +76,11 @@ inline double lastEpochSeconds(const Ef18Header& h)
 // whole number, both have the same floor. Near a whole number (requests
 // half-way between epochs), for an interval whose reciprocal is not a
 // normal number, and for NaN, it divides.
-inline bool nearestEpoch(double offset, double interval, std::uint32_t count, double& k)
+// inverse is 1 / interval, for callers that keep it.
+inline bool nearestEpoch(double offset, double interval, double inverse, std::uint32_t count, double& k)
 {
     constexpr double margin = 0x1p-10;
     const double n = static_cast<double>(count);
-    const double inverse = 1 / interval;
     if (std::isnormal(inverse)) {
         const double y = offset * inverse + 0.5;
         if (y <= -margin || y >= n + margin)
@@ -96,6 +96,11 @@ inline bool nearestEpoch(double offset, double interval, std::uint32_t count, do
     }
     k = std::floor(offset / interval + 0.5);
     return k >= 0.0 && k < n;
+}
+
+inline bool nearestEpoch(double offset, double interval, std::uint32_t count, double& k)
+{
+    return nearestEpoch(offset, interval, 1 / interval, count, k);
 }
 
 #endif

@@ -21,7 +21,8 @@ static_assert(halfDayReach == 30000.0, "30000 s");
 
 EphEf18File::EphEf18File(bool allowMissingClock)
     : EphRawInterpol(false), failWeek{}, failDay{}, failHour{}, lastWeek(0), lastDay(0),
-      lastHour(0), failTime{}, slotInUse{}, nextVictim(3), orbitType(0), retryInterval(0.0), orbitPath(nullptr)
+      lastHour(0), failTime{}, slotInUse{}, nextVictim(3), orbitType(0), knownSlot{},
+      slotsChanged(1), inverseInterval{}, retryInterval(0.0), orbitPath(nullptr)
 {
     this->allowMissingClock = allowMissingClock;
 }
@@ -38,9 +39,20 @@ void EphEf18File::setOrbitPath(const char* dir)
 
 void EphEf18File::releaseSlot(int i)
 {
+    ++slotsChanged;
     if (slotInUse[i] != 0)
         slots[i].freeRows();
     slotInUse[i] = 0;
+}
+
+int EphEf18File::selectAndKnow(const Gps_Time& t, int week, int day)
+{
+    const int s = selectSlot(t, week, day);
+    const auto week16 = static_cast<std::uint16_t>(week);
+    const int held = heldSlot(week16, day);
+    if (held != -1)
+        knownSlot[day] = KnownSlot{slotsChanged, week16, held};
+    return s;
 }
 
 // The rest of selectSlot, once no held daily or weekly file covers the key:
@@ -48,6 +60,7 @@ void EphEf18File::releaseSlot(int i)
 // loaded into a free or released slot, unless it failed recently.
 int EphEf18File::selectSlotOnMiss(const Gps_Time& t, int week, int day)
 {
+    ++slotsChanged; // whatever follows may load or release a file
     const Ef18Key key = keyOfRequest(t, week, day);
     const HeldFiles held = scanHeldFiles(t);
     if (orbitType == ef18HalfDayOrbitType && held.best != -1 && held.bestLeft > halfDayReach)
@@ -231,6 +244,7 @@ bool EphEf18File::loadInto(int target, const Ef18Key& key, ErrorStatus& status)
     if (slots[target].openAndLoad(key.week, key.day, key.hour, status) == 0)
         return false;
     slotInUse[target] = 1;
+    inverseInterval[target] = 1 / slots[target].header.epochInterval;
     noteLastLoad(key);
     return true;
 }

@@ -28,7 +28,11 @@ public:
     EphEf18File(const EphEf18File&) = delete;
     EphEf18File& operator=(const EphEf18File&) = delete;
 
-    void SetOrbitType(int type) { orbitType = type; }
+    void SetOrbitType(int type)
+    {
+        orbitType = type;
+        ++slotsChanged;
+    }
     // Keeps its own copy of dir (none when dir is null); loaded files stay.
     void setOrbitPath(const char* dir);
     // The source's copy of the orbit directory, or null.
@@ -76,6 +80,17 @@ private:
                       Gps_Time& last);
     bool isDailyType() const { return ef18Family(orbitType).span == Ef18Span::day; }
     bool coversKey(const Ef18Header& h, std::uint16_t week, int day) const;
+    // The held-file part of selectSlot: the first slot in use whose file
+    // answers the key, or -1 (then, or for half-day files, selectSlot goes
+    // on to selectSlotOnMiss).
+    int heldSlot(std::uint16_t week, int day) const;
+    // selectSlot, where the held files' answer of the key's last request is
+    // taken again while nothing has changed the slots or the orbit type
+    // since: selectSlot would find the same slot, with no other effect.
+    int selectKnownSlot(const Gps_Time& t, int week, int day);
+    // The rest of selectKnownSlot: selectSlot, and the held files' answer
+    // kept for the key.
+    int selectAndKnow(const Gps_Time& t, int week, int day);
 
     // The steps of a request that no held daily or weekly file answers.
     struct HeldFiles {
@@ -108,6 +123,18 @@ private:
     std::int32_t slotInUse[slotCount];
     std::int32_t nextVictim;
     std::int32_t orbitType;
+    // The held files' answer of the last request for each day of the week,
+    // valid while slotsChanged is `since`; counted up wherever a slot, its
+    // file or the orbit type may change (64 bits: it never wraps).
+    struct KnownSlot {
+        std::uint64_t since;
+        std::uint16_t week;
+        std::int32_t slot;
+    };
+    KnownSlot knownSlot[7];
+    std::uint64_t slotsChanged;
+    // 1 / epoch interval of each held file, formed when it was loaded.
+    double inverseInterval[slotCount];
     // Seconds of request time after which a remembered failure may be tried
     // again; 0: never.
     double retryInterval;
@@ -136,17 +163,32 @@ inline bool EphEf18File::coversKey(const Ef18Header& h, std::uint16_t week, int 
     return hi - lo > minDayOverlap;
 }
 
+inline int EphEf18File::heldSlot(std::uint16_t week, int day) const
+{
+    if (orbitType == ef18HalfDayOrbitType)
+        return -1;
+    for (int i = 0; i < slotCount; ++i)
+        if (slotInUse[i] != 0 && coversKey(slots[i].header, week, day))
+            return i;
+    return -1;
+}
+
 inline int EphEf18File::selectSlot(const Gps_Time& t, int week, int day)
 {
     if (!std::isfinite(t.seconds))
         return -1;
-    if (orbitType != ef18HalfDayOrbitType) {
-        const auto week16 = static_cast<std::uint16_t>(week);
-        for (int i = 0; i < slotCount; ++i)
-            if (slotInUse[i] != 0 && coversKey(slots[i].header, week16, day))
-                return i;
-    }
-    return selectSlotOnMiss(t, week, day);
+    const int held = heldSlot(static_cast<std::uint16_t>(week), day);
+    return held != -1 ? held : selectSlotOnMiss(t, week, day);
+}
+
+// day is 0 to 6, as normalizeTime gives it, in every call.
+inline int EphEf18File::selectKnownSlot(const Gps_Time& t, int week, int day)
+{
+    const KnownSlot& known = knownSlot[day];
+    const auto week16 = static_cast<std::uint16_t>(week);
+    if (known.since == slotsChanged && known.week == week16 && std::isfinite(t.seconds))
+        return known.slot;
+    return selectAndKnow(t, week, day);
 }
 
 #endif

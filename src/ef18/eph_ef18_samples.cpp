@@ -25,7 +25,7 @@ const Ef18Sample* EphEf18File::sampleAt(int prn, const Gps_Time& t)
     int day = 0;
     if (!normalizeTime(t, T, day))
         return nullptr;
-    const int s = selectSlot(T, T.week, day);
+    const int s = selectKnownSlot(T, T.week, day);
     const int p = prn & 0xFF;
     if (s == -1 || !servedPrn(p))
         return nullptr;
@@ -39,7 +39,8 @@ const Ef18Sample* EphEf18File::sampleAt(int prn, const Gps_Time& t)
     double k = 0.0;
     // Also refuses what a bad header makes of k (NaN, infinite, huge) before
     // it becomes an index.
-    if (!nearestEpoch(weeks + (T.seconds - h.weekSeconds), h.epochInterval, h.epochCount, k))
+    if (!nearestEpoch(weeks + (T.seconds - h.weekSeconds), h.epochInterval, inverseInterval[s], h.epochCount,
+                      k))
         return nullptr;
     if (!(std::fabs(k * h.epochInterval + h.weekSeconds - (weeks + T.seconds)) <= epochTolerance))
         return nullptr; // not on an epoch of the file
@@ -92,7 +93,7 @@ int EphEf18File::span(int prn, const Gps_Time& t, Gps_Time* first, Gps_Time* las
     int day = 0;
     if (!normalizeTime(t, T, day))
         return 0;
-    const int s = selectSlot(t, T.week, day);
+    const int s = selectKnownSlot(t, T.week, day);
     const int p = prn & 0xFF;
     if (s == -1 || !servedPrn(p) || !hasRow(slots[s], p))
         return 0;
@@ -120,7 +121,7 @@ void EphEf18File::extendDaily(int p, const Gps_Time& t, const Gps_Time& T, int d
 {
 
     const auto prevWeek = static_cast<std::uint16_t>(day == 0 ? T.week - 1 : T.week);
-    const int s2 = selectSlot(t, prevWeek, day == 0 ? 6 : day - 1);
+    const int s2 = selectKnownSlot(t, prevWeek, day == 0 ? 6 : day - 1);
     if (s2 != -1) {
         const Ef18Header& h = slots[s2].header;
         if (h.epochInterval == i && h.gpsWeek == prevWeek &&
@@ -132,7 +133,7 @@ void EphEf18File::extendDaily(int p, const Gps_Time& t, const Gps_Time& T, int d
     }
 
     const auto nextWeek = static_cast<std::uint16_t>(day == 6 ? T.week + 1 : T.week);
-    const int s3 = selectSlot(t, nextWeek, day == 6 ? 0 : day + 1);
+    const int s3 = selectKnownSlot(t, nextWeek, day == 6 ? 0 : day + 1);
     if (s3 != -1) {
         const Ef18Header& h = slots[s3].header;
         if (h.epochInterval == i && h.gpsWeek == nextWeek &&
@@ -149,7 +150,7 @@ void EphEf18File::extendWeekly(int p, const Gps_Time& t, const Gps_Time& T, doub
 {
 
     if (first.seconds <= 0) {
-        const int s2 = selectSlot(t, T.week - 1, 6);
+        const int s2 = selectKnownSlot(t, T.week - 1, 6);
         if (s2 != -1) {
             const Ef18Header& h = slots[s2].header;
             if (h.epochInterval == i && h.gpsWeek == week - 1 &&
@@ -158,7 +159,7 @@ void EphEf18File::extendWeekly(int p, const Gps_Time& t, const Gps_Time& T, doub
         }
     }
     if (last.seconds >= secondsPerWeek - i) {
-        const int s3 = selectSlot(t, T.week + 1, 0);
+        const int s3 = selectKnownSlot(t, T.week + 1, 0);
         if (s3 != -1) {
             const Ef18Header& h = slots[s3].header;
             if (h.epochInterval == i && h.gpsWeek == week + 1 && h.weekSeconds <= 0 && hasRow(slots[s3], p))

@@ -166,6 +166,24 @@ TEST_F(WeeklyChoice, NonFiniteTimeChoosesNothing)
         EXPECT_EQ(opensDuring([&] { EXPECT_EQ(source.selectSlot(at(s), W, 0), -1); }), 0u);
 }
 
+// The samples' lookups keep the held file that answered a day, until the
+// slots or the orbit type change: once weekly, the first held file of the
+// week answers every day, the day-0 file here, which lacks day 1's times.
+TEST_F(DailyChoice, OrbitTypeChangeMatchesTheHeldFilesAnewForSamples)
+{
+    put(file(W, 86400.0, 96), W, 1);
+    put(file(W, 0.0, 96), W, 0);
+    const Gps_Time day1 = at(86400.0 + 9000.0);
+    const Gps_Time day0 = at(9000.0);
+    double xyz[3];
+    ASSERT_EQ(source.rawPosition(5, day1, day1, day1, xyz), 1); // slot 3
+    ASSERT_EQ(source.rawPosition(5, day0, day0, day0, xyz), 1); // slot 2
+    ASSERT_EQ(source.rawPosition(5, day1, day1, day1, xyz), 1); // slot 3 again, held
+    source.SetOrbitType(0);
+    EXPECT_EQ(source.rawPosition(5, day1, day1, day1, xyz), 0);
+    EXPECT_EQ(source.rawPosition(5, day0, day0, day0, xyz), 1);
+}
+
 TEST_F(DailyChoice, HeldDayAnswersOnlyWhenItOverlapsByMoreThan21600Seconds)
 {
     // Files of day 2 reaching 21600 s and 21600.5 s into day 3.
