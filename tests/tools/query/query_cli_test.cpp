@@ -829,22 +829,6 @@ TEST(QueryVisible, AFlaggedClockIsListedFromTheReceptionTimePosition)
         EXPECT_TRUE(rows.items[i]["reason"].isNull()) << i;
 }
 
-namespace {
-
-// A directory that holds only an unconverted SP3 file.
-const std::string& sp3Only()
-{
-    static const std::string dir = [] {
-        const std::string d = root().file("sp3only");
-        std::filesystem::create_directories(d);
-        std::filesystem::copy(testDataPath("WUM0MGXFIN_20191020000_01D_15M_ORB.SP3.gz"), d);
-        return d;
-    }();
-    return dir;
-}
-
-} // namespace
-
 // No satellite could be evaluated: that is no data, not an empty sky. The
 // epoch gets an unavailable row with the reason, standard error says why,
 // and the exit status is 1; an evaluated sky with nothing above the mask

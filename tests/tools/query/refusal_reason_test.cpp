@@ -38,19 +38,6 @@ std::string cutFile()
     return bytes;
 }
 
-// A directory of two SP3 files and no EF18 file.
-std::string sp3Only()
-{
-    static const std::string dir = [] {
-        const std::string d = root().file("sp3");
-        std::filesystem::create_directories(d);
-        for (const char* name : {"WUM0MGXFIN_20191020000_01D_15M_ORB.SP3.gz", "igs19362.sp3.gz"})
-            std::filesystem::copy(testDataPath(name), d);
-        return d;
-    }();
-    return dir;
-}
-
 std::string emptyDir()
 {
     const std::string d = root().file("empty");
