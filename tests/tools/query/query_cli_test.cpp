@@ -88,11 +88,12 @@ TEST(QueryCli, UnavailableQuerySaysWhyOnce)
     const JsonValue rows = json(r);
     ASSERT_EQ(rows.items.size(), 1u);
     EXPECT_EQ(rows.items[0]["reason"].text, "outside-data");
-    EXPECT_EQ(r.err,
-              "sarvane-query: G05 at week 2048, 300000 s is not available (outside-data): no data at "
-              "2019-04-10T11:20:00: the data of the orbit directory run from 2019-04-12T00:00:00 to "
-              "2019-04-13T23:45:00 (ecf20485.ore to ecf20486.ore); convert the product of 2019-04-10 into " +
-                  twoDays() + "\n");
+    EXPECT_EQ(
+        r.err,
+        "sarvane-query: G05 at week 2048, 300000 s is not available (outside-data): no data at "
+        "2019-04-10T11:20:00: the data of the orbit directory begin at 2019-04-12T00:00:00 (ecf20485.ore); "
+        "convert the product of 2019-04-10 into " +
+            twoDays() + "\n");
     EXPECT_EQ(r.err, "sarvane-query: G05 at week 2048, 300000 s is not available (outside-data): " +
                          rows.items[0]["note"].text + "\n");
 }

@@ -114,14 +114,14 @@ TEST(RefusalReason, EachReasonFromWhatCanBeSeen)
          "ecf20485.ore is not in the orbit directory"},
         // Hours or days away from the data, with the product days the window needs.
         {twoDays(), 4, at(5, 300000.0), Refusal::outsideData, "outside-data",
-         "no data at 2019-04-10T11:20:00: the data of the orbit directory run from 2019-04-12T00:00:00 to "
-         "2019-04-13T23:45:00 (ecf20485.ore to ecf20486.ore); convert the product of 2019-04-10 into DIR"},
+         "no data at 2019-04-10T11:20:00: the data of the orbit directory begin at 2019-04-12T00:00:00 "
+         "(ecf20485.ore); convert the product of 2019-04-10 into DIR"},
         {twoDays(), 4, at(5, 1800.0, 2049), Refusal::outsideData, "outside-data",
-         "no data at 2019-04-14T00:30:00: the data of the orbit directory run from 2019-04-12T00:00:00 to "
-         "2019-04-13T23:45:00 (ecf20485.ore to ecf20486.ore); convert the product of 2019-04-14 into DIR"},
+         "no data at 2019-04-14T00:30:00: the data of the orbit directory end at 2019-04-13T23:45:00 "
+         "(ecf20486.ore); convert the product of 2019-04-14 into DIR"},
         {twoDays(), 4, at(5, 432000.0 - 3600.0), Refusal::outsideData, "outside-data",
-         "no data at 2019-04-11T23:00:00: the data of the orbit directory run from 2019-04-12T00:00:00 to "
-         "2019-04-13T23:45:00 (ecf20485.ore to ecf20486.ore); convert the product of 2019-04-11 into DIR"},
+         "no data at 2019-04-11T23:00:00: the data of the orbit directory begin at 2019-04-12T00:00:00 "
+         "(ecf20485.ore); convert the product of 2019-04-11 into DIR"},
         {gapDays(), 4, at(5, 3 * 86400.0 + 43200.0), Refusal::outsideData, "outside-data",
          "no data at 2019-04-10T12:00:00: the data of the orbit directory end at 2019-04-09T23:45:00 "
          "(ecf20482.ore) and resume at 2019-04-12T00:00:00 (ecf20485.ore); convert the product of 2019-04-10 "
