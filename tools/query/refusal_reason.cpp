@@ -142,8 +142,13 @@ bool RefusalFinder::explainAt(const RefusedQuery& q, const Gps_Time& t, RefusalR
             missing.emplace_back(from, dataFirst - interval);
         if (to > dataLast)
             missing.emplace_back(dataLast + interval, to);
-        const std::string data =
-            "the data of " + gpsSatelliteName(q.prn) + " run from " + timeText(first) + " to " + timeText(last);
+        // The edge that the window does not reach: the data on the other side
+        // may be those of a neighbouring file only.
+        const std::string of = "the data of " + gpsSatelliteName(q.prn);
+        const std::string data = from < dataFirst && to > dataLast
+                                     ? of + " run from " + timeText(first) + " to " + timeText(last)
+                                 : from < dataFirst ? of + " begin at " + timeText(first)
+                                                    : of + " end at " + timeText(last);
         const double at = absoluteSeconds(t);
         if (at < dataFirst || at > dataLast)
             reason = {Refusal::outsideData,

@@ -70,6 +70,18 @@ std::string gapDays()
     return dir;
 }
 
+// 2019-04-14 to 16 (week 2049 days 0 to 2) as daily wide files.
+std::string threeDays()
+{
+    static const std::string dir = [] {
+        const std::string d = root().file("three");
+        const std::vector<std::string> days = tenDays();
+        convertSp3ToEf18({4, d, {days.begin() + 7, days.end()}});
+        return d;
+    }();
+    return dir;
+}
+
 // The CODE product of 2021-04-28 cut to 18:00 to 24:00, converted alone.
 std::string partialDay()
 {
@@ -132,17 +144,23 @@ TEST(RefusalReason, EachReasonFromWhatCanBeSeen)
          "(ecf20482.ore) and resume at 2019-04-12T00:00:00 (ecf20485.ore); convert the products of 2019-04-10 "
          "and "
          "2019-04-11 into DIR"},
+        // The edge the window misses, not the start of the neighbouring day
+        // that the library joins to the last day (2019-04-15).
+        {threeDays(), 4, at(5, 2 * 86400.0 + 23 * 3600.0, 2049), Refusal::nearDataEdge, "near-data-edge",
+         "the data of G05 end at 2019-04-16T23:45:00: a window needs 8 epochs on each side of "
+         "2019-04-16T23:00:00; "
+         "convert the product of 2019-04-17 into DIR"},
         // A partial day (18:00 to 24:00): its file is there, its data do not reach the time.
         {partialDay(), 4, at(5, 3 * 86400.0 + 43200.0, 2155), Refusal::outsideData, "outside-data",
-         "no data at 2021-04-28T12:00:00: the data of G05 run from 2021-04-28T18:00:00 to 2021-04-29T00:00:00; "
+         "no data at 2021-04-28T12:00:00: the data of G05 begin at 2021-04-28T18:00:00; "
          "convert the product of 2021-04-28 into DIR"},
         {partialDay(), 4, at(5, 4 * 86400.0 + 21600.0, 2155), Refusal::outsideData, "outside-data",
-         "no data at 2021-04-29T06:00:00: the data of G05 run from 2021-04-28T18:00:00 to 2021-04-29T00:00:00; "
+         "no data at 2021-04-29T06:00:00: the data of G05 end at 2021-04-29T00:00:00; "
          "convert the product of 2021-04-29 into DIR"},
         {partialDay(), 4, at(5, 3 * 86400.0 + 18 * 3600.0 + 1200.0, 2155), Refusal::nearDataEdge,
          "near-data-edge",
-         "the data of G05 run from 2021-04-28T18:00:00 to 2021-04-29T00:00:00: a window needs 8 epochs on each "
-         "side of 2021-04-28T18:20:00; convert the product of 2021-04-28 into DIR"},
+         "the data of G05 begin at 2021-04-28T18:00:00: a window needs 8 epochs on each side of "
+         "2021-04-28T18:20:00; convert the product of 2021-04-28 into DIR"},
         {withFile("ecf20485.ore", ""), 4, at(5, 480000.0), Refusal::fileRejected, "file-rejected",
          "ecf20485.ore is rejected by the loader (status 4: EF18 File \"ecf20485.ore\" inconsistent)"},
         {withFile("ecf20485.ore", cutFile()), 4, at(5, 480000.0), Refusal::fileRejected, "file-rejected",
@@ -153,11 +171,11 @@ TEST(RefusalReason, EachReasonFromWhatCanBeSeen)
          "ecf20485.ore does not list G64"},
         // The data start at 2019-04-12 00:00 and end at 2019-04-13 23:45.
         {twoDays(), 4, at(5, 432000.0 + 7 * 900.0 + 899.0), Refusal::nearDataEdge, "near-data-edge",
-         "the data of G05 run from 2019-04-12T00:00:00 to 2019-04-13T23:45:00: a window needs 8 epochs on each "
-         "side of 2019-04-12T01:45:00; convert the product of 2019-04-11 into DIR"},
+         "the data of G05 begin at 2019-04-12T00:00:00: a window needs 8 epochs on each side of "
+         "2019-04-12T01:45:00; convert the product of 2019-04-11 into DIR"},
         {twoDays(), 4, at(5, 604800.0 - 8 * 900.0 + 1.0), Refusal::nearDataEdge, "near-data-edge",
-         "the data of G05 run from 2019-04-12T00:00:00 to 2019-04-13T23:45:00: a window needs 8 epochs on each "
-         "side of 2019-04-13T22:00:00; convert the product of 2019-04-14 into DIR"},
+         "the data of G05 end at 2019-04-13T23:45:00: a window needs 8 epochs on each side of "
+         "2019-04-13T22:00:00; convert the product of 2019-04-14 into DIR"},
         {flaggedDays(), 4, at(5, flaggedEpoch + 100.0, 2048, true), Refusal::clockFlagged, "clock-flagged",
          "the clock of G05 at 2019-04-12T12:00:00 is flagged"},
         {flaggedDays(), 4, at(5, flaggedEpoch - 100.0, 2048, true), Refusal::clockFlagged, "clock-flagged",
