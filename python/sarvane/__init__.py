@@ -539,6 +539,25 @@ def _path_exists(path):
         raise FileNotFoundError(errno.ENOENT, os.strerror(errno.ENOENT), os.fsdecode(path))
 
 
+def _input_paths(inputs):
+    """One path or a list of them, as bytes, each an existing file."""
+    if isinstance(inputs, (str, bytes, os.PathLike)):
+        inputs = [inputs]
+    paths = [_native_path(p) for p in inputs]
+    if not paths:
+        raise ValueError("no input files")
+    for p in paths:
+        _path_exists(p)
+    return paths
+
+
+def _with_datetimes(summary):
+    """A converter's summary with its first and last epoch as datetime64."""
+    for end in ("first", "last"):
+        summary[end] = GPS_EPOCH + np.timedelta64(summary.pop(end + "_ns"), "ns")
+    return summary
+
+
 def convert(inputs, out_dir, orbit_type=4, *, replace=False, force=False, wait=True):
     """Converts SP3 files into the EF18 files of an orbit type, in this process.
 
@@ -560,20 +579,12 @@ def convert(inputs, out_dir, orbit_type=4, *, replace=False, force=False, wait=T
     as they were (on another grid of epochs). Raises FileNotFoundError for a
     missing input and ConvertError for any other fault.
     """
-    if isinstance(inputs, (str, bytes, os.PathLike)):
-        inputs = [inputs]
-    paths = [_native_path(p) for p in inputs]
-    if not paths:
-        raise ValueError("no input files")
-    for p in paths:
-        _path_exists(p)
+    paths = _input_paths(inputs)
     _check_orbit_type(orbit_type)
     summary = _sarvane.convert(paths, _native_path(out_dir), int(orbit_type), bool(replace), bool(force),
                                bool(wait))
     summary["out_dir"] = os.fspath(out_dir)
-    for end in ("first", "last"):
-        summary[end] = GPS_EPOCH + np.timedelta64(summary.pop(end + "_ns"), "ns")
-    return summary
+    return _with_datetimes(summary)
 
 
 def convert_clocks(inputs, out_dir, *, replace=False, force=False, wait=True):
@@ -591,17 +602,9 @@ def convert_clocks(inputs, out_dir, *, replace=False, force=False, wait=True):
     missing samples). Raises FileNotFoundError for a missing input and
     ConvertError for any other fault.
     """
-    if isinstance(inputs, (str, bytes, os.PathLike)):
-        inputs = [inputs]
-    paths = [_native_path(p) for p in inputs]
-    if not paths:
-        raise ValueError("no input files")
-    for p in paths:
-        _path_exists(p)
+    paths = _input_paths(inputs)
     summary = _sarvane.convert_clocks(paths, _native_path(out_dir), bool(replace), bool(force), bool(wait))
-    for end in ("first", "last"):
-        summary[end] = GPS_EPOCH + np.timedelta64(summary.pop(end + "_ns"), "ns")
-    return summary
+    return _with_datetimes(summary)
 
 
 def read_ef18(path, orbit_type=None):
