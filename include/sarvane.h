@@ -29,9 +29,19 @@ public:
     ~Sarvane();
     Sarvane& operator=(const Sarvane& other);
 
+    // The settings govern the next file looked for. The files the object
+    // holds keep answering after either is changed: after setOrbitPath to
+    // another directory or to one that is missing, and after SetOrbitType,
+    // a held file answers every request that it answers by its header (its
+    // week and epochs), whatever directory or type it came from. The last
+    // ten files that could not be loaded (missing or refused) stay
+    // remembered the same way: they are not looked for again, in the new
+    // directory either, until later failures have taken their places.
+    // A new object starts afresh.
     void SetOrbitType(int orbitType);
     // The directory that holds the EF18 files; null for none. The library
-    // keeps its own copy.
+    // keeps its own copy of the text up to its first NUL (the C interface's
+    // sarvane_set_orbit_path_n refuses a directory with a NUL inside).
     //
     // An object holds up to four of the files it has read and reads a file
     // again only after its place went to another. A file rewritten on disk

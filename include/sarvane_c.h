@@ -33,6 +33,8 @@
 #ifndef SARVANE_C_H
 #define SARVANE_C_H
 
+#include <stddef.h>
+
 #include "sarvane_version.h"
 
 #if defined(_WIN32)
@@ -71,10 +73,28 @@ SARVANE_C_API SarvaneHandle* SARVANE_CDECL sarvane_new(int orbitType);
 /* Releases the handle and everything it holds; NULL is ignored. */
 SARVANE_C_API void SARVANE_CDECL sarvane_free(SarvaneHandle* handle);
 
-/* The orbit type of the next file looked for. */
+/* The settings govern the next file looked for. The files a handle holds
+ * keep answering after either is changed: after sarvane_set_orbit_path to
+ * another directory or to one that is missing, and after
+ * sarvane_set_orbit_type, a held file answers every request that it
+ * answers by its header (its week and epochs), whatever directory or type
+ * it came from. The last ten files that could not be loaded (missing or
+ * refused) stay remembered the same way: they are not looked for again, in
+ * the new directory either, until later failures have taken their
+ * places. A new handle starts afresh.
+ *
+ * The orbit type of the next file looked for. */
 SARVANE_C_API int SARVANE_CDECL sarvane_set_orbit_type(SarvaneHandle* handle, int orbitType);
 /* The directory of the EF18 files, copied; NULL for none. */
 SARVANE_C_API int SARVANE_CDECL sarvane_set_orbit_path(SarvaneHandle* handle, const char* directory);
+/* As sarvane_set_orbit_path, for a directory of `length` bytes that need no
+ * terminating NUL (a host's string with its length: Python bytes, a C#
+ * string). A directory that holds a NUL byte within its length, which
+ * sarvane_set_orbit_path would cut at that byte, is refused: 0, and the
+ * handle keeps its directory. NULL with length 0 is no directory; NULL with
+ * any other length is refused. */
+SARVANE_C_API int SARVANE_CDECL sarvane_set_orbit_path_n(SarvaneHandle* handle, const char* directory,
+                                                         size_t length);
 
 /* Position X, Y, Z (m, Earth-fixed) of satellite prn at the GPS time given
  * as week and seconds of the week. 0 also for a non-finite time or an

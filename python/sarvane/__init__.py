@@ -372,8 +372,9 @@ class Orbits:
     def __init__(self, directory, orbit_type=4):
         _check_orbit_type(orbit_type)
         self._directory = os.fspath(directory)
-        self._source = _sarvane.OrbitSource(os.fsencode(self._directory), int(orbit_type))
-        self._precise = _sarvane.PreciseClockSource(os.fsencode(self._directory))
+        native = _native_path(self._directory)
+        self._source = _sarvane.OrbitSource(native, int(orbit_type))
+        self._precise = _sarvane.PreciseClockSource(native)
 
     @property
     def directory(self):
@@ -502,9 +503,38 @@ def _receiver(receiver, latitude, longitude, height):
     return _sarvane.receiver_from_geodetic(flat["latitude"], flat["longitude"], flat["height"]).reshape(shape + (3,))
 
 
+def _native_path(path):
+    """A path as the compiled part takes it, bytes in the file system's
+    encoding. The C side reads a path up to its first NUL and would use what
+    comes before it, so a path that holds one is refused, as os.stat does."""
+    native = os.fsencode(path)
+    if b"\0" in native:
+        raise ValueError(f"embedded null byte in the path {os.fsdecode(native)!r}")
+    return native
+
+
 def _path_exists(path):
     if not os.path.exists(path):
         raise FileNotFoundError(errno.ENOENT, os.strerror(errno.ENOENT), os.fsdecode(path))
+
+
+def _input_paths(inputs):
+    """One path or a list of them, as bytes, each an existing file."""
+    if isinstance(inputs, (str, bytes, os.PathLike)):
+        inputs = [inputs]
+    paths = [_native_path(p) for p in inputs]
+    if not paths:
+        raise ValueError("no input files")
+    for p in paths:
+        _path_exists(p)
+    return paths
+
+
+def _with_datetimes(summary):
+    """A converter's summary with its first and last epoch as datetime64."""
+    for end in ("first", "last"):
+        summary[end] = GPS_EPOCH + np.timedelta64(summary.pop(end + "_ns"), "ns")
+    return summary
 
 
 def convert(inputs, out_dir, orbit_type=4, *, replace=False, force=False, wait=True):
@@ -528,20 +558,12 @@ def convert(inputs, out_dir, orbit_type=4, *, replace=False, force=False, wait=T
     as they were (on another grid of epochs). Raises FileNotFoundError for a
     missing input and ConvertError for any other fault.
     """
-    if isinstance(inputs, (str, bytes, os.PathLike)):
-        inputs = [inputs]
-    paths = [os.fsencode(p) for p in inputs]
-    if not paths:
-        raise ValueError("no input files")
-    for p in paths:
-        _path_exists(p)
+    paths = _input_paths(inputs)
     _check_orbit_type(orbit_type)
-    summary = _sarvane.convert(paths, os.fsencode(os.fspath(out_dir)), int(orbit_type), bool(replace), bool(force),
+    summary = _sarvane.convert(paths, _native_path(out_dir), int(orbit_type), bool(replace), bool(force),
                                bool(wait))
     summary["out_dir"] = os.fspath(out_dir)
-    for end in ("first", "last"):
-        summary[end] = GPS_EPOCH + np.timedelta64(summary.pop(end + "_ns"), "ns")
-    return summary
+    return _with_datetimes(summary)
 
 
 def convert_clocks(inputs, out_dir, *, replace=False, force=False, wait=True):
@@ -559,17 +581,9 @@ def convert_clocks(inputs, out_dir, *, replace=False, force=False, wait=True):
     missing samples). Raises FileNotFoundError for a missing input and
     ConvertError for any other fault.
     """
-    if isinstance(inputs, (str, bytes, os.PathLike)):
-        inputs = [inputs]
-    paths = [os.fsencode(p) for p in inputs]
-    if not paths:
-        raise ValueError("no input files")
-    for p in paths:
-        _path_exists(p)
-    summary = _sarvane.convert_clocks(paths, os.fsencode(os.fspath(out_dir)), bool(replace), bool(force), bool(wait))
-    for end in ("first", "last"):
-        summary[end] = GPS_EPOCH + np.timedelta64(summary.pop(end + "_ns"), "ns")
-    return summary
+    paths = _input_paths(inputs)
+    summary = _sarvane.convert_clocks(paths, _native_path(out_dir), bool(replace), bool(force), bool(wait))
+    return _with_datetimes(summary)
 
 
 def read_ef18(path, orbit_type=None):
@@ -591,11 +605,11 @@ def read_ef18(path, orbit_type=None):
     is not a whole EF18 file (saying so when it looks like SP3 text or
     compressed data).
     """
-    path = os.fspath(path)
-    _path_exists(path)
+    native = _native_path(path)
+    _path_exists(native)
     if orbit_type is not None:
         _check_orbit_type(orbit_type)
-    return _sarvane.read_ef18(os.fsencode(path), -1 if orbit_type is None else int(orbit_type))
+    return _sarvane.read_ef18(native, -1 if orbit_type is None else int(orbit_type))
 
 
 def gps_time(week, sow):

@@ -1,6 +1,7 @@
 """The converter in process and the EF18 reader."""
 import gzip
 import os
+import pathlib
 
 import numpy as np
 import pytest
@@ -163,3 +164,20 @@ def test_convert_twice_says_what_the_merge_kept(tmp_path):
     assert (again["resolved_samples"], again["resolved_positions"], again["resolved_clocks"]) == (0, 0, 0)
     assert again["velocity_records"] == {} and again["neighbours_not_merged"] == []
     assert (tmp_path / "ecf20480.ore").read_bytes() == before
+
+
+@pytest.mark.parametrize("call", [
+    lambda orbits, out: sarvane.Orbits(orbits + "\0garbage"),
+    lambda orbits, out: sarvane.Orbits(os.fsencode(orbits) + b"\0garbage"),
+    lambda orbits, out: sarvane.Orbits(pathlib.Path(orbits + "\0garbage")),
+    lambda orbits, out: sarvane.convert(DAYS[0], out + "\0garbage"),
+    lambda orbits, out: sarvane.convert(DAYS[0] + "\0garbage", out),
+    lambda orbits, out: sarvane.convert_clocks(DAYS[0], out + "\0garbage"),
+    lambda orbits, out: sarvane.read_ef18(os.path.join(orbits, "ecf20480.ore") + "\0garbage"),
+], ids=["orbits", "orbits-bytes", "orbits-path", "convert-out", "convert-input", "convert-clocks-out", "read-ef18"])
+def test_paths_with_a_nul_byte_are_refused(orbit_dirs, tmp_path, call):
+    # The C side would read the path up to the NUL: Orbits answered from the
+    # directory before it, convert wrote there.
+    with pytest.raises(ValueError, match="embedded null byte in the path"):
+        call(orbit_dirs[4], str(tmp_path))
+    assert os.listdir(tmp_path) == []

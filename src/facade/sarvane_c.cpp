@@ -345,6 +345,24 @@ int SARVANE_CDECL sarvane_set_orbit_path(SarvaneHandle* handle, const char* dire
     });
 }
 
+int SARVANE_CDECL sarvane_set_orbit_path_n(SarvaneHandle* handle, const char* directory, size_t length)
+{
+    if (handle == nullptr || (directory == nullptr && length != 0))
+        return 0;
+    if (directory == nullptr)
+        return sarvane_set_orbit_path(handle, nullptr);
+    // No buffer holds SIZE_MAX bytes, and one more would not fit a size_t. A
+    // NUL would end the path that the file system sees there.
+    if (length == SIZE_MAX || std::memchr(directory, '\0', length) != nullptr)
+        return 0;
+    const std::unique_ptr<char[]> terminated(new (std::nothrow) char[length + 1]);
+    if (!terminated)
+        return 0;
+    std::memcpy(terminated.get(), directory, length);
+    terminated[length] = '\0';
+    return sarvane_set_orbit_path(handle, terminated.get());
+}
+
 int SARVANE_CDECL sarvane_xsat3(SarvaneHandle* handle, int prn, int week, double seconds, double pos[3])
 {
     if (!allGiven(handle, pos))

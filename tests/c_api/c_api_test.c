@@ -309,7 +309,8 @@ static void stateBatch(void)
         const int given = i != 1 && queries[i].available;
         CHECK(status[i] == (given ? all | SARVANE_STATE_RELATIVITY : 0));
         CHECK(given ? memcmp(got + 7 * i, want + 7 * i, 7 * sizeof *got) == 0 : allUntouched(got + 7 * i, 7));
-        CHECK(given ? terms[i] != untouched && terms[i] < 1e-7 && terms[i] > -1e-7 : allUntouched(terms + i, 1));
+        CHECK(given ? terms[i] != untouched && terms[i] < 1e-7 && terms[i] > -1e-7
+                    : allUntouched(terms + i, 1));
     }
     week[1] = 2048;
 
@@ -356,6 +357,72 @@ static void settersReachTheClass(void)
     sarvane_free(none);
 }
 
+/* A directory given with its length: one with a NUL inside (which the
+ * plain call would cut there) is refused and the handle keeps its
+ * directory; the bytes need no terminating NUL. */
+static void pathWithLength(void)
+{
+    const char* dir = fixture_directory();
+    const size_t n = strlen(dir);
+    char buffer[4096];
+    double pos[3];
+    SarvaneHandle* h = sarvane_new(4);
+    CHECK(h != NULL && n + 8 <= sizeof buffer);
+    if (h == NULL || n + 8 > sizeof buffer)
+        return;
+    memcpy(buffer, dir, n);
+    memcpy(buffer + n, "Xgarbage", 8); /* not terminated after n bytes */
+    CHECK(sarvane_set_orbit_path_n(h, buffer, n) == 1);
+    CHECK(sarvane_set_orbit_path_n(h, "/nonexistent\0garbage", 20) == 0);
+    CHECK(sarvane_xsat3(h, 5, 2048, 216000.25, pos) == 1); /* still the fixture's directory */
+    sarvane_free(h);
+
+    h = sarvane_new(4);
+    if (h == NULL)
+        return;
+    buffer[n] = '\0';
+    CHECK(sarvane_set_orbit_path_n(h, buffer, n + 8) == 0); /* the directory, then a NUL and garbage */
+    CHECK(sarvane_xsat3(h, 5, 2048, 216000.25, pos) == 0);  /* never set: no directory */
+    CHECK(sarvane_set_orbit_path_n(NULL, buffer, n) == 0);
+    CHECK(sarvane_set_orbit_path_n(h, NULL, 1) == 0);
+    CHECK(sarvane_set_orbit_path_n(h, buffer, n) == 1);
+    CHECK(sarvane_set_orbit_path_n(h, NULL, 0) == 1); /* no directory */
+    CHECK(sarvane_xsat3(h, 5, 2048, 216000.25, pos) == 0);
+    sarvane_free(h);
+}
+
+/* After the directory or the orbit type changes, the files a handle holds
+ * keep answering, with the same bits; a file that could not be loaded is
+ * not looked for again in a new directory, while a new handle finds it. */
+static void heldFilesOutliveTheSettings(void)
+{
+    double first[3], pos[3];
+    SarvaneHandle* h = sarvane_new(4);
+    SarvaneHandle* missed = sarvane_new(4);
+    SarvaneHandle* fresh = sarvane_new(4);
+    CHECK(h != NULL && missed != NULL && fresh != NULL);
+    if (h == NULL || missed == NULL || fresh == NULL)
+        return;
+    CHECK(sarvane_set_orbit_path(h, fixture_directory()) == 1);
+    CHECK(sarvane_xsat3(h, 5, 2048, 216000.25, first) == 1);
+    CHECK(sarvane_set_orbit_path(h, "/nonexistent") == 1);
+    CHECK(sarvane_xsat3(h, 5, 2048, 216000.25, pos) == 1);
+    CHECK(memcmp(pos, first, sizeof pos) == 0);
+    CHECK(sarvane_set_orbit_type(h, 0) == 1); /* weekly files: the held daily one still answers */
+    CHECK(sarvane_xsat3(h, 5, 2048, 216000.25, pos) == 1);
+    CHECK(memcmp(pos, first, sizeof pos) == 0);
+
+    CHECK(sarvane_set_orbit_path(missed, "/nonexistent") == 1);
+    CHECK(sarvane_xsat3(missed, 5, 2048, 216000.25, pos) == 0);
+    CHECK(sarvane_set_orbit_path(missed, fixture_directory()) == 1);
+    CHECK(sarvane_xsat3(missed, 5, 2048, 216000.25, pos) == 0); /* remembered as failed */
+    CHECK(sarvane_set_orbit_path(fresh, fixture_directory()) == 1);
+    CHECK(sarvane_xsat3(fresh, 5, 2048, 216000.25, pos) == 1);
+    sarvane_free(h);
+    sarvane_free(missed);
+    sarvane_free(fresh);
+}
+
 /* The library reports the version of the headers it was built with, and
  * the string spells out the three numbers. */
 static void versionMatchesTheHeaders(void)
@@ -373,11 +440,21 @@ static void versionMatchesTheHeaders(void)
  * look functions up by name (LoadLibrary, ctypes, P/Invoke) expect. */
 static void exportedNames(void)
 {
-    static const char* const names[] = {
-        "sarvane_new",         "sarvane_free",        "sarvane_set_orbit_type", "sarvane_set_orbit_path",
-        "sarvane_xsat3",       "sarvane_xsat7",       "sarvane_xecf3",          "sarvane_xecf7",
-        "sarvane_xsat3_batch", "sarvane_xsat7_batch", "sarvane_xecf3_batch",    "sarvane_xecf7_batch",
-        "sarvane_state_batch", "sarvane_version"};
+    static const char* const names[] = {"sarvane_new",
+                                        "sarvane_free",
+                                        "sarvane_set_orbit_type",
+                                        "sarvane_set_orbit_path",
+                                        "sarvane_set_orbit_path_n",
+                                        "sarvane_xsat3",
+                                        "sarvane_xsat7",
+                                        "sarvane_xecf3",
+                                        "sarvane_xecf7",
+                                        "sarvane_xsat3_batch",
+                                        "sarvane_xsat7_batch",
+                                        "sarvane_xecf3_batch",
+                                        "sarvane_xecf7_batch",
+                                        "sarvane_state_batch",
+                                        "sarvane_version"};
     HMODULE dll = GetModuleHandleA("sarvane.dll");
     int i;
     CHECK(dll != NULL);
@@ -402,6 +479,8 @@ static const struct Group groups[] = {
     {"batch_forms", batchFormsMatchTheClass},
     {"state_batch", stateBatch},
     {"setters", settersReachTheClass},
+    {"path_length", pathWithLength},
+    {"held_files", heldFilesOutliveTheSettings},
     {"version", versionMatchesTheHeaders},
 #if defined(_WIN32)
     {"exported_names", exportedNames},
