@@ -235,4 +235,44 @@ BENCHMARK(CBatchRandom)->Unit(benchmark::kMillisecond);
 BENCHMARK(CBatchSorted)->Unit(benchmark::kMillisecond);
 BENCHMARK(CBatchBuilds)->Unit(benchmark::kMicrosecond);
 
+// The batch calls on threads of their own: 10^7 random queries over the ten
+// days in time order (or in none), answered with 1, 2, 4, 8 and 15 threads;
+// the figures are per query. Run apart from the others, on as many
+// processors as threads (scripts/run-bench).
+void threadedBatch(benchmark::State& state, bool sorted)
+{
+    static const RandomBatch inOrder(10000000, true);
+    static const RandomBatch noOrder(10000000, false);
+    const RandomBatch& batch = sorted ? inOrder : noOrder;
+    const int n = batch.size();
+    SarvaneHandle* orbits = sarvane_new(4);
+    sarvane_set_orbit_path(orbits, TenDays::get().dir(4).c_str());
+    sarvane_set_threads(orbits, static_cast<int>(state.range(0)));
+    std::vector<double> pos(3 * std::size_t(n));
+    std::vector<int> status(n);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(sarvane_xsat3_batch(orbits, n, batch.prns.data(), batch.weeks.data(),
+                                                     batch.seconds.data(), pos.data(), status.data()));
+    state.SetItemsProcessed(state.iterations() * n);
+    sarvane_free(orbits);
+}
+void CBatchThreadsSorted(benchmark::State& state) { threadedBatch(state, true); }
+void CBatchThreadsRandom(benchmark::State& state) { threadedBatch(state, false); }
+BENCHMARK(CBatchThreadsSorted)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Arg(8)
+    ->Arg(15)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(CBatchThreadsRandom)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Arg(8)
+    ->Arg(15)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
 } // namespace

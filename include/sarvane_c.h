@@ -127,6 +127,28 @@ SARVANE_C_API int SARVANE_CDECL sarvane_xecf7(SarvaneHandle* handle, int prn, in
                                               double pseudorange, const double receiver[3], double* range,
                                               double* sinElevation, double state[7]);
 
+/* The number of threads, 1 (the default) to SARVANE_MAX_THREADS, that the
+ * batch calls of this handle use. With N > 1 a batch of at least 2 x 4096
+ * queries is cut, in time order, into up to N contiguous parts of at least
+ * 4096 queries, each answered on a thread of its own by an engine of its
+ * own on the handle's orbit directory and orbit type: the first by the
+ * handle's, the others by engines the handle makes when first needed and
+ * keeps for its later batches (dropped when the orbit type or directory is
+ * set). Memory grows by one engine (about 62 KB) and its up to four files
+ * per thread (a daily wide file of 32 satellites every 15 minutes holds
+ * 123 KB, a weekly one 860 KB). Where an engine or a thread cannot be had,
+ * fewer are used; the call still answers every query.
+ *
+ * The answers are those of one thread wherever the answers of one thread do
+ * not depend on the order: orbit types 0, 1, 2 and 4 with every file
+ * present, bit for bit. For orbit type 3 each part is answered as a batch
+ * of its own would be, so near a part's first times a time that two
+ * half-day files both hold may be answered from the other of them.
+ * Returns 1 when set; 0 for a null handle or a number outside 1 to
+ * SARVANE_MAX_THREADS, leaving the setting as it was. */
+#define SARVANE_MAX_THREADS 256
+SARVANE_C_API int SARVANE_CDECL sarvane_set_threads(SarvaneHandle* handle, int threads);
+
 /* Batch forms: n queries in one call, each answered as by the single form.
  * Query i is prn[i], week[i], seconds[i] (and pseudorange[i] with
  * receiver[3i..3i+2]); its results go to pos[3i..3i+2] or state[7i..7i+6]

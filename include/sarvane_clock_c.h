@@ -65,8 +65,9 @@ SARVANE_C_API int SARVANE_CDECL sarvane_clock_set_orbit_path(SarvaneClockHandle*
  * the week). */
 SARVANE_C_API int SARVANE_CDECL sarvane_clock_offset(SarvaneClockHandle* handle, char system, int number,
                                                      int week, double seconds, double* offset);
-/* The reason of the handle's last refusal (sarvaneClockAnswered after an
- * answer); sarvaneClockBadArguments for a null handle. */
+/* The reason of the handle's last query: sarvaneClockAnswered after an
+ * answer, sarvaneClockBadArguments after a null output or a week outside 0
+ * to 65535; sarvaneClockBadArguments for a null handle. */
 SARVANE_C_API int SARVANE_CDECL sarvane_clock_reason(const SarvaneClockHandle* handle);
 
 /* n queries in one call, answered in the order given: query i is

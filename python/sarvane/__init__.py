@@ -28,6 +28,7 @@ __all__ = [
     "ConvertError",
     "Geometry",
     "GPS_EPOCH",
+    "MAX_THREADS",
     "Orbits",
     "Position",
     "REASONS",
@@ -208,6 +209,18 @@ def _reals(name, value):
     return a
 
 
+#: The most threads a query call takes.
+MAX_THREADS = _sarvane.MAX_THREADS
+
+
+def _threads(threads):
+    if isinstance(threads, bool) or not isinstance(threads, (int, np.integer)):
+        raise TypeError(f"threads must be an integer 1 to {MAX_THREADS}, got {threads!r}")
+    if not 1 <= threads <= MAX_THREADS:
+        raise ValueError(f"threads must be 1 to {MAX_THREADS}, got {threads}")
+    return int(threads)
+
+
 def _check_orbit_type(orbit_type):
     last = _sarvane.ORBIT_TYPE_COUNT - 1
     if isinstance(orbit_type, bool) or not isinstance(orbit_type, (int, np.integer)):
@@ -367,6 +380,10 @@ class Orbits:
     Each object holds a lock: threads that share one take turns, while the
     queries of different objects run in parallel (the loops run with the
     interpreter lock released).
+
+    Objects pickle as their directory and orbit type: a copy (in another
+    process, as ``sarvane.dask`` sends them to workers) opens the same
+    files afresh.
     """
 
     def __init__(self, directory, orbit_type=4):
@@ -389,7 +406,12 @@ class Orbits:
     def __repr__(self):
         return f"Orbits({self._directory!r}, orbit_type={self.orbit_type})"
 
-    def position(self, prn, week=None, sow=None, *, time=None):
+    def __reduce__(self):
+        # A copy, in this process or another, opens the same directory with
+        # the same orbit type; its files and windows are its own.
+        return (type(self), (self._directory, self.orbit_type))
+
+    def position(self, prn, week=None, sow=None, *, time=None, threads=1):
         """Satellite positions at GPS times.
 
         prn: satellite numbers 1 to 64, or ids as strings ("G05", "G5",
@@ -398,19 +420,26 @@ class Orbits:
         datetime.datetime values or ISO strings on the GPS time scale; aware
         datetime.datetime values and ISO strings ending in Z or an offset
         are UTC, converted by the leap-second table. All broadcast together.
+        threads: how many threads answer the queries (1 to MAX_THREADS): the
+        queries in time order are cut into that many parts of at least 4096,
+        each answered by an engine of its own (kept for later calls, one
+        engine and its files in memory per thread); the answers are those of
+        one thread, bit for bit, for orbit types 0, 1, 2 and 4 with every
+        file present (for type 3 a time that two half-day files hold may be
+        answered from the other near a part's first times).
 
         Returns a Position: ``xyz`` (..., 3) m Earth-fixed, ``ok``, ``reason``.
         """
         q = _Queries(prn, week, sow, time)
-        xyz, ok = self._source.position(q.prn, q.week, q.sow)
+        xyz, ok = self._source.position(q.prn, q.week, q.sow, _threads(threads))
         answer = Position(q.shaped(ok), (self._source, "position", q, _NO_PSEUDORANGES))
         answer.xyz = q.shaped(xyz, 3)
         return answer
 
-    def state(self, prn, week=None, sow=None, *, time=None, clock_source="auto"):
+    def state(self, prn, week=None, sow=None, *, time=None, clock_source="auto", threads=1):
         """Satellite position (m), velocity (m/s) and clock offset (s) at GPS times.
 
-        Arguments as for position. clock_source: "auto" (the default) takes
+        Arguments as for position (threads too). clock_source: "auto" (the default) takes
         the precise clock where the directory holds clock files (.clk, which
         ``convert`` writes from RINEX clock files), else the orbit files'
         clock; "precise" or "sp3" that one by name. Returns a State.
@@ -418,7 +447,7 @@ class Orbits:
         if clock_source not in CLOCK_SOURCES:
             raise ValueError(f"clock_source must be one of {CLOCK_SOURCES}, got {clock_source!r}")
         q = _Queries(prn, week, sow, time)
-        xyz, velocity, clock, relativity, ok, clock_ok = self._source.state(q.prn, q.week, q.sow)
+        xyz, velocity, clock, relativity, ok, clock_ok = self._source.state(q.prn, q.week, q.sow, _threads(threads))
         given = None
         if clock_source == "precise" or (clock_source == "auto" and self._precise.holds_files("G")):
             precise, codes, notes = self._precise.clock(q.prn, q.week, q.sow)
@@ -437,7 +466,7 @@ class Orbits:
         return answer
 
     def geometry(self, prn, week=None, sow=None, *, receiver=None, pseudorange=None, time=None, latitude=None,
-                 longitude=None, height=None):
+                 longitude=None, height=None, threads=1):
         """What a receiver sees of the satellites at reception times.
 
         prn, week, sow or time as for position, the times of reception.
@@ -447,7 +476,7 @@ class Orbits:
         (m); without them, the distance from the receiver to the satellite's
         position at the reception time stands in (as in ``sarvane-query
         --visible``), which gives the look angles of the satellites. All
-        broadcast together.
+        broadcast together. threads as for position.
 
         Returns a Geometry.
         """
@@ -459,7 +488,8 @@ class Orbits:
         q = _Queries(prn, week, sow, time, **shapes)
         rx = np.ascontiguousarray(np.broadcast_to(rx, q.shape + (3,)), dtype=np.float64).reshape(-1, 3)
         given = None if pseudorange is None else _flat(pr, q.shape, np.float64)
-        pr, range_, distance, sine, xyz, ok = self._source.geometry(q.prn, q.week, q.sow, rx, given)
+        pr, range_, distance, sine, xyz, ok = self._source.geometry(q.prn, q.week, q.sow, rx, given,
+                                                                    _threads(threads))
         # Where no position stood in, the reasons look at the reception time alone.
         asked = pr if given is not None else np.where(np.isnan(pr), 0.0, pr)
         answer = Geometry(q.shaped(ok), (self._source, "geometry", q, asked))
@@ -518,6 +548,25 @@ def _path_exists(path):
         raise FileNotFoundError(errno.ENOENT, os.strerror(errno.ENOENT), os.fsdecode(path))
 
 
+def _input_paths(inputs):
+    """One path or a list of them, as bytes, each an existing file."""
+    if isinstance(inputs, (str, bytes, os.PathLike)):
+        inputs = [inputs]
+    paths = [_native_path(p) for p in inputs]
+    if not paths:
+        raise ValueError("no input files")
+    for p in paths:
+        _path_exists(p)
+    return paths
+
+
+def _with_datetimes(summary):
+    """A converter's summary with its first and last epoch as datetime64."""
+    for end in ("first", "last"):
+        summary[end] = GPS_EPOCH + np.timedelta64(summary.pop(end + "_ns"), "ns")
+    return summary
+
+
 def convert(inputs, out_dir, orbit_type=4, *, replace=False, force=False, wait=True):
     """Converts SP3 files into the EF18 files of an orbit type, in this process.
 
@@ -539,20 +588,12 @@ def convert(inputs, out_dir, orbit_type=4, *, replace=False, force=False, wait=T
     as they were (on another grid of epochs). Raises FileNotFoundError for a
     missing input and ConvertError for any other fault.
     """
-    if isinstance(inputs, (str, bytes, os.PathLike)):
-        inputs = [inputs]
-    paths = [_native_path(p) for p in inputs]
-    if not paths:
-        raise ValueError("no input files")
-    for p in paths:
-        _path_exists(p)
+    paths = _input_paths(inputs)
     _check_orbit_type(orbit_type)
     summary = _sarvane.convert(paths, _native_path(out_dir), int(orbit_type), bool(replace), bool(force),
                                bool(wait))
     summary["out_dir"] = os.fspath(out_dir)
-    for end in ("first", "last"):
-        summary[end] = GPS_EPOCH + np.timedelta64(summary.pop(end + "_ns"), "ns")
-    return summary
+    return _with_datetimes(summary)
 
 
 def convert_clocks(inputs, out_dir, *, replace=False, force=False, wait=True):
@@ -570,17 +611,9 @@ def convert_clocks(inputs, out_dir, *, replace=False, force=False, wait=True):
     missing samples). Raises FileNotFoundError for a missing input and
     ConvertError for any other fault.
     """
-    if isinstance(inputs, (str, bytes, os.PathLike)):
-        inputs = [inputs]
-    paths = [_native_path(p) for p in inputs]
-    if not paths:
-        raise ValueError("no input files")
-    for p in paths:
-        _path_exists(p)
+    paths = _input_paths(inputs)
     summary = _sarvane.convert_clocks(paths, _native_path(out_dir), bool(replace), bool(force), bool(wait))
-    for end in ("first", "last"):
-        summary[end] = GPS_EPOCH + np.timedelta64(summary.pop(end + "_ns"), "ns")
-    return summary
+    return _with_datetimes(summary)
 
 
 def read_ef18(path, orbit_type=None):

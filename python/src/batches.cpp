@@ -164,7 +164,7 @@ void OrbitSource::release(std::size_t n)
 
 template <typename Answer> void OrbitSource::answerChecked(const IntArray& prn, const IntArray& week,
                                                            const DoubleArray& seconds, std::size_t n,
-                                                           Answer answer)
+                                                           Answer answer, int threads)
 {
     const std::int64_t* prns = prn.data();
     const std::int64_t* weeks = week.data();
@@ -174,6 +174,8 @@ template <typename Answer> void OrbitSource::answerChecked(const IntArray& prn, 
         py::gil_scoped_release unlocked;
         std::lock_guard<std::mutex> turn(lock);
         fault = prepare(prns, weeks, t, n);
+        if (fault.empty() && sarvane_set_threads(handle, threads) != 1)
+            fault = "threads must be 1 to " + std::to_string(SARVANE_MAX_THREADS);
         if (fault.empty())
             answer(t);
         release(n);
@@ -182,25 +184,29 @@ template <typename Answer> void OrbitSource::answerChecked(const IntArray& prn, 
         throw py::value_error(fault);
 }
 
-py::tuple OrbitSource::position(const IntArray& prn, const IntArray& week, const DoubleArray& seconds)
+py::tuple OrbitSource::position(const IntArray& prn, const IntArray& week, const DoubleArray& seconds,
+                                int threads)
 {
     const std::size_t n = queryCount(prn, week, seconds);
     auto xyz = doubles(n, 3);
     py::array_t<bool> ok(static_cast<py::ssize_t>(n));
     double* pos = xyz.mutable_data();
     bool* answered = ok.mutable_data();
-    answerChecked(prn, week, seconds, n, [&](const double* t) {
-        int* status = scratch.status.get();
-        inChunks(n, [&](std::size_t i, int count) {
-            sarvane_xsat3_batch(handle, count, &scratch.prn[i], &scratch.week[i], t + i, pos + 3 * i,
-                                status + i);
-        });
-        markUnavailable(status, n, answered, {{pos, 3}});
-    });
+    answerChecked(
+        prn, week, seconds, n,
+        [&](const double* t) {
+            int* status = scratch.status.get();
+            inChunks(n, [&](std::size_t i, int count) {
+                sarvane_xsat3_batch(handle, count, &scratch.prn[i], &scratch.week[i], t + i, pos + 3 * i,
+                                    status + i);
+            });
+            markUnavailable(status, n, answered, {{pos, 3}});
+        },
+        threads);
     return py::make_tuple(xyz, ok);
 }
 
-py::tuple OrbitSource::state(const IntArray& prn, const IntArray& week, const DoubleArray& seconds)
+py::tuple OrbitSource::state(const IntArray& prn, const IntArray& week, const DoubleArray& seconds, int threads)
 {
     const std::size_t n = queryCount(prn, week, seconds);
     auto xyz = doubles(n, 3), velocity = doubles(n, 3), clock = doubles(n), relativity = doubles(n);
@@ -211,39 +217,44 @@ py::tuple OrbitSource::state(const IntArray& prn, const IntArray& week, const Do
     double* r = relativity.mutable_data();
     bool* answered = ok.mutable_data();
     bool* clockGiven = clockOk.mutable_data();
-    answerChecked(prn, week, seconds, n, [&](const double* t) {
-        if (scratch.stateCapacity < n) {
-            scratch.states.reset(new double[7 * n]);
-            scratch.stateCapacity = n;
-        }
-        int* status = scratch.status.get();
-        double* states = scratch.states.get();
-        inChunks(n, [&](std::size_t i, int count) {
-            sarvane_state_batch(handle, count, &scratch.prn[i], &scratch.week[i], t + i, states + 7 * i, r + i,
-                                status + i);
-        });
-        // ok: position and velocity given; the clock and the relativistic
-        // term each NaN where not given.
-        for (std::size_t i = 0; i < n; ++i) {
-            const double* s = states + 7 * i;
-            const int given = status[i];
-            const bool motion = (given & SARVANE_STATE_POSITION) != 0 && (given & SARVANE_STATE_VELOCITY) != 0;
-            answered[i] = motion;
-            clockGiven[i] = motion && (given & SARVANE_STATE_CLOCK) != 0;
-            for (int k = 0; k < 3; ++k) {
-                p[3 * i + k] = motion ? s[k] : notAvailable;
-                v[3 * i + k] = motion ? s[3 + k] : notAvailable;
+    answerChecked(
+        prn, week, seconds, n,
+        [&](const double* t) {
+            if (scratch.stateCapacity < n) {
+                scratch.states.reset(new double[7 * n]);
+                scratch.stateCapacity = n;
             }
-            c[i] = clockGiven[i] ? s[6] : notAvailable;
-            if (!motion || (given & SARVANE_STATE_RELATIVITY) == 0)
-                r[i] = notAvailable;
-        }
-    });
+            int* status = scratch.status.get();
+            double* states = scratch.states.get();
+            inChunks(n, [&](std::size_t i, int count) {
+                sarvane_state_batch(handle, count, &scratch.prn[i], &scratch.week[i], t + i, states + 7 * i,
+                                    r + i, status + i);
+            });
+            // ok: position and velocity given; the clock and the relativistic
+            // term each NaN where not given.
+            for (std::size_t i = 0; i < n; ++i) {
+                const double* s = states + 7 * i;
+                const int given = status[i];
+                const bool motion =
+                    (given & SARVANE_STATE_POSITION) != 0 && (given & SARVANE_STATE_VELOCITY) != 0;
+                answered[i] = motion;
+                clockGiven[i] = motion && (given & SARVANE_STATE_CLOCK) != 0;
+                for (int k = 0; k < 3; ++k) {
+                    p[3 * i + k] = motion ? s[k] : notAvailable;
+                    v[3 * i + k] = motion ? s[3 + k] : notAvailable;
+                }
+                c[i] = clockGiven[i] ? s[6] : notAvailable;
+                if (!motion || (given & SARVANE_STATE_RELATIVITY) == 0)
+                    r[i] = notAvailable;
+            }
+        },
+        threads);
     return py::make_tuple(xyz, velocity, clock, relativity, ok, clockOk);
 }
 
 py::tuple OrbitSource::geometry(const IntArray& prn, const IntArray& week, const DoubleArray& seconds,
-                                const DoubleArray& receiver, const std::optional<DoubleArray>& pseudorange)
+                                const DoubleArray& receiver, const std::optional<DoubleArray>& pseudorange,
+                                int threads)
 {
     const std::size_t n = queryCount(prn, week, seconds);
     if (receiver.ndim() != 2 || lengthOf(receiver) != n || receiver.shape(1) != 3)
@@ -264,26 +275,29 @@ py::tuple OrbitSource::geometry(const IntArray& prn, const IntArray& week, const
     const double* rx = receiver.data();
     if (pseudorange)
         std::copy(pseudorange->data(), pseudorange->data() + n, pr);
-    answerChecked(prn, week, seconds, n, [&](const double* t) {
-        int* status = scratch.status.get();
-        if (pseudorange) {
-            inChunks(n, [&](std::size_t i, int count) {
-                sarvane_xecf3_batch(handle, count, &scratch.prn[i], &scratch.week[i], t + i, pr + i, rx + 3 * i,
-                                    r + i, s + i, pos + 3 * i, status + i);
-            });
-        } else {
-            std::vector<double> atReception(3 * std::min<std::size_t>(n, INT_MAX));
-            inChunks(n, [&](std::size_t i, int count) {
-                geometricRangeGeometry(handle, count, &scratch.prn[i], &scratch.week[i], t + i, rx + 3 * i,
-                                       atReception.data(), pr + i, r + i, s + i, pos + 3 * i, status + i);
-            });
-            for (std::size_t i = 0; i < n; ++i)
-                if (status[i] == geometricRangeNone)
-                    pr[i] = notAvailable;
-        }
-        markUnavailable(status, n, answered, {{r, 1}, {s, 1}, {pos, 3}});
-        addBackReduction(scratch.prn.get(), r, n, d);
-    });
+    answerChecked(
+        prn, week, seconds, n,
+        [&](const double* t) {
+            int* status = scratch.status.get();
+            if (pseudorange) {
+                inChunks(n, [&](std::size_t i, int count) {
+                    sarvane_xecf3_batch(handle, count, &scratch.prn[i], &scratch.week[i], t + i, pr + i,
+                                        rx + 3 * i, r + i, s + i, pos + 3 * i, status + i);
+                });
+            } else {
+                std::vector<double> atReception(3 * std::min<std::size_t>(n, INT_MAX));
+                inChunks(n, [&](std::size_t i, int count) {
+                    geometricRangeGeometry(handle, count, &scratch.prn[i], &scratch.week[i], t + i, rx + 3 * i,
+                                           atReception.data(), pr + i, r + i, s + i, pos + 3 * i, status + i);
+                });
+                for (std::size_t i = 0; i < n; ++i)
+                    if (status[i] == geometricRangeNone)
+                        pr[i] = notAvailable;
+            }
+            markUnavailable(status, n, answered, {{r, 1}, {s, 1}, {pos, 3}});
+            addBackReduction(scratch.prn.get(), r, n, d);
+        },
+        threads);
     return py::make_tuple(used, range, distance, sine, xyz, ok);
 }
 

@@ -35,11 +35,13 @@ public:
     int orbitType() const { return type; }
 
     // (xyz (n, 3), ok (n,)) from sarvane_xsat3_batch.
-    py::tuple position(const IntArray& prn, const IntArray& week, const DoubleArray& seconds);
+    // threads: as sarvane_set_threads, for this batch; 1 to
+    // SARVANE_MAX_THREADS, else ValueError.
+    py::tuple position(const IntArray& prn, const IntArray& week, const DoubleArray& seconds, int threads);
     // (xyz (n, 3), velocity (n, 3), clock (n,), relativity (n,), ok (n,),
     // clock_ok (n,)) from sarvane_state_batch: ok where position and
     // velocity are given, clock_ok where the clock is too.
-    py::tuple state(const IntArray& prn, const IntArray& week, const DoubleArray& seconds);
+    py::tuple state(const IntArray& prn, const IntArray& week, const DoubleArray& seconds, int threads);
     // (pseudorange (n,), range (n,), distance (n,), sinElevation (n,),
     // xyz (n, 3), ok (n,)) for receiver (n, 3): from sarvane_xecf3_batch with
     // the pseudoranges (n,) given; without them, the distance from the
@@ -48,7 +50,7 @@ public:
     // pseudorange returned (NaN where no position serves). distance is the
     // range with the reduction of PRN 1 to 37 added back.
     py::tuple geometry(const IntArray& prn, const IntArray& week, const DoubleArray& seconds,
-                       const DoubleArray& receiver, const std::optional<DoubleArray>& pseudorange);
+                       const DoubleArray& receiver, const std::optional<DoubleArray>& pseudorange, int threads);
 
     // (code, note) of each query whose ok is False ("" where ok is True):
     // the code and the sentence of the query tool's reason finder. `query`
@@ -78,8 +80,10 @@ private:
     // Without the GIL and under the lock: prepares the queries and, when
     // all are valid questions, runs `answer(seconds)` on the scratch arrays;
     // then releases them. Raises ValueError with prepare's fault.
+    // The batch calls answer on `threads` threads (sarvane_set_threads).
     template <typename Answer> void answerChecked(const IntArray& prn, const IntArray& week,
-                                                  const DoubleArray& seconds, std::size_t n, Answer answer);
+                                                  const DoubleArray& seconds, std::size_t n, Answer answer,
+                                                  int threads = 1);
 
     std::mutex lock;
     Scratch scratch;

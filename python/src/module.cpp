@@ -163,6 +163,7 @@ PYBIND11_MODULE(_sarvane, m)
     });
 
     m.attr("__version__") = sarvane_version();
+    m.attr("MAX_THREADS") = SARVANE_MAX_THREADS;
     m.attr("REASONS") = py::tuple(py::cast(reasonCodes()));
 
     py::register_exception<ToolError>(m, "ConvertError", PyExc_RuntimeError);

@@ -8,7 +8,9 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <thread>
 #include <utility>
+#include <vector>
 
 #include "batch_order.h"
 #include "c_call.h"
@@ -19,6 +21,11 @@
 struct SarvaneHandle {
     explicit SarvaneHandle(int orbitType) : orbits(orbitType) {}
     Sarvane orbits;
+    // The threads of the batch calls, and the engines of their parts after
+    // the first (which `orbits` answers), made with its settings when first
+    // needed and dropped when the settings change.
+    int threads = 1;
+    std::vector<std::unique_ptr<Sarvane>> helpers;
 };
 
 namespace {
@@ -256,18 +263,15 @@ struct StateBatch {
 // the gather and the stores of the delivery to overlap.
 constexpr int queryBlock = 128;
 
-// Answers the n queries of a batch in time order, so that the windows and
-// file slots meet the times in the order they serve best; a batch already
-// in that order, or whose order cannot be allocated, is answered as given.
-// The queries are taken a block at a time, so that the answers read their
-// queries and write their results in order even where the batch's order
-// scatters them: in the caller's arrays those reads and writes would each
-// wait for memory, in a gather and a delivery of their own they overlap.
-// Returns how many queries were answered, as Batch::counted counts them.
-template <typename Batch> int answerInTimeOrder(Sarvane& orbits, int n, const Batch& batch)
+// Answers the queries at places from to to (not included) of the batch's
+// time order with one engine, a block at a time, so that the answers read
+// their queries and write their results in order even where the batch's
+// order scatters them: in the caller's arrays those reads and writes would
+// each wait for memory, in a gather and a delivery of their own they
+// overlap. Returns how many were answered, as Batch::counted counts them.
+template <typename Batch>
+int answerPart(Sarvane& orbits, const Batch& batch, const BatchTimeOrder& order, bool sorted, int from, int to)
 {
-    BatchTimeOrder order;
-    const bool sorted = order.sort(n, batch.prn, batch.week, batch.seconds);
     struct Entry {
         int index;
         int done;
@@ -276,8 +280,8 @@ template <typename Batch> int answerInTimeOrder(Sarvane& orbits, int n, const Ba
     };
     Entry block[queryBlock];
     int answered = 0;
-    for (int first = 0; first < n; first += queryBlock) {
-        const int count = std::min(queryBlock, n - first);
+    for (int first = from; first < to; first += queryBlock) {
+        const int count = std::min(queryBlock, to - first);
         for (int k = 0; k < count; ++k) {
             Entry& e = block[k];
             e.index = sorted ? order.index(first + k) : first + k;
@@ -285,7 +289,7 @@ template <typename Batch> int answerInTimeOrder(Sarvane& orbits, int n, const Ba
         }
         // While this block is answered, the next block's memory is asked
         // for: its queries, and the results it writes.
-        const int ahead = sorted ? std::min(queryBlock, n - first - count) : 0;
+        const int ahead = sorted ? std::min(queryBlock, to - first - count) : 0;
         for (int k = 0; k < count; ++k) {
             if (k < ahead)
                 batch.fetch(order.index(first + count + k));
@@ -296,6 +300,68 @@ template <typename Batch> int answerInTimeOrder(Sarvane& orbits, int n, const Ba
             batch.deliver(block[k].index, block[k].done, block[k].answer);
     }
     return answered;
+}
+
+// The fewest queries worth a thread of their own: starting one costs about
+// as much as answering a thousand.
+constexpr int minPartQueries = 4096;
+
+// The engines for up to `parts` parts of a batch: the handle's own, then its
+// helpers, made as needed; fewer when no more can be had.
+std::vector<Sarvane*> partEngines(SarvaneHandle& handle, int parts)
+{
+    std::vector<Sarvane*> engines{&handle.orbits};
+    while (static_cast<int>(handle.helpers.size()) < parts - 1) {
+        std::unique_ptr<Sarvane> helper(new (std::nothrow) Sarvane(handle.orbits));
+        if (helper == nullptr || !hasEngine(*helper))
+            break;
+        handle.helpers.push_back(std::move(helper));
+    }
+    for (int p = 1; p < parts && p <= static_cast<int>(handle.helpers.size()); ++p)
+        engines.push_back(handle.helpers[p - 1].get());
+    return engines;
+}
+
+// Answers the n queries of a batch in time order, so that the windows and
+// file slots meet the times in the order they serve best; a batch already
+// in that order, or whose order cannot be allocated, is answered as given.
+// With more than one thread, the time order is cut into contiguous parts,
+// each answered by an engine of its own on a thread of its own (the first
+// by the handle's engine on the calling thread). Returns how many were
+// answered.
+template <typename Batch> int answerInTimeOrder(SarvaneHandle& handle, int n, const Batch& batch)
+{
+    BatchTimeOrder order;
+    const bool sorted = order.sort(n, batch.prn, batch.week, batch.seconds);
+    const int wanted = std::max(1, std::min(handle.threads, n / minPartQueries));
+    const std::vector<Sarvane*> engines = partEngines(handle, wanted);
+    const int parts = static_cast<int>(engines.size());
+    if (parts == 1)
+        return answerPart(handle.orbits, batch, order, sorted, 0, n);
+
+    // Part p: places n p / parts to n (p + 1) / parts of the time order.
+    const auto bound = [&](int p) { return static_cast<int>(static_cast<std::int64_t>(n) * p / parts); };
+    std::vector<int> answered(parts, 0);
+    std::vector<std::thread> workers;
+    std::vector<int> unstarted;
+    for (int p = 1; p < parts; ++p) {
+        try {
+            workers.emplace_back([&, p] {
+                answered[p] = answerPart(*engines[p], batch, order, sorted, bound(p), bound(p + 1));
+            });
+        } catch (...) {
+            unstarted.push_back(p); // no thread to be had: answered here
+        }
+    }
+    answered[0] = answerPart(*engines[0], batch, order, sorted, 0, bound(1));
+    for (int p : unstarted)
+        answered[p] = answerPart(*engines[p], batch, order, sorted, bound(p), bound(p + 1));
+    for (std::thread& worker : workers)
+        worker.join();
+    int total = 0;
+    for (int a : answered)
+        total += a;
+    return total;
 }
 
 bool allGiven() { return true; }
@@ -331,6 +397,7 @@ int SARVANE_CDECL sarvane_set_orbit_type(SarvaneHandle* handle, int orbitType)
         return 0;
     return guarded([&] {
         handle->orbits.SetOrbitType(orbitType);
+        handle->helpers.clear();
         return 1;
     });
 }
@@ -341,6 +408,18 @@ int SARVANE_CDECL sarvane_set_orbit_path(SarvaneHandle* handle, const char* dire
         return 0;
     return guarded([&] {
         handle->orbits.setOrbitPath(directory);
+        handle->helpers.clear();
+        return 1;
+    });
+}
+
+int SARVANE_CDECL sarvane_set_threads(SarvaneHandle* handle, int threads)
+{
+    if (handle == nullptr || threads < 1 || threads > SARVANE_MAX_THREADS)
+        return 0;
+    return guarded([&] {
+        handle->threads = threads;
+        handle->helpers.resize(std::min<std::size_t>(handle->helpers.size(), threads - 1));
         return 1;
     });
 }
@@ -405,7 +484,7 @@ int SARVANE_CDECL sarvane_xsat3_batch(SarvaneHandle* handle, int n, const int* p
     if (n <= 0 || !allGiven(handle, prn, week, seconds, pos, status))
         return 0;
     return guarded([&] {
-        return answerInTimeOrder(handle->orbits, n, SatelliteBatch<3, xsat3>{prn, week, seconds, pos, status});
+        return answerInTimeOrder(*handle, n, SatelliteBatch<3, xsat3>{prn, week, seconds, pos, status});
     });
 }
 
@@ -415,8 +494,7 @@ int SARVANE_CDECL sarvane_xsat7_batch(SarvaneHandle* handle, int n, const int* p
     if (n <= 0 || !allGiven(handle, prn, week, seconds, state, status))
         return 0;
     return guarded([&] {
-        return answerInTimeOrder(handle->orbits, n,
-                                 SatelliteBatch<7, xsat7>{prn, week, seconds, state, status});
+        return answerInTimeOrder(*handle, n, SatelliteBatch<7, xsat7>{prn, week, seconds, state, status});
     });
 }
 
@@ -428,7 +506,7 @@ int SARVANE_CDECL sarvane_xecf3_batch(SarvaneHandle* handle, int n, const int* p
         !allGiven(handle, prn, week, seconds, pseudorange, receiver, range, sinElevation, pos, status))
         return 0;
     return guarded([&] {
-        return answerInTimeOrder(handle->orbits, n,
+        return answerInTimeOrder(*handle, n,
                                  ReceptionBatch<3, xecf3>{prn, week, seconds, pseudorange, receiver, range,
                                                           sinElevation, pos, status});
     });
@@ -442,7 +520,7 @@ int SARVANE_CDECL sarvane_xecf7_batch(SarvaneHandle* handle, int n, const int* p
         !allGiven(handle, prn, week, seconds, pseudorange, receiver, range, sinElevation, state, status))
         return 0;
     return guarded([&] {
-        return answerInTimeOrder(handle->orbits, n,
+        return answerInTimeOrder(*handle, n,
                                  ReceptionBatch<7, xecf7>{prn, week, seconds, pseudorange, receiver, range,
                                                           sinElevation, state, status});
     });
@@ -454,7 +532,7 @@ int SARVANE_CDECL sarvane_state_batch(SarvaneHandle* handle, int n, const int* p
     if (n <= 0 || !allGiven(handle, prn, week, seconds, state, status))
         return 0;
     return guarded([&] {
-        return answerInTimeOrder(handle->orbits, n, StateBatch{prn, week, seconds, state, relativity, status});
+        return answerInTimeOrder(*handle, n, StateBatch{prn, week, seconds, state, relativity, status});
     });
 }
 

@@ -8,6 +8,7 @@
 
 struct SarvaneClockHandle {
     SarvaneClock clocks;
+    int reason = sarvaneClockAnswered; // of the last query, bad arguments included
 };
 
 namespace {
@@ -31,9 +32,13 @@ static_assert(sizeof reasonTexts / sizeof reasonTexts[0] == sarvaneClockBadArgum
 int offset(SarvaneClockHandle& h, char system, int number, int week, double seconds, double& out)
 {
     Gps_Time t;
-    if (!gpsTime(week, seconds, t))
+    if (!gpsTime(week, seconds, t)) {
+        h.reason = sarvaneClockBadArguments;
         return 0;
-    return h.clocks.clock(system, number, t, out);
+    }
+    const int answered = h.clocks.clock(system, number, t, out);
+    h.reason = h.clocks.reason();
+    return answered;
 }
 
 } // namespace
@@ -60,14 +65,18 @@ int SARVANE_CDECL sarvane_clock_set_orbit_path(SarvaneClockHandle* handle, const
 int SARVANE_CDECL sarvane_clock_offset(SarvaneClockHandle* handle, char system, int number, int week,
                                        double seconds, double* out)
 {
-    if (handle == nullptr || out == nullptr)
+    if (handle == nullptr)
         return 0;
+    if (out == nullptr) {
+        handle->reason = sarvaneClockBadArguments;
+        return 0;
+    }
     return guarded([&] { return offset(*handle, system, number, week, seconds, *out); });
 }
 
 int SARVANE_CDECL sarvane_clock_reason(const SarvaneClockHandle* handle)
 {
-    return handle != nullptr ? handle->clocks.reason() : sarvaneClockBadArguments;
+    return handle != nullptr ? handle->reason : sarvaneClockBadArguments;
 }
 
 int SARVANE_CDECL sarvane_clock_offset_batch(SarvaneClockHandle* handle, int n, const char* system,

@@ -10,6 +10,8 @@ struct SarvaneEngineAccess {
     static EphEf18Ecf* engine(Sarvane& orbits) { return orbits.engine; }
 };
 
+bool hasEngine(Sarvane& orbits) { return SarvaneEngineAccess::engine(orbits) != nullptr; }
+
 namespace {
 
 // Copies n values and gives `bit` when they are all finite; else 0 and

@@ -11,4 +11,8 @@
 // given they are xsat7's answer, bit for bit.
 int satelliteState(Sarvane& orbits, int prn, const Gps_Time& t, double state[7], double* relativity);
 
+// Whether the class got its engine: one whose engine could not be
+// allocated answers every query with 0.
+bool hasEngine(Sarvane& orbits);
+
 #endif

@@ -34,9 +34,13 @@ TEST(ClockC, AnswersAsTheClassAndRefusesBadArguments)
     }
     double out = -1;
     EXPECT_EQ(sarvane_clock_offset(c.h, 'G', 5, 65536, dayStart, &out), 0);
+    EXPECT_EQ(sarvane_clock_reason(c.h), sarvaneClockBadArguments); // not the answered query's before
     EXPECT_EQ(sarvane_clock_offset(c.h, 'G', 5, -1, dayStart, &out), 0);
     EXPECT_EQ(sarvane_clock_offset(nullptr, 'G', 5, 2155, dayStart, &out), 0);
+    ASSERT_EQ(sarvane_clock_offset(c.h, 'G', 5, 2155, dayStart, &out), 1);
+    out = -1;
     EXPECT_EQ(sarvane_clock_offset(c.h, 'G', 5, 2155, dayStart, nullptr), 0);
+    EXPECT_EQ(sarvane_clock_reason(c.h), sarvaneClockBadArguments);
     EXPECT_EQ(out, -1);
     EXPECT_EQ(sarvane_clock_offset(c.h, 'G', 5, 2155, dayStart + 86400 - 10, &out), 0);
     EXPECT_EQ(sarvane_clock_reason(c.h), sarvaneClockOutsideSpan);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "real_orbit_fixture.h"
+#include "sarvane.h"
 #include "sarvane_c.h"
 #include "tool_test_support.h"
 
@@ -189,4 +190,31 @@ TEST(BatchMemory, ABatchWhoseBlockIsRefusedIsAnsweredInTheOrderGiven)
         // time order, so the check above tells the two orders apart.
         EXPECT_FALSE(inTimeOrder == asGiven) << "form " << f;
     }
+}
+
+// Each thread beyond the first answers with an engine of its own, asked for
+// once and kept for the handle's later batches until its settings change.
+TEST(BatchMemory, EachThreadBeyondTheFirstAsksOnceForAnEngineOfItsOwn)
+{
+    const Batch b = randomBatch(3 * 4096, false);
+    const int n = b.size();
+    std::vector<double> pos(3 * std::size_t(n));
+    std::vector<int> status(n);
+    SarvaneHandle* h = sarvane_new(halfDayType);
+    sarvane_set_orbit_path(h, tenDaysOf(halfDayType).c_str());
+    ASSERT_EQ(sarvane_set_threads(h, 3), 1);
+    const auto enginesAsked = [&] {
+        asked.clear();
+        watching = true;
+        sarvane_xsat3_batch(h, n, b.prn.data(), b.week.data(), b.seconds.data(), pos.data(), status.data());
+        watching = false;
+        return std::count(asked.begin(), asked.end(), sizeof(Sarvane));
+    };
+    EXPECT_EQ(enginesAsked(), 2);
+    EXPECT_EQ(enginesAsked(), 0);
+    sarvane_set_orbit_type(h, halfDayType);
+    EXPECT_EQ(enginesAsked(), 2);
+    sarvane_set_threads(h, 2);
+    EXPECT_EQ(enginesAsked(), 0);
+    sarvane_free(h);
 }

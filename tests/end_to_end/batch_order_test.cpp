@@ -85,13 +85,14 @@ constexpr int forms = 5; // xsat3, xsat7, xecf3, xecf7, the state with its parts
 constexpr int stateForm = 4;
 constexpr int motion = SARVANE_STATE_POSITION | SARVANE_STATE_VELOCITY;
 
-Results batchAnswers(int form, int orbitType, const Batch& b)
+Results batchAnswers(int form, int orbitType, const Batch& b, int threads = 1)
 {
     const int n = static_cast<int>(b.size());
     Results r(b.size());
     std::vector<double> state(7 * b.size(), -7.0), range(b.size(), -7.0), sine(b.size(), -7.0);
     SarvaneHandle* h = sarvane_new(orbitType);
     sarvane_set_orbit_path(h, tenDaysOf(orbitType).c_str());
+    EXPECT_EQ(sarvane_set_threads(h, threads), 1);
     int answered = -1;
     switch (form) {
     case 0:
@@ -229,6 +230,45 @@ TEST_P(LargeBatchOrder, AnswersAreThoseOfTheQueriesAskedOneByOneInTimeOrder)
         SCOPED_TRACE("form " + std::to_string(form));
         expectSame(batchAnswers(form, type, b), oneByOne(form, type, b, sorted), "time order");
     }
+}
+
+// With three threads the batch is cut into three parts of its time order,
+// each answered by an engine of its own: for every orbit type the answers
+// of each part alone, asked in time order of a fresh engine; and so, but
+// for the half-day files, those of one thread.
+TEST_P(BatchOrder, ThreadsAnswerContiguousPartsOfTheTimeOrder)
+{
+    const int type = GetParam();
+    const Batch b = randomBatch(3 * 4096 + 700, 3700 + type);
+    const std::vector<std::size_t> sorted = timeOrder(b);
+    for (int form = 0; form < forms; ++form) {
+        SCOPED_TRACE("form " + std::to_string(form));
+        const Results got = batchAnswers(form, type, b, 3);
+        Results parts(b.size());
+        for (std::size_t p = 0; p < 3; ++p) {
+            const std::vector<std::size_t> part(sorted.begin() + b.size() * p / 3,
+                                                sorted.begin() + b.size() * (p + 1) / 3);
+            const Results alone = oneByOne(form, type, b, part);
+            for (std::size_t i : part) {
+                parts.status[i] = alone.status[i];
+                std::copy_n(&alone.out[9 * i], 9, &parts.out[9 * i]);
+            }
+        }
+        expectSame(got, parts, "parts alone");
+        if (type != 3)
+            expectSame(got, batchAnswers(form, type, b), "one thread");
+    }
+}
+
+TEST(BatchThreads, TheSettingTakesOneToTheMostThreads)
+{
+    SarvaneHandle* h = sarvane_new(4);
+    EXPECT_EQ(sarvane_set_threads(nullptr, 2), 0);
+    EXPECT_EQ(sarvane_set_threads(h, 0), 0);
+    EXPECT_EQ(sarvane_set_threads(h, SARVANE_MAX_THREADS + 1), 0);
+    EXPECT_EQ(sarvane_set_threads(h, 1), 1);
+    EXPECT_EQ(sarvane_set_threads(h, SARVANE_MAX_THREADS), 1);
+    sarvane_free(h);
 }
 
 INSTANTIATE_TEST_SUITE_P(OrbitTypes, BatchOrder, ::testing::Values(0, 1, 2, 3, 4));

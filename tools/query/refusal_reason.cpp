@@ -40,9 +40,6 @@ CalendarTime calendarAt(double absolute)
 // The date and time of GPS seconds since the GPS epoch.
 std::string timeAt(double absolute) { return formatIsoTime(calendarAt(absolute)); }
 
-// The GPS date, "2019-04-17", which names a daily product.
-std::string dayAt(double absolute) { return formatIsoTime(calendarAt(absolute)).substr(0, 10); }
-
 // A name that SP3 products are published under: igs19362.sp3,
 // WUM0MGXFIN_20191020000_01D_15M_ORB.SP3.gz and the like.
 bool isSp3Name(std::string name)
@@ -252,34 +249,58 @@ const RefusalFinder::DirectoryLook& RefusalFinder::directoryLook()
     return *listing;
 }
 
-const std::vector<RefusalFinder::DataSpan>& RefusalFinder::dataSpans()
+RefusalFinder::DataBeside RefusalFinder::dataBeside(double at)
 {
-    if (spans)
-        return *spans;
-    spans.emplace();
-    std::vector<DataSpan> files;
+    DataBeside beside;
     const auto own = directoryLook().byType.find(orbitType);
-    if (own != directoryLook().byType.end())
-        for (const std::string& name : own->second) {
-            Ef18Key key;
-            parseEf18FileName(name, orbitType, key);
-            const FileLook& file = look(name, key.week);
-            if (file.loaded)
-                files.push_back({file.first, file.last, file.interval, name, name});
-        }
-    std::sort(files.begin(), files.end(),
-              [](const DataSpan& a, const DataSpan& b) { return a.first < b.first; });
-    for (const DataSpan& f : files) {
-        if (!spans->empty() && f.first <= spans->back().last + spans->back().interval) {
-            if (f.last > spans->back().last) {
-                spans->back().last = f.last;
-                spans->back().lastFile = f.lastFile;
-            }
-            continue;
-        }
-        spans->push_back(f);
+    if (own == directoryLook().byType.end())
+        return beside;
+    // The files by the start of their keys' span.
+    std::vector<std::pair<double, Ef18Key>> files;
+    std::vector<const std::string*> names;
+    for (const std::string& name : own->second) {
+        Ef18Key key;
+        parseEf18FileName(name, orbitType, key);
+        files.push_back({key.week * secondsPerWeek + key.day * 86400.0 + key.hour * 3600.0, key});
+        names.push_back(&name);
     }
-    return *spans;
+    std::vector<std::size_t> order(files.size());
+    for (std::size_t k = 0; k < order.size(); ++k)
+        order[k] = k;
+    std::sort(order.begin(), order.end(),
+              [&](std::size_t a, std::size_t b) { return files[a].first < files[b].first; });
+    const auto next = std::upper_bound(order.begin(), order.end(), at,
+                                       [&](double value, std::size_t k) { return value < files[k].first; });
+    // Whether the file loads; its epochs set an edge or span `at`.
+    const auto consider = [&](std::size_t k) {
+        const FileLook& file = look(*names[k], files[k].second.week);
+        if (!file.loaded)
+            return false;
+        if (file.first <= at && at <= file.last)
+            beside.spanning = &file;
+        else if (file.last < at && (!beside.before.found || file.last > beside.before.at))
+            beside.before = {true, file.last, file.interval, *names[k]};
+        else if (file.first > at && (!beside.after.found || file.first < beside.after.at))
+            beside.after = {true, file.first, file.interval, *names[k]};
+        return true;
+    };
+    // Each way, files up to the edge and two loadable ones beyond it, whose
+    // arcs may overlap it (half-day files).
+    constexpr int beyondEdge = 2;
+    int beyond = 0;
+    for (auto k = next; k != order.begin() && beyond <= beyondEdge && !beside.spanning;) {
+        --k;
+        const bool edgeKnown = beside.before.found;
+        if (consider(*k) && edgeKnown)
+            ++beyond;
+    }
+    beyond = 0;
+    for (auto k = next; k != order.end() && beyond <= beyondEdge && !beside.spanning; ++k) {
+        const bool edgeKnown = beside.after.found;
+        if (consider(*k) && edgeKnown)
+            ++beyond;
+    }
+    return beside;
 }
 
 std::string RefusalFinder::convertAdvice(const std::vector<std::pair<double, double>>& missing) const
@@ -312,16 +333,20 @@ std::string RefusalFinder::convertAdvice(const std::vector<std::pair<double, dou
 RefusalReason RefusalFinder::missingFileReason(const std::string& name, const Gps_Time& t)
 {
     const DirectoryLook& dir = directoryLook();
-    if (!dataSpans().empty())
-        return outsideDataReason(t);
     const std::string missing = name + " is not in the orbit directory";
+    const auto own = dir.byType.find(orbitType);
+    if (own != dir.byType.end()) {
+        const RefusalReason outside = outsideDataReason(t);
+        return outside.kind == Refusal::unknown ? RefusalReason{Refusal::noFile, missing} : outside;
+    }
     const std::string type = std::to_string(orbitType);
-    for (const auto& [other, names] : dir.byType)
-        if (other != orbitType && !names.empty())
-            return {Refusal::noFile, missing + ", which holds EF18 files of orbit type " +
-                                         std::to_string(other) + " (" + ef18Family(other).description + ": " +
-                                         someNames(names) + ") and none of orbit type " + type +
-                                         ": give orbit type " + std::to_string(other)};
+    if (!dir.byType.empty()) {
+        const auto& [other, names] = *dir.byType.begin();
+        return {Refusal::noFile, missing + ", which holds EF18 files of orbit type " + std::to_string(other) +
+                                     " (" + ef18Family(other).description + ": " + someNames(names) +
+                                     ") and none of orbit type " + type + ": give orbit type " +
+                                     std::to_string(other)};
+    }
     if (!dir.sp3.empty())
         return {Refusal::noFile,
                 missing + ", which holds SP3 files (" + someNames(dir.sp3) +
@@ -331,43 +356,38 @@ RefusalReason RefusalFinder::missingFileReason(const std::string& name, const Gp
     return {Refusal::noFile, missing};
 }
 
-// t lies before, after or between the spans of data of the directory.
+// t lies before, after or between the data of the directory's files;
+// unknown when a file's epochs span it or no file of the type loads.
 RefusalReason RefusalFinder::outsideDataReason(const Gps_Time& t)
 {
     const double at = absoluteSeconds(t);
-    const std::vector<DataSpan>& all = dataSpans();
-    const DataSpan* before = nullptr;
-    const DataSpan* after = nullptr;
-    for (const DataSpan& span : all) {
-        if (span.last < at)
-            before = &span;
-        else if (span.first > at && after == nullptr)
-            after = &span;
-        else if (span.first <= at && at <= span.last)
-            return {Refusal::unknown, "the data of orbit type " + std::to_string(orbitType) + " run from " +
-                                          timeAt(span.first) + " to " + timeAt(span.last) +
-                                          " but the library does not answer " + timeText(t)};
-    }
+    const DataBeside beside = dataBeside(at);
+    if (beside.spanning)
+        return {Refusal::unknown, "the data of orbit type " + std::to_string(orbitType) + " run from " +
+                                      timeAt(beside.spanning->first) + " to " + timeAt(beside.spanning->last) +
+                                      " but the library does not answer " + timeText(t)};
+    const DataEdge& before = beside.before;
+    const DataEdge& after = beside.after;
+    if (!before.found && !after.found)
+        return {Refusal::unknown,
+                "no file of orbit type " + std::to_string(orbitType) + " in the orbit directory loads"};
     std::string words = "no data at " + timeText(t) + ": the data of the orbit directory ";
-    if (before && after)
-        words += "end at " + timeAt(before->last) + " (" + before->lastFile + ") and resume at " +
-                 timeAt(after->first) + " (" + after->firstFile + ")";
-    else if (before)
-        words += "run from " + timeAt(before->first) + " to " + timeAt(before->last) + " (" +
-                 before->firstFile + (before->firstFile == before->lastFile ? "" : " to " + before->lastFile) +
-                 ")";
+    if (before.found)
+        words +=
+            "end at " + timeAt(before.at) + " (" + before.file + ")" + (after.found ? " and resume at " : "");
     else
-        words += "run from " + timeAt(after->first) + " to " + timeAt(after->last) + " (" + after->firstFile +
-                 (after->firstFile == after->lastFile ? "" : " to " + after->lastFile) + ")";
+        words += "begin at ";
+    if (after.found)
+        words += timeAt(after.at) + " (" + after.file + ")";
     // The window around t, on the grid of the data beside it, less what
     // those data hold.
-    const DataSpan& grid = before ? *before : *after;
-    const double centre = std::floor((at - grid.first) / grid.interval) * grid.interval + grid.first;
+    const DataEdge& grid = before.found ? before : after;
+    const double centre = std::floor((at - grid.at) / grid.interval) * grid.interval + grid.at;
     double from = centre - windowHalf * grid.interval, to = centre + windowHalf * grid.interval;
-    if (before && before->last >= from)
-        from = before->last + before->interval;
-    if (after && after->first <= to)
-        to = after->first - after->interval;
+    if (before.found && before.at >= from)
+        from = before.at + before.interval;
+    if (after.found && after.at <= to)
+        to = after.at - after.interval;
     return {Refusal::outsideData, words + "; " + convertAdvice({{std::min(from, at), std::max(to, at)}})};
 }
 

@@ -97,13 +97,20 @@ private:
         std::vector<std::string> sp3;
     };
     const DirectoryLook& directoryLook();
-    // The data of the directory's loadable files of the orbit type, files
-    // joined where one continues another within an epoch interval.
-    struct DataSpan {
-        double first, last, interval;
-        std::string firstFile, lastFile;
+    // The data of the directory's loadable files of the orbit type beside
+    // a time: the last epoch before it and the first after it, each with
+    // its file, or a file whose epochs span it. Only the files nearest the
+    // time by key are read, so that a large archive is not read whole.
+    struct DataEdge {
+        bool found = false;
+        double at = 0.0, interval = 0.0;
+        std::string file;
     };
-    const std::vector<DataSpan>& dataSpans();
+    struct DataBeside {
+        DataEdge before, after;
+        const FileLook* spanning = nullptr;
+    };
+    DataBeside dataBeside(double at);
 
     std::string directory;
     int orbitType;
@@ -111,7 +118,6 @@ private:
     // By file name and the week handed to the loader.
     std::map<std::pair<std::string, int>, FileLook> looks;
     std::optional<DirectoryLook> listing;
-    std::optional<std::vector<DataSpan>> spans;
 };
 
 // The reason of one refusal, with a finder of its own.

@@ -1,4 +1,5 @@
 #include <sarvane_c.h>
+#include <sarvane_clock_c.h>
 
 #include <stdio.h>
 #include <string.h>
@@ -12,6 +13,16 @@ int main(void)
     if (sarvane_xsat3(orbits, 5, 2048, 45000.0, pos) != 0 || pos[0] != 1.0)
         return 1;
     sarvane_free(orbits);
+    {
+        double offset = 1.0;
+        SarvaneClockHandle* clocks = sarvane_clock_new();
+        if (clocks == NULL || sarvane_clock_set_orbit_path(clocks, "no-such-directory") != 1)
+            return 1;
+        if (sarvane_clock_offset(clocks, 'G', 5, 2048, 45000.0, &offset) != 0 || offset != 1.0 ||
+            sarvane_clock_reason(clocks) != sarvaneClockNoFile)
+            return 1;
+        sarvane_clock_free(clocks);
+    }
     /* The library loaded is of the release the headers come from. */
     if (strcmp(sarvane_version(), SARVANE_VERSION_STRING) != 0)
         return 1;

@@ -88,11 +88,12 @@ TEST(QueryCli, UnavailableQuerySaysWhyOnce)
     const JsonValue rows = json(r);
     ASSERT_EQ(rows.items.size(), 1u);
     EXPECT_EQ(rows.items[0]["reason"].text, "outside-data");
-    EXPECT_EQ(r.err,
-              "sarvane-query: G05 at week 2048, 300000 s is not available (outside-data): no data at "
-              "2019-04-10T11:20:00: the data of the orbit directory run from 2019-04-12T00:00:00 to "
-              "2019-04-13T23:45:00 (ecf20485.ore to ecf20486.ore); convert the product of 2019-04-10 into " +
-                  twoDays() + "\n");
+    EXPECT_EQ(
+        r.err,
+        "sarvane-query: G05 at week 2048, 300000 s is not available (outside-data): no data at "
+        "2019-04-10T11:20:00: the data of the orbit directory begin at 2019-04-12T00:00:00 (ecf20485.ore); "
+        "convert the product of 2019-04-10 into " +
+            twoDays() + "\n");
     EXPECT_EQ(r.err, "sarvane-query: G05 at week 2048, 300000 s is not available (outside-data): " +
                          rows.items[0]["note"].text + "\n");
 }
@@ -828,22 +829,6 @@ TEST(QueryVisible, AFlaggedClockIsListedFromTheReceptionTimePosition)
     for (std::size_t i = 1; i < rows.items.size(); ++i)
         EXPECT_TRUE(rows.items[i]["reason"].isNull()) << i;
 }
-
-namespace {
-
-// A directory that holds only an unconverted SP3 file.
-const std::string& sp3Only()
-{
-    static const std::string dir = [] {
-        const std::string d = root().file("sp3only");
-        std::filesystem::create_directories(d);
-        std::filesystem::copy(testDataPath("WUM0MGXFIN_20191020000_01D_15M_ORB.SP3.gz"), d);
-        return d;
-    }();
-    return dir;
-}
-
-} // namespace
 
 // No satellite could be evaluated: that is no data, not an empty sky. The
 // epoch gets an unavailable row with the reason, standard error says why,

@@ -1,6 +1,7 @@
 #ifndef SARVANE_QUERY_FIXTURES_H
 #define SARVANE_QUERY_FIXTURES_H
 
+#include <filesystem>
 #include <string>
 
 #include "convert.h"
@@ -83,6 +84,19 @@ inline const std::string& everySystem()
         return o;
     }();
     return out;
+}
+
+// Two SP3 products, unconverted, and no EF18 file.
+inline const std::string& sp3Only()
+{
+    static const std::string dir = [] {
+        const std::string d = root().file("sp3");
+        std::filesystem::create_directories(d);
+        for (const char* name : {"WUM0MGXFIN_20191020000_01D_15M_ORB.SP3.gz", "igs19362.sp3.gz"})
+            std::filesystem::copy(testDataPath(name), d);
+        return d;
+    }();
+    return dir;
 }
 
 } // namespace query_fixtures

@@ -38,19 +38,6 @@ std::string cutFile()
     return bytes;
 }
 
-// A directory of two SP3 files and no EF18 file.
-std::string sp3Only()
-{
-    static const std::string dir = [] {
-        const std::string d = root().file("sp3");
-        std::filesystem::create_directories(d);
-        for (const char* name : {"WUM0MGXFIN_20191020000_01D_15M_ORB.SP3.gz", "igs19362.sp3.gz"})
-            std::filesystem::copy(testDataPath(name), d);
-        return d;
-    }();
-    return dir;
-}
-
 std::string emptyDir()
 {
     const std::string d = root().file("empty");
@@ -127,14 +114,14 @@ TEST(RefusalReason, EachReasonFromWhatCanBeSeen)
          "ecf20485.ore is not in the orbit directory"},
         // Hours or days away from the data, with the product days the window needs.
         {twoDays(), 4, at(5, 300000.0), Refusal::outsideData, "outside-data",
-         "no data at 2019-04-10T11:20:00: the data of the orbit directory run from 2019-04-12T00:00:00 to "
-         "2019-04-13T23:45:00 (ecf20485.ore to ecf20486.ore); convert the product of 2019-04-10 into DIR"},
+         "no data at 2019-04-10T11:20:00: the data of the orbit directory begin at 2019-04-12T00:00:00 "
+         "(ecf20485.ore); convert the product of 2019-04-10 into DIR"},
         {twoDays(), 4, at(5, 1800.0, 2049), Refusal::outsideData, "outside-data",
-         "no data at 2019-04-14T00:30:00: the data of the orbit directory run from 2019-04-12T00:00:00 to "
-         "2019-04-13T23:45:00 (ecf20485.ore to ecf20486.ore); convert the product of 2019-04-14 into DIR"},
+         "no data at 2019-04-14T00:30:00: the data of the orbit directory end at 2019-04-13T23:45:00 "
+         "(ecf20486.ore); convert the product of 2019-04-14 into DIR"},
         {twoDays(), 4, at(5, 432000.0 - 3600.0), Refusal::outsideData, "outside-data",
-         "no data at 2019-04-11T23:00:00: the data of the orbit directory run from 2019-04-12T00:00:00 to "
-         "2019-04-13T23:45:00 (ecf20485.ore to ecf20486.ore); convert the product of 2019-04-11 into DIR"},
+         "no data at 2019-04-11T23:00:00: the data of the orbit directory begin at 2019-04-12T00:00:00 "
+         "(ecf20485.ore); convert the product of 2019-04-11 into DIR"},
         {gapDays(), 4, at(5, 3 * 86400.0 + 43200.0), Refusal::outsideData, "outside-data",
          "no data at 2019-04-10T12:00:00: the data of the orbit directory end at 2019-04-09T23:45:00 "
          "(ecf20482.ore) and resume at 2019-04-12T00:00:00 (ecf20485.ore); convert the product of 2019-04-10 "
