@@ -380,6 +380,10 @@ class Orbits:
     Each object holds a lock: threads that share one take turns, while the
     queries of different objects run in parallel (the loops run with the
     interpreter lock released).
+
+    Objects pickle as their directory and orbit type: a copy (in another
+    process, as ``sarvane.dask`` sends them to workers) opens the same
+    files afresh.
     """
 
     def __init__(self, directory, orbit_type=4):
@@ -401,6 +405,11 @@ class Orbits:
 
     def __repr__(self):
         return f"Orbits({self._directory!r}, orbit_type={self.orbit_type})"
+
+    def __reduce__(self):
+        # A copy, in this process or another, opens the same directory with
+        # the same orbit type; its files and windows are its own.
+        return (type(self), (self._directory, self.orbit_type))
 
     def position(self, prn, week=None, sow=None, *, time=None, threads=1):
         """Satellite positions at GPS times.

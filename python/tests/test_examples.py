@@ -33,6 +33,15 @@ def test_example_writes_a_picture(tmp_path, example, words):
     assert 0.01 < 1 - background.mean() < 0.9
 
 
+def test_the_cluster_example_counts_each_stations_satellites(tmp_path):
+    pytest.importorskip("distributed")
+    run = subprocess.run([sys.executable, str(EXAMPLES / "dask_cluster.py"), "--workers", "2"], cwd=tmp_path,
+                         capture_output=True, text=True, check=True, timeout=600)
+    hours = [float(line.split(": ")[1].split()[0]) for line in run.stdout.splitlines() if "satellite-hours" in line]
+    # About eight satellites above 10 degrees at a time, for each of the three stations.
+    assert len(hours) == 3 and all(150 < h < 260 for h in hours)
+
+
 def docs_example(section):
     """The indented code of a section of docs/python.md, as written there."""
     text = (EXAMPLES.parents[1] / "docs" / "python.md").read_text()
