@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 // GPS time as a whole number of 10-nanosecond ticks since the GPS epoch,
 // 1980-01-06 00:00:00. SP3 gives seconds with eight decimals, so every SP3
@@ -57,5 +58,10 @@ bool parseIsoTime(const std::string& text, CalendarTime& c);
 std::string formatIsoTime(const CalendarTime& c);
 // Seconds with as many decimals as they need: "900", "0.5", "-1800".
 std::string formatSeconds(GpsTicks t);
+
+// Why a file on another time scale than GPS time (its three-letter code,
+// "GAL", "BDT", ...) cannot be taken over: ": the clocks of a file in ...",
+// to follow "only GPS time is read"; empty for a code that names no scale.
+std::string whyTimeScaleIsNotTakenOver(std::string_view code);
 
 #endif

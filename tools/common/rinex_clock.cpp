@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "fixed_decimal.h"
+#include "gps_time.h"
 #include "line_reader.h"
 #include "tool_error.h"
 
@@ -134,7 +135,8 @@ private:
             if (what == "TIME SYSTEM ID") {
                 const std::string system(trimField(columns(line, 4, 6)));
                 if (!system.empty() && system != "GPS")
-                    throw error("time system " + quoted(system) + " (columns 4-6): only GPS time is read");
+                    throw error("time system " + quoted(system) + " (columns 4-6): only GPS time is read" +
+                                whyTimeScaleIsNotTakenOver(system));
             } else if (what == "ANALYSIS CENTER") {
                 file.agency = std::string(trimField(columns(line, 1, 3)));
             }

@@ -44,35 +44,6 @@ constexpr int letters = 26;
 
 int letterIndex(char letter) { return letter - 'A'; }
 
-// The time scales SP3 names besides GPS time. None is taken over: the
-// clocks of a file are offsets from its own time scale, and every one of
-// these differs from GPS time by more than whole seconds (a few to some
-// tens of nanoseconds, which the file does not give), so its clocks cannot
-// become offsets from GPS time exactly, even where its epochs could.
-struct OtherTimeScale {
-    const char* code;
-    const char* relation; // how its epochs relate to GPS time
-};
-constexpr OtherTimeScale otherTimeScales[] = {
-    {"GAL", "Galileo System Time, whose epochs are GPS time's"},
-    {"QZS", "QZSS time, whose epochs are GPS time's"},
-    {"IRN", "NavIC time, whose epochs are GPS time's"},
-    {"BDT", "BeiDou Time, GPS time less 14 s"},
-    {"TAI", "TAI, GPS time plus 19 s"},
-    {"UTC", "UTC, GPS time less the leap seconds"},
-    {"GLO", "GLONASS time, UTC plus 3 h"},
-};
-
-std::string whyNotTakenOver(std::string_view code)
-{
-    for (const OtherTimeScale& scale : otherTimeScales)
-        if (code == scale.code)
-            return std::string(": the clocks of a file in ") + scale.relation +
-                   ", are offsets from that scale, which differs from GPS time by nanoseconds that the file "
-                   "does not give";
-    return {};
-}
-
 class Sp3Reader {
 public:
     // With `alwaysGps` the GPS file is made even when the list has no GPS
@@ -216,7 +187,7 @@ private:
         const std::string_view system = columns(line, 10, 12);
         if (system != "GPS")
             throw error("time system " + quoted(system) + " (columns 10-12): only GPS time is read" +
-                        whyNotTakenOver(system));
+                        whyTimeScaleIsNotTakenOver(system));
     }
 
     void checkSatelliteList()

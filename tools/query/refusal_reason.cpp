@@ -148,12 +148,11 @@ bool RefusalFinder::explainAt(const RefusedQuery& q, const Gps_Time& t, RefusalR
                                                     : of + " end at " + timeText(last);
         const double at = absoluteSeconds(t);
         if (at < dataFirst || at > dataLast)
-            reason = {Refusal::outsideData,
-                      "no data at " + timeText(t) + ": " + data + "; " + convertAdvice(missing)};
+            reason = {Refusal::outsideData, "no data at " + timeText(t) + ": " + data + convertAdvice(missing)};
         else
-            reason = {Refusal::nearDataEdge,
-                      data + ": a window needs " + std::to_string(windowHalf) + " epochs on each side of " +
-                          timeText(Gps_Time{centre, t.week}) + "; " + convertAdvice(missing)};
+            reason = {Refusal::nearDataEdge, data + ": a window needs " + std::to_string(windowHalf) +
+                                                 " epochs on each side of " +
+                                                 timeText(Gps_Time{centre, t.week}) + convertAdvice(missing)};
         return true;
     }
     for (int k = -windowHalf; k <= windowHalf; ++k) {
@@ -305,6 +304,13 @@ RefusalFinder::DataBeside RefusalFinder::dataBeside(double at)
 
 std::string RefusalFinder::convertAdvice(const std::vector<std::pair<double, double>>& missing) const
 {
+    // Products are of dates from the GPS epoch to 2999, as the tools read
+    // dates; a time beyond them (any finite seconds of week are asked) has
+    // none to name.
+    static const double end = ticksToSeconds(gpsTicksFromCalendar(CalendarTime{3000, 1, 1, 0, 0, 0}));
+    for (const auto& [from, to] : missing)
+        if (!(from >= 0.0 && to < end))
+            return {};
     std::vector<std::string> days;
     for (const auto& [from, to] : missing) {
         const GpsTicks last = static_cast<GpsTicks>(std::llround(std::max(from, to) * ticksPerSecond));
@@ -324,7 +330,7 @@ std::string RefusalFinder::convertAdvice(const std::vector<std::pair<double, dou
         which = "the products of " + days[0] + " and " + days[1];
     else
         which = "the products of " + days.front() + " onwards";
-    return "convert " + which + " into " + directory;
+    return "; convert " + which + " into " + directory;
 }
 
 // The file of t is missing: t lies outside the data of the files of the
@@ -388,7 +394,7 @@ RefusalReason RefusalFinder::outsideDataReason(const Gps_Time& t)
         from = before.at + before.interval;
     if (after.found && after.at <= to)
         to = after.at - after.interval;
-    return {Refusal::outsideData, words + "; " + convertAdvice({{std::min(from, at), std::max(to, at)}})};
+    return {Refusal::outsideData, words + convertAdvice({{std::min(from, at), std::max(to, at)}})};
 }
 
 // Why no file serves t: the file the library looks for is missing, not

@@ -72,8 +72,9 @@ private:
     RefusalReason fileReason(int prn, const Gps_Time& t);
     RefusalReason missingFileReason(const std::string& name, const Gps_Time& t);
     RefusalReason outsideDataReason(const Gps_Time& t);
-    // "convert the product of 2019-04-17 into DIR": the product days that
-    // hold the times from `from` to `to` (GPS seconds since the GPS epoch).
+    // "; convert the product of 2019-04-17 into DIR": the product days that
+    // hold the times of each pair (GPS seconds since the GPS epoch, from and
+    // to); empty when a time lies before the GPS epoch or after 2999.
     std::string convertAdvice(const std::vector<std::pair<double, double>>& missing) const;
 
     // What looking at one file found: the refusal and its words when the

@@ -243,8 +243,11 @@ INSTANTIATE_TEST_SUITE_P(
                           replaceRecord(l, recordLine(v, "AR", "ABMF", 19, 30, 0, 3, "0.1E-03  0.2E-11"));
                       },
                       7, "the file ends before its second line"},
-        MalformedCase{"TimeSystemGalileo", v304, [](Lines& l, const Layout&) { l[1].replace(3, 3, "GAL"); }, 2,
-                      "time system 'GAL' (columns 4-6): only GPS time is read"},
+        MalformedCase{
+            "TimeSystemGalileo", v304, [](Lines& l, const Layout&) { l[1].replace(3, 3, "GAL"); }, 2,
+            "time system 'GAL' (columns 4-6): only GPS time is read: the clocks of a file in Galileo System "
+            "Time, whose epochs are GPS time's, are offsets from that scale, which differs from GPS time "
+            "by nanoseconds that the file does not give"},
         MalformedCase{"NoEndOfHeader", v200, [](Lines& l, const Layout&) { l.erase(l.begin() + 5, l.end()); },
                       5, "the header ends without END OF HEADER"},
         MalformedCase{"NotAClockFile", v304,

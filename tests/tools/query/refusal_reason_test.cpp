@@ -137,6 +137,12 @@ TEST(RefusalReason, EachReasonFromWhatCanBeSeen)
          "the data of G05 end at 2019-04-16T23:45:00: a window needs 8 epochs on each side of "
          "2019-04-16T23:00:00; "
          "convert the product of 2019-04-17 into DIR"},
+        // Seconds of week far beyond any date that a product can have.
+        {twoDays(), 4, at(5, 1e300), Refusal::outsideData, "outside-data",
+         "no data at week 2048: the data of the orbit directory end at 2019-04-13T23:45:00 (ecf20486.ore)"},
+        {twoDays(), 4, at(5, -5e9), Refusal::outsideData, "outside-data",
+         "no data at 1860-10-26T15:06:40: the data of the orbit directory begin at 2019-04-12T00:00:00 "
+         "(ecf20485.ore)"},
         // A partial day (18:00 to 24:00): its file is there, its data do not reach the time.
         {partialDay(), 4, at(5, 3 * 86400.0 + 43200.0, 2155), Refusal::outsideData, "outside-data",
          "no data at 2021-04-28T12:00:00: the data of G05 begin at 2021-04-28T18:00:00; "
