@@ -214,18 +214,25 @@ struct RandomBatch {
     int size() const { return static_cast<int>(prns.size()); }
 };
 
-void randomBatch(benchmark::State& state, int count, bool sorted)
+// The batch through sarvane_xsat3_batch on threads threads, once an iteration.
+void answerBatch(benchmark::State& state, const RandomBatch& batch, int threads)
 {
-    const RandomBatch batch(count, sorted);
+    const int n = batch.size();
     SarvaneHandle* orbits = sarvane_new(4);
     sarvane_set_orbit_path(orbits, TenDays::get().dir(4).c_str());
-    std::vector<double> pos(3 * std::size_t(count));
-    std::vector<int> status(count);
+    sarvane_set_threads(orbits, threads);
+    std::vector<double> pos(3 * std::size_t(n));
+    std::vector<int> status(n);
     for (auto _ : state)
-        benchmark::DoNotOptimize(sarvane_xsat3_batch(orbits, count, batch.prns.data(), batch.weeks.data(),
+        benchmark::DoNotOptimize(sarvane_xsat3_batch(orbits, n, batch.prns.data(), batch.weeks.data(),
                                                      batch.seconds.data(), pos.data(), status.data()));
-    state.SetItemsProcessed(state.iterations() * count);
+    state.SetItemsProcessed(state.iterations() * n);
     sarvane_free(orbits);
+}
+
+void randomBatch(benchmark::State& state, int count, bool sorted)
+{
+    answerBatch(state, RandomBatch(count, sorted), 1);
 }
 
 void CBatchRandom(benchmark::State& state) { randomBatch(state, 1000000, false); }
@@ -243,36 +250,17 @@ void threadedBatch(benchmark::State& state, bool sorted)
 {
     static const RandomBatch inOrder(10000000, true);
     static const RandomBatch noOrder(10000000, false);
-    const RandomBatch& batch = sorted ? inOrder : noOrder;
-    const int n = batch.size();
-    SarvaneHandle* orbits = sarvane_new(4);
-    sarvane_set_orbit_path(orbits, TenDays::get().dir(4).c_str());
-    sarvane_set_threads(orbits, static_cast<int>(state.range(0)));
-    std::vector<double> pos(3 * std::size_t(n));
-    std::vector<int> status(n);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(sarvane_xsat3_batch(orbits, n, batch.prns.data(), batch.weeks.data(),
-                                                     batch.seconds.data(), pos.data(), status.data()));
-    state.SetItemsProcessed(state.iterations() * n);
-    sarvane_free(orbits);
+    answerBatch(state, sorted ? inOrder : noOrder, static_cast<int>(state.range(0)));
 }
 void CBatchThreadsSorted(benchmark::State& state) { threadedBatch(state, true); }
 void CBatchThreadsRandom(benchmark::State& state) { threadedBatch(state, false); }
-BENCHMARK(CBatchThreadsSorted)
-    ->Arg(1)
-    ->Arg(2)
-    ->Arg(4)
-    ->Arg(8)
-    ->Arg(15)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
-BENCHMARK(CBatchThreadsRandom)
-    ->Arg(1)
-    ->Arg(2)
-    ->Arg(4)
-    ->Arg(8)
-    ->Arg(15)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+void threadCounts(benchmark::internal::Benchmark* b)
+{
+    for (int threads : {1, 2, 4, 8, 15})
+        b->Arg(threads);
+    b->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+BENCHMARK(CBatchThreadsSorted)->Apply(threadCounts);
+BENCHMARK(CBatchThreadsRandom)->Apply(threadCounts);
 
 } // namespace

@@ -113,6 +113,21 @@ void prefetchWrite(const void* p)
 #endif
 }
 
+// The time arrays of every batch call.
+struct TimeArrays {
+    const int* prn;
+    const int* week;
+    const double* seconds;
+
+    void fetchTime(int i) const
+    {
+        prefetchRead(prn + i);
+        prefetchRead(week + i);
+        prefetchRead(seconds + i);
+    }
+    TimeQuery timeQuery(int i) const { return TimeQuery{prn[i], week[i], seconds[i]}; }
+};
+
 // The arrays of a batch call and how each of its queries is asked and
 // answered, for answerInTimeOrder: query(i, a) gathers what query i asks
 // and primes its answer a with what a refusal leaves of the caller's
@@ -120,26 +135,21 @@ void prefetchWrite(const void* p)
 // code and what the query wrote into the caller's outputs; counted(code)
 // says whether a result code counts as answered; fetch(i) asks
 // for the memory of query i ahead of query and deliver.
-template <int width, int (*call)(Sarvane&, const TimeQuery&, double*)> struct SatelliteBatch {
+template <int width, int (*call)(Sarvane&, const TimeQuery&, double*)> struct SatelliteBatch : TimeArrays {
     using Query = TimeQuery;
     struct Answer {
         double values[width];
     };
-    const int* prn;
-    const int* week;
-    const double* seconds;
     double* out;
     int* status;
 
     void fetch(int i) const
     {
-        prefetchRead(prn + i);
-        prefetchRead(week + i);
-        prefetchRead(seconds + i);
+        fetchTime(i);
         prefetchWrite(out + width * at(i));
         prefetchWrite(status + i);
     }
-    Query query(int i, Answer&) const { return TimeQuery{prn[i], week[i], seconds[i]}; }
+    Query query(int i, Answer&) const { return timeQuery(i); }
     int answer(Sarvane& orbits, const Query& q, Answer& a) const { return call(orbits, q, a.values); }
     static int counted(int code) { return code; }
     void deliver(int i, int done, const Answer& a) const
@@ -152,7 +162,7 @@ template <int width, int (*call)(Sarvane&, const TimeQuery&, double*)> struct Sa
 
 // A refused geometry query may still have written its sine of elevation.
 template <int width, int (*call)(Sarvane&, const ReceptionQuery&, double*, double*, double*)>
-struct ReceptionBatch {
+struct ReceptionBatch : TimeArrays {
     using Query = ReceptionQuery;
     struct Answer {
         double range;
@@ -160,9 +170,6 @@ struct ReceptionBatch {
         double untouchedSine;
         double values[width];
     };
-    const int* prn;
-    const int* week;
-    const double* seconds;
     const double* pseudorange;
     const double* receiver;
     double* range;
@@ -172,9 +179,7 @@ struct ReceptionBatch {
 
     void fetch(int i) const
     {
-        prefetchRead(prn + i);
-        prefetchRead(week + i);
-        prefetchRead(seconds + i);
+        fetchTime(i);
         prefetchRead(pseudorange + i);
         prefetchRead(receiver + 3 * at(i));
         prefetchWrite(range + i);
@@ -209,30 +214,25 @@ struct ReceptionBatch {
 // The state with each part's availability: the parts written, by the bits of
 // the result code, go to the caller; a query is counted where its position
 // and velocity are given.
-struct StateBatch {
+struct StateBatch : TimeArrays {
     using Query = TimeQuery;
     struct Answer {
         double state[7];
         double relativity;
     };
-    const int* prn;
-    const int* week;
-    const double* seconds;
     double* state;
     double* relativity; // null: none asked for
     int* status;
 
     void fetch(int i) const
     {
-        prefetchRead(prn + i);
-        prefetchRead(week + i);
-        prefetchRead(seconds + i);
+        fetchTime(i);
         prefetchWrite(state + 7 * at(i));
         if (relativity != nullptr)
             prefetchWrite(relativity + i);
         prefetchWrite(status + i);
     }
-    Query query(int i, Answer&) const { return TimeQuery{prn[i], week[i], seconds[i]}; }
+    Query query(int i, Answer&) const { return timeQuery(i); }
     int answer(Sarvane& orbits, const Query& q, Answer& a) const
     {
         return stateBits(orbits, q.prn, q.week, q.seconds, a.state,
@@ -484,7 +484,7 @@ int SARVANE_CDECL sarvane_xsat3_batch(SarvaneHandle* handle, int n, const int* p
     if (n <= 0 || !allGiven(handle, prn, week, seconds, pos, status))
         return 0;
     return guarded([&] {
-        return answerInTimeOrder(*handle, n, SatelliteBatch<3, xsat3>{prn, week, seconds, pos, status});
+        return answerInTimeOrder(*handle, n, SatelliteBatch<3, xsat3>{{prn, week, seconds}, pos, status});
     });
 }
 
@@ -494,7 +494,7 @@ int SARVANE_CDECL sarvane_xsat7_batch(SarvaneHandle* handle, int n, const int* p
     if (n <= 0 || !allGiven(handle, prn, week, seconds, state, status))
         return 0;
     return guarded([&] {
-        return answerInTimeOrder(*handle, n, SatelliteBatch<7, xsat7>{prn, week, seconds, state, status});
+        return answerInTimeOrder(*handle, n, SatelliteBatch<7, xsat7>{{prn, week, seconds}, state, status});
     });
 }
 
@@ -507,8 +507,13 @@ int SARVANE_CDECL sarvane_xecf3_batch(SarvaneHandle* handle, int n, const int* p
         return 0;
     return guarded([&] {
         return answerInTimeOrder(*handle, n,
-                                 ReceptionBatch<3, xecf3>{prn, week, seconds, pseudorange, receiver, range,
-                                                          sinElevation, pos, status});
+                                 ReceptionBatch<3, xecf3>{{prn, week, seconds},
+                                                          pseudorange,
+                                                          receiver,
+                                                          range,
+                                                          sinElevation,
+                                                          pos,
+                                                          status});
     });
 }
 
@@ -521,8 +526,13 @@ int SARVANE_CDECL sarvane_xecf7_batch(SarvaneHandle* handle, int n, const int* p
         return 0;
     return guarded([&] {
         return answerInTimeOrder(*handle, n,
-                                 ReceptionBatch<7, xecf7>{prn, week, seconds, pseudorange, receiver, range,
-                                                          sinElevation, state, status});
+                                 ReceptionBatch<7, xecf7>{{prn, week, seconds},
+                                                          pseudorange,
+                                                          receiver,
+                                                          range,
+                                                          sinElevation,
+                                                          state,
+                                                          status});
     });
 }
 
@@ -532,7 +542,7 @@ int SARVANE_CDECL sarvane_state_batch(SarvaneHandle* handle, int n, const int* p
     if (n <= 0 || !allGiven(handle, prn, week, seconds, state, status))
         return 0;
     return guarded([&] {
-        return answerInTimeOrder(*handle, n, StateBatch{prn, week, seconds, state, relativity, status});
+        return answerInTimeOrder(*handle, n, StateBatch{{prn, week, seconds}, state, relativity, status});
     });
 }
 

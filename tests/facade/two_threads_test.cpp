@@ -1,14 +1,16 @@
 // Two facades queried from two threads at once over the same directory,
 // with more files than slots so that both load files all the time. Each
 // facade's state is its own (file names are formatted per slot), so the
-// answers are those of one thread alone. The thread sanitizer run checks
-// that nothing is shared.
+// answers are those of one thread alone; and so are those of a batch that
+// the C interface answers on threads of its own. The thread sanitizer run
+// checks that nothing is shared.
 #include <gtest/gtest.h>
 #include <thread>
 #include <vector>
 
 #include "orbit_files.h"
 #include "sarvane.h"
+#include "sarvane_c.h"
 #include "temp_dir.h"
 
 namespace {
@@ -69,4 +71,31 @@ TEST(TwoThreads, FacadesOnTwoThreadsAnswerAsOnOne)
     for (const Answer& x : alone3)
         done += x.done;
     EXPECT_GT(done, 2000);
+}
+
+TEST(TwoThreads, ABatchOnThreeThreadsAnswersAsOnOne)
+{
+    TempDir dir;
+    writeOrbitDays(dir.path(), 4, W, 0, 6, {5, 7});
+    constexpr int n = 3 * 4096;
+    std::vector<int> prn(n), week(n, W);
+    std::vector<double> seconds(n);
+    for (int i = 0; i < n; ++i) {
+        prn[i] = 5 + i % 2 * 2;
+        seconds[i] = ((i * 7919) % n) * (6 * 86400.0 / n) + 8000.0; // every day, in no order
+    }
+    std::vector<std::vector<double>> state(2, std::vector<double>(7 * n, 0.0));
+    std::vector<std::vector<int>> status(2, std::vector<int>(n, -1));
+    for (int threads : {1, 3}) {
+        SarvaneHandle* h = sarvane_new(4);
+        sarvane_set_orbit_path(h, dir.path().c_str());
+        ASSERT_EQ(sarvane_set_threads(h, threads), 1);
+        const int k = threads == 1 ? 0 : 1;
+        EXPECT_GT(sarvane_xsat7_batch(h, n, prn.data(), week.data(), seconds.data(), state[k].data(),
+                                      status[k].data()),
+                  n / 2);
+        sarvane_free(h);
+    }
+    EXPECT_EQ(status[0], status[1]);
+    EXPECT_EQ(state[0], state[1]);
 }
