@@ -1,4 +1,4 @@
-"""GPS satellite positions, velocities and clocks interpolated from precise
+"""GNSS satellite positions, velocities and clocks interpolated from precise
 orbits in EF18 files, vectorised over numpy arrays.
 
 Units and frames, everywhere in the package: positions in metres in the
@@ -19,6 +19,7 @@ import datetime
 import errno
 import os
 import re
+import threading
 
 import numpy as np
 
@@ -193,13 +194,30 @@ def _integers(name, value):
     return a
 
 
-def _satellites(value):
-    """PRNs of integers or satellite ids ("G05", "G5", "5")."""
+def _system(system):
+    """The letter of a system= argument, GPS for None."""
+    if system is None:
+        return "G"
+    if not isinstance(system, str):
+        raise TypeError(f"system must be a system's letter such as 'E', got {system!r}")
+    _sarvane.system_name(system)  # ValueError for a letter of no system
+    return system
+
+
+def _satellites(value, system):
+    """(system letters, numbers) of satellite numbers of `system` (GPS by
+    default) or of satellite ids ("G05", "E11", "5"): the letters one str
+    where all are of one system, else an array of them."""
     a = np.asarray(value)
     if a.dtype.kind in "US" or (a.dtype.kind == "O" and all(isinstance(v, (str, bytes)) for v in a.flat)):
+        if system is not None:
+            raise TypeError("system= goes with satellite numbers: satellite ids name their own system")
         ids = [v.decode("ascii", "replace") if isinstance(v, bytes) else str(v) for v in a.flat]
-        return _sarvane.satellite_numbers(ids).reshape(a.shape)
-    return _integers("prn", a)
+        letters, numbers = _sarvane.satellite_ids(ids)
+        distinct = set(letters)
+        letters = letters[0] if len(distinct) == 1 else np.array(list(letters), "U1").reshape(a.shape)
+        return ("G" if not distinct else letters), numbers.reshape(a.shape)
+    return _system(system), _integers("prn", a)
 
 
 def _reals(name, value):
@@ -236,14 +254,15 @@ def _flat(a, shape, dtype):
 class _Queries:
     """The query arrays broadcast, flat, in the types of the compiled loops."""
 
-    def __init__(self, prn, week, sow, time, **extra):
+    def __init__(self, prn, week, sow, time, system=None, **extra):
         if time is not None:
             if week is not None or sow is not None:
                 raise TypeError("give either week and sow or time, not both")
             week, sow = _week_seconds(time)
         elif week is None or sow is None:
             raise TypeError("give week and sow, or time")
-        arrays = {"prn": _satellites(prn), "week": _integers("week", week), "sow": _reals("sow", sow)}
+        letters, prn = _satellites(prn, system)
+        arrays = {"prn": prn, "week": _integers("week", week), "sow": _reals("sow", sow)}
         shapes = {name: a.shape for name, a in arrays.items()}
         shapes.update(extra)
         try:
@@ -254,6 +273,12 @@ class _Queries:
         self.prn = _flat(arrays["prn"], self.shape, np.int64)
         self.week = _flat(arrays["week"], self.shape, np.int64)
         self.sow = _flat(arrays["sow"], self.shape, np.float64)
+        # The queries of each system: (letter, their indices, None for all).
+        if isinstance(letters, str):
+            self.groups = [(letters, None)]
+        else:
+            flat = _flat(letters, self.shape, "U1")
+            self.groups = [(letter, np.flatnonzero(flat == letter)) for letter in np.unique(flat)]
 
     def shaped(self, a, *trailing):
         return a.reshape(self.shape + trailing)
@@ -275,11 +300,12 @@ class _Answer:
 
     def _find_reasons(self):
         if self._reason is None:
-            source, query, q, pseudorange = self._ask
+            orbits, query, q, pseudorange = self._ask
             known = self._complete.reshape(-1)
             if self._given is not None:
                 known = known | (self._given[0] != "")
-            codes, notes = source.reasons(query, q.prn, q.week, q.sow, known, pseudorange)
+            codes, notes = orbits._per_system(q, lambda source, letter, prn, week, sow, part: source.reasons(
+                query, prn, week, sow, part(known), part(pseudorange) if pseudorange.size else pseudorange))
             if self._given is not None:
                 codes = np.where(self._given[0] != "", self._given[0], codes)
                 notes = np.where(self._given[0] != "", self._given[1], notes)
@@ -338,7 +364,8 @@ class State(_Answer):
 
 class Geometry(_Answer):
     """What a receiver sees: ``range`` (...) m, the range corrected for the
-    Earth's rotation, 0.886 m shorter than the distance for PRN 1 to 37;
+    Earth's rotation, 0.886 m shorter than the distance for satellite
+    numbers 1 to 37 (of every system: the library's reduction);
     ``distance`` (...) m, that range with the 0.886 m added back (one rounding
     away from the distance before the reduction); ``sin_elevation`` (...);
     ``xyz`` (..., 3) m, the satellite at transmission time in the
@@ -370,7 +397,10 @@ class Geometry(_Answer):
 
 
 class Orbits:
-    """The orbits of one directory of EF18 files of one orbit type.
+    """The orbits of one directory of EF18 files of one orbit type: GPS in
+    it, each other system in the directory of its letter below it (as
+    ``convert`` writes them), each system served by an engine of its own,
+    opened at the system's first query.
 
     ``orbit_type`` chooses the file family: 0 weekly ``.eph``, 1 weekly
     ``.prc``, 2 daily ``.orb``, 3 half-day ``.orb``, 4 daily ``.ore`` (wide
@@ -389,9 +419,41 @@ class Orbits:
     def __init__(self, directory, orbit_type=4):
         _check_orbit_type(orbit_type)
         self._directory = os.fspath(directory)
-        native = _native_path(self._directory)
-        self._source = _sarvane.OrbitSource(native, int(orbit_type))
-        self._precise = _sarvane.PreciseClockSource(native)
+        self._native = _native_path(self._directory)
+        self._orbit_type = int(orbit_type)
+        # One engine per system, opened on its first query.
+        self._sources = {}
+        self._opening = threading.Lock()
+        self._precise = _sarvane.PreciseClockSource(self._native)
+
+    def _source(self, letter):
+        """The engine of a system's satellites, on its directory under this one."""
+        source = self._sources.get(letter)
+        if source is None:
+            with self._opening:
+                source = self._sources.get(letter)
+                if source is None:
+                    source = _sarvane.OrbitSource(self._native, self._orbit_type, letter)
+                    self._sources[letter] = source
+        return source
+
+    def _per_system(self, q, call):
+        """call(source, letter, prn, week, sow, part) answered by each
+        system's engine for its queries (part(a) takes them from a flat array
+        of all queries), its arrays put back in the order of the queries."""
+        if len(q.groups) == 1:
+            letter = q.groups[0][0]
+            return call(self._source(letter), letter, q.prn, q.week, q.sow, lambda a: a)
+        n = q.prn.size
+        out = None
+        for letter, index in q.groups:
+            answers = call(self._source(letter), letter, q.prn[index], q.week[index], q.sow[index],
+                           lambda a, index=index: a[index])
+            if out is None:
+                out = [np.empty((n,) + a.shape[1:], object if a.dtype.kind == "U" else a.dtype) for a in answers]
+            for whole, a in zip(out, answers):
+                whole[index] = a
+        return tuple(a.astype(str) if a.dtype == object else a for a in out)
 
     @property
     def directory(self):
@@ -401,7 +463,7 @@ class Orbits:
     @property
     def orbit_type(self):
         """The orbit type, 0 to 4."""
-        return self._source.orbit_type
+        return self._orbit_type
 
     def __repr__(self):
         return f"Orbits({self._directory!r}, orbit_type={self.orbit_type})"
@@ -411,11 +473,12 @@ class Orbits:
         # the same orbit type; its files and windows are its own.
         return (type(self), (self._directory, self.orbit_type))
 
-    def position(self, prn, week=None, sow=None, *, time=None, threads=1):
+    def position(self, prn, week=None, sow=None, *, time=None, system=None, threads=1):
         """Satellite positions at GPS times.
 
-        prn: satellite numbers 1 to 64, or ids as strings ("G05", "G5",
-        "5"; GPS only). week: GPS weeks 0 to 65535. sow: seconds of the week
+        prn: satellite numbers 1 to 64 of ``system`` (a letter: "G", GPS, by
+        default, "E", "R", "C", "J", ...), or satellite ids as strings ("E11",
+        "G05", "G5", "5" for GPS), of any systems at once. week: GPS weeks 0 to 65535. sow: seconds of the week
         (s). Or time in place of week and sow: datetime64 values or naive
         datetime.datetime values or ISO strings on the GPS time scale; aware
         datetime.datetime values and ISO strings ending in Z or an offset
@@ -430,13 +493,14 @@ class Orbits:
 
         Returns a Position: ``xyz`` (..., 3) m Earth-fixed, ``ok``, ``reason``.
         """
-        q = _Queries(prn, week, sow, time)
-        xyz, ok = self._source.position(q.prn, q.week, q.sow, _threads(threads))
-        answer = Position(q.shaped(ok), (self._source, "position", q, _NO_PSEUDORANGES))
+        q = _Queries(prn, week, sow, time, system)
+        threads = _threads(threads)
+        xyz, ok = self._per_system(q, lambda source, letter, p, w, t, part: source.position(p, w, t, threads))
+        answer = Position(q.shaped(ok), (self, "position", q, _NO_PSEUDORANGES))
         answer.xyz = q.shaped(xyz, 3)
         return answer
 
-    def state(self, prn, week=None, sow=None, *, time=None, clock_source="auto", threads=1):
+    def state(self, prn, week=None, sow=None, *, time=None, system=None, clock_source="auto", threads=1):
         """Satellite position (m), velocity (m/s) and clock offset (s) at GPS times.
 
         Arguments as for position (threads too). clock_source: "auto" (the default) takes
@@ -446,18 +510,28 @@ class Orbits:
         """
         if clock_source not in CLOCK_SOURCES:
             raise ValueError(f"clock_source must be one of {CLOCK_SOURCES}, got {clock_source!r}")
-        q = _Queries(prn, week, sow, time)
-        xyz, velocity, clock, relativity, ok, clock_ok = self._source.state(q.prn, q.week, q.sow, _threads(threads))
+        q = _Queries(prn, week, sow, time, system)
+        threads = _threads(threads)
         given = None
-        if clock_source == "precise" or (clock_source == "auto" and self._precise.holds_files("G")):
-            precise, codes, notes = self._precise.clock(q.prn, q.week, q.sow)
-            clock = np.where(ok, precise, np.nan)
-            clock_ok = ok & ~np.isnan(precise)
-            given = (np.where(ok, codes, ""), np.where(ok, notes, ""))
-            clock_source = "precise"
-        else:
-            clock_source = "sp3"
-        answer = State(q.shaped(ok), (self._source, "state", q, _NO_PSEUDORANGES), q.shaped(clock_ok), given)
+
+        def answer_system(source, letter, p, w, t, part):
+            xyz, velocity, clock, relativity, ok, clock_ok = source.state(p, w, t, threads)
+            codes = notes = np.full(ok.shape, "")
+            precise = clock_source == "precise" or (clock_source == "auto" and self._precise.holds_files(letter))
+            if precise:
+                exact, codes, notes = self._precise.clock(p, w, t, letter)
+                clock = np.where(ok, exact, np.nan)
+                clock_ok = ok & ~np.isnan(exact)
+                codes, notes = np.where(ok, codes, ""), np.where(ok, notes, "")
+            source_name = np.full(ok.shape, "precise" if precise else "sp3")
+            return xyz, velocity, clock, relativity, ok, clock_ok, codes, notes, source_name
+
+        xyz, velocity, clock, relativity, ok, clock_ok, codes, notes, used = self._per_system(q, answer_system)
+        if (codes != "").any():
+            given = (codes, notes)
+        names = np.unique(used)
+        clock_source = str(names[0]) if names.size == 1 else q.shaped(used)
+        answer = State(q.shaped(ok), (self, "state", q, _NO_PSEUDORANGES), q.shaped(clock_ok), given)
         answer.xyz = q.shaped(xyz, 3)
         answer.velocity = q.shaped(velocity, 3)
         answer.clock = q.shaped(clock)
@@ -466,7 +540,7 @@ class Orbits:
         return answer
 
     def geometry(self, prn, week=None, sow=None, *, receiver=None, pseudorange=None, time=None, latitude=None,
-                 longitude=None, height=None, threads=1):
+                 longitude=None, height=None, system=None, threads=1):
         """What a receiver sees of the satellites at reception times.
 
         prn, week, sow or time as for position, the times of reception.
@@ -485,14 +559,15 @@ class Orbits:
         if pseudorange is not None:
             pr = _reals("pseudorange", pseudorange)
             shapes["pseudorange"] = pr.shape
-        q = _Queries(prn, week, sow, time, **shapes)
+        q = _Queries(prn, week, sow, time, system, **shapes)
         rx = np.ascontiguousarray(np.broadcast_to(rx, q.shape + (3,)), dtype=np.float64).reshape(-1, 3)
         given = None if pseudorange is None else _flat(pr, q.shape, np.float64)
-        pr, range_, distance, sine, xyz, ok = self._source.geometry(q.prn, q.week, q.sow, rx, given,
-                                                                    _threads(threads))
+        threads = _threads(threads)
+        pr, range_, distance, sine, xyz, ok = self._per_system(q, lambda source, letter, p, w, t, part: source.geometry(
+            p, w, t, part(rx), None if given is None else part(given), threads))
         # Where no position stood in, the reasons look at the reception time alone.
         asked = pr if given is not None else np.where(np.isnan(pr), 0.0, pr)
-        answer = Geometry(q.shaped(ok), (self._source, "geometry", q, asked))
+        answer = Geometry(q.shaped(ok), (self, "geometry", q, asked))
         answer.range = q.shaped(range_)
         answer.distance = q.shaped(distance)
         answer.sin_elevation = q.shaped(sine)

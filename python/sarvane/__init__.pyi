@@ -34,11 +34,11 @@ class State(_Answer):
     xyz: npt.NDArray[np.float64]  # (..., 3) m
     velocity: npt.NDArray[np.float64]  # (..., 3) m/s
     clock: npt.NDArray[np.float64]  # (...) s, NaN where flagged or the precise clock refuses (ok may still be True)
-    clock_source: str  # "precise" (the clock files) or "sp3" (the orbit files)
+    clock_source: Union[str, npt.NDArray[np.str_]]  # "precise" (the clock files) or "sp3" (the orbit files); per query where systems differ
     relativity: npt.NDArray[np.float64]  # (...) s, -2 r.v / c^2
 
 class Geometry(_Answer):
-    range: npt.NDArray[np.float64]  # (...) m, 0.886 m short of the distance for PRN 1 to 37
+    range: npt.NDArray[np.float64]  # (...) m, 0.886 m short of the distance for numbers 1 to 37 of every system
     distance: npt.NDArray[np.float64]  # (...) m, the range with the 0.886 m added back
     pseudorange: npt.NDArray[np.float64]  # (...) m, given or standing in
     sin_elevation: npt.NDArray[np.float64]  # (...)
@@ -55,13 +55,14 @@ class Orbits:
     @property
     def orbit_type(self) -> int: ...
     def position(self, prn: _Satellites, week: Optional[_Ints] = ..., sow: Optional[_Reals] = ..., *,
-                 time: Optional[_Times] = ..., threads: int = ...) -> Position: ...
+                 time: Optional[_Times] = ..., system: Optional[str] = ..., threads: int = ...) -> Position: ...
     def state(self, prn: _Satellites, week: Optional[_Ints] = ..., sow: Optional[_Reals] = ..., *,
-              time: Optional[_Times] = ..., clock_source: str = ..., threads: int = ...) -> State: ...
+              time: Optional[_Times] = ..., system: Optional[str] = ..., clock_source: str = ...,
+              threads: int = ...) -> State: ...
     def geometry(self, prn: _Satellites, week: Optional[_Ints] = ..., sow: Optional[_Reals] = ..., *,
                  receiver: Optional[_Reals] = ..., pseudorange: Optional[_Reals] = ..., time: Optional[_Times] = ...,
                  latitude: Optional[_Reals] = ..., longitude: Optional[_Reals] = ...,
-                 height: Optional[_Reals] = ..., threads: int = ...) -> Geometry: ...
+                 height: Optional[_Reals] = ..., system: Optional[str] = ..., threads: int = ...) -> Geometry: ...
 
 def convert(inputs: Union[_Path, Iterable[_Path]], out_dir: _Path, orbit_type: int = ..., *, replace: bool = ...,
             force: bool = ..., wait: bool = ...) -> Dict[str, Any]: ...

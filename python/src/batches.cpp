@@ -125,15 +125,22 @@ py::array_t<double> doubles(std::size_t n, std::size_t width = 0)
 
 } // namespace
 
-OrbitSource::OrbitSource(const std::string& directory, int orbitType)
-    : handle(sarvane_new(orbitType)), dir(directory), type(orbitType)
+OrbitSource::OrbitSource(const std::string& root, int orbitType, const std::string& system)
+    : handle(sarvane_new(orbitType)), type(orbitType)
 {
-    // The numbers asked for are GPS satellites: never those of a directory
-    // that records another system.
-    if (const SystemPlace gps = placeOfSystem(dir, gpsSystemLetter); !gps.refusal.empty()) {
+    // The numbers asked for are satellites of `system`: never those of a
+    // directory that records another system.
+    const GnssSystem* known = system.size() == 1 ? gnssSystemOf(system[0]) : nullptr;
+    if (known == nullptr) {
         sarvane_free(handle);
-        throw std::invalid_argument(gps.refusal + ": GPS satellites are not answered from it");
+        throw std::invalid_argument("not a satellite system letter: '" + system + "'");
     }
+    const SystemPlace place = placeOfSystem(root, known->letter);
+    if (!place.refusal.empty()) {
+        sarvane_free(handle);
+        throw std::invalid_argument(place.refusal + ": " + known->name + " satellites are not answered from it");
+    }
+    dir = place.directory;
     if (handle == nullptr)
         throw std::bad_alloc();
     if (sarvane_set_orbit_path(handle, dir.c_str()) != 1) {

@@ -26,7 +26,11 @@ using DoubleArray = py::array_t<double, py::array::c_style>;
 // available are NaN, with ok False.
 class OrbitSource {
 public:
-    OrbitSource(const std::string& directory, int orbitType);
+    // The engine of one system's satellites (its letter, "G" for GPS) under
+    // the orbit directory `root`, on the directory placeOfSystem gives;
+    // std::invalid_argument for a letter of no system or a directory that
+    // cannot serve it (one that records another system).
+    OrbitSource(const std::string& root, int orbitType, const std::string& system);
     ~OrbitSource();
     OrbitSource(const OrbitSource&) = delete;
     OrbitSource& operator=(const OrbitSource&) = delete;

@@ -6,6 +6,8 @@
 #include <pybind11/stl.h>
 
 #include <cmath>
+#include <optional>
+#include <string>
 
 #include "batches.h"
 #include "convert.h"
@@ -108,7 +110,8 @@ PYBIND11_MODULE(_sarvane, m)
     m.doc() = "Compiled part of the sarvane package; use the package, not this module.";
 
     py::class_<OrbitSource>(m, "OrbitSource")
-        .def(py::init<const std::string&, int>(), py::arg("directory"), py::arg("orbit_type"))
+        .def(py::init<const std::string&, int, const std::string&>(), py::arg("root"), py::arg("orbit_type"),
+             py::arg("system"))
         .def_property_readonly("directory", &OrbitSource::directory)
         .def_property_readonly("orbit_type", &OrbitSource::orbitType)
         .def("position", &OrbitSource::position)
@@ -150,16 +153,33 @@ PYBIND11_MODULE(_sarvane, m)
               return xyz;
           });
 
-    // PRNs of satellite ids; ValueError naming the first that is not one.
-    m.def("satellite_numbers", [](const std::vector<std::string>& ids) {
-        py::array_t<std::int64_t> prn(static_cast<py::ssize_t>(ids.size()));
+    // (system letters, numbers) of satellite ids; ValueError naming the
+    // first that is not one.
+    m.def("satellite_ids", [](const std::vector<std::string>& ids) {
+        py::array_t<std::int64_t> numbers(static_cast<py::ssize_t>(ids.size()));
+        std::string letters(ids.size(), gpsSystemLetter);
         for (std::size_t i = 0; i < ids.size(); ++i) {
-            std::string fault;
-            prn.mutable_data()[i] = gpsSatelliteNumber(ids[i], fault);
-            if (!fault.empty())
-                throw py::value_error("prn at index " + std::to_string(i) + ": " + fault);
+            const std::optional<SatelliteId> id = parseSatelliteId(ids[i]);
+            if (!id)
+                throw py::value_error("prn at index " + std::to_string(i) +
+                                      ": not a satellite id (such as G05, E11, or a PRN): '" + ids[i] + "'");
+            letters[i] = id->system;
+            numbers.mutable_data()[i] = id->number;
         }
-        return prn;
+        return py::make_tuple(letters, numbers);
+    });
+    // The name of the system of a letter ("Galileo" for "E"); ValueError for
+    // a letter of none.
+    m.def("system_name", [](const std::string& letter) {
+        const GnssSystem* system = letter.size() == 1 ? gnssSystemOf(letter[0]) : nullptr;
+        if (system == nullptr) {
+            std::string letters;
+            for (int i = 0; i < gnssSystemCount; ++i)
+                letters += std::string(letters.empty() ? "" : ", ") + gnssSystems()[i].letter;
+            throw py::value_error("system must be the letter of a satellite system (" + letters + "), got '" +
+                                  letter + "'");
+        }
+        return std::string(system->name);
     });
 
     m.attr("__version__") = sarvane_version();

@@ -31,8 +31,12 @@ bool PreciseClockSource::holdsFiles(const std::string& system) const
     return system.size() == 1 && holdsClockFiles(dir, system[0]);
 }
 
-py::tuple PreciseClockSource::clock(const IntArray& prn, const IntArray& week, const DoubleArray& seconds)
+py::tuple PreciseClockSource::clock(const IntArray& prn, const IntArray& week, const DoubleArray& seconds,
+                                    const std::string& system)
 {
+    if (system.size() != 1)
+        throw py::value_error("system: one letter expected");
+    const char letter = system[0];
     const auto n = static_cast<std::size_t>(seconds.size());
     if (static_cast<std::size_t>(prn.size()) != n || static_cast<std::size_t>(week.size()) != n)
         throw py::value_error("prn, week and seconds: flat arrays of one length expected");
@@ -45,7 +49,7 @@ py::tuple PreciseClockSource::clock(const IntArray& prn, const IntArray& week, c
         double* out = clock.mutable_data();
         py::gil_scoped_release unlocked;
         std::lock_guard<std::mutex> turn(lock);
-        std::vector<char> system(n, gpsSystemLetter);
+        std::vector<char> systems(n, letter);
         std::vector<int> numbers(n), weeks(n), status(n);
         for (std::size_t i = 0; i < n; ++i) {
             numbers[i] = narrow(p[i]);
@@ -54,7 +58,7 @@ py::tuple PreciseClockSource::clock(const IntArray& prn, const IntArray& week, c
         }
         for (std::size_t i = 0; i < n; i += std::numeric_limits<int>::max()) {
             const int count = static_cast<int>(std::min<std::size_t>(n - i, std::numeric_limits<int>::max()));
-            sarvane_clock_offset_batch(handle, count, &system[i], &numbers[i], &weeks[i], t + i, out + i,
+            sarvane_clock_offset_batch(handle, count, &systems[i], &numbers[i], &weeks[i], t + i, out + i,
                                        &status[i], &reasons[i]);
         }
     }
@@ -64,7 +68,7 @@ py::tuple PreciseClockSource::clock(const IntArray& prn, const IntArray& week, c
         const int r = reasons[i];
         codes.append(r == sarvaneClockAnswered ? "" : preciseClockCode(r));
         const Gps_Time at{t[i], static_cast<std::uint16_t>(week.data()[i])};
-        notes.append(r == sarvaneClockAnswered ? std::string() : preciseClockWords(r, gpsSystemLetter, at));
+        notes.append(r == sarvaneClockAnswered ? std::string() : preciseClockWords(r, letter, at));
     }
     const py::object array = py::module_::import("numpy").attr("array");
     return py::make_tuple(clock, array(codes, "U"), array(notes, "U"));

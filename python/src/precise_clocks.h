@@ -20,10 +20,11 @@ public:
     // Whether the directory of the system holds clock files (the query
     // tool's rule of --clock-source auto).
     bool holdsFiles(const std::string& system) const;
-    // (clock (n,), code (n,), note (n,)) of GPS satellites prn at week and
-    // seconds: NaN with the query tool's code and sentence where refused,
-    // "" where given.
-    py::tuple clock(const IntArray& prn, const IntArray& week, const DoubleArray& seconds);
+    // (clock (n,), code (n,), note (n,)) of the satellites prn of one
+    // system (its letter) at week and seconds: NaN with the query tool's
+    // code and sentence where refused, "" where given.
+    py::tuple clock(const IntArray& prn, const IntArray& week, const DoubleArray& seconds,
+                    const std::string& system);
 
 private:
     std::mutex lock;

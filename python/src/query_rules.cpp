@@ -3,7 +3,6 @@
 #include "gps_time.h"
 #include "leap_seconds.h"
 #include "refusal_reason.h"
-#include "satellite_id.h"
 #include "topocentric.h"
 
 ReasonFinder::ReasonFinder(const std::string& directory, int orbitType)
@@ -58,19 +57,4 @@ void receiverFromGeodetic(double latitude, double longitude, double height, doub
     g.longitude = longitude;
     g.height = height;
     ecefFromGeodetic(g, xyz);
-}
-
-int gpsSatelliteNumber(const std::string& text, std::string& fault)
-{
-    const std::optional<SatelliteId> id = parseSatelliteId(text);
-    if (!id) {
-        fault = "not a satellite id (such as G05, or a PRN): '" + text + "'";
-        return 0;
-    }
-    if (id->system != gpsSystemLetter) {
-        fault = id->text() + " is a " + gnssSystemOf(id->system)->name +
-                " satellite: only GPS satellites (G01 to G64) are served";
-        return 0;
-    }
-    return id->number;
 }

@@ -50,9 +50,4 @@ void azimuthElevation(const double receiver[3], const double satellite[3], doubl
 // longitude (degrees) and height above the WGS-84 ellipsoid (m).
 void receiverFromGeodetic(double latitude, double longitude, double height, double xyz[3]);
 
-// The GPS satellite number (PRN) of a satellite id as users type it
-// ("G05", "g5", "5"); 0 with `fault` set for any other text, and for a
-// satellite of another system, which the orbits do not serve.
-int gpsSatelliteNumber(const std::string& text, std::string& fault);
-
 #endif

@@ -19,9 +19,10 @@ def ask(orbits, query, prn=GOOD["prn"], week=GOOD["week"], sow=GOOD["sow"], **ke
 @pytest.mark.parametrize("arguments, error, words", [
     (dict(prn=[5, 6, 7]), ValueError, r"cannot be broadcast together: shapes prn \(3,\), week \(2,\), sow \(2,\)"),
     (dict(prn=[5.0, 6.0]), TypeError, r"prn must be integers, got dtype float64 with shape \(2,\)"),
-    (dict(prn=["G05", "E11"]), ValueError, r"prn at index 1: E11 is a Galileo satellite: only GPS satellites"),
-    (dict(prn=["R5", "G05"]), ValueError, r"prn at index 0: R05 is a GLONASS satellite"),
-    (dict(prn=["G05", "GPS5"]), ValueError, r"prn at index 1: not a satellite id \(such as G05, or a PRN\): 'GPS5'"),
+    (dict(prn=["G05", "GPS5"]), ValueError, r"prn at index 1: not a satellite id \(such as G05, E11, or a PRN\): 'GPS5'"),
+    (dict(prn=["E65", "G05"]), ValueError, r"prn 65 at index 0 is outside 1 to 64"),
+    (dict(system="Q"), ValueError, r"system must be the letter of a satellite system \(G, R, E, .*\), got 'Q'"),
+    (dict(system=5), TypeError, r"system must be a system's letter such as 'E', got 5"),
     (dict(prn=["G65", "G05"]), ValueError, r"prn 65 at index 0 is outside 1 to 64"),
     (dict(week=np.array(["a", "b"])), TypeError, r"week must be integers, got dtype <U1 with shape \(2,\)"),
     (dict(sow=np.array([1 + 1j])), TypeError, r"sow must be real numbers, got dtype complex128 with shape \(1,\)"),

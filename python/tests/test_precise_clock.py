@@ -29,9 +29,10 @@ def day(tmp_path_factory):
     return str(both), str(orbits_only)
 
 
-def test_auto_takes_the_precise_clock_bit_for_bit(day, c_interface):
+@pytest.mark.parametrize("satellite", ["G12", "E12"])
+def test_auto_takes_the_precise_clock_bit_for_bit(day, c_interface, satellite):
     both, _ = day
-    s = sarvane.Orbits(both).state(12, WEEK, INSIDE)
+    s = sarvane.Orbits(both).state(satellite, WEEK, INSIDE)
     assert s.clock_source == "precise" and s.ok.all() and not np.isnan(s.clock).any()
     assert set(s.reason) == {""}
     lib = c_interface.lib
@@ -44,9 +45,11 @@ def test_auto_takes_the_precise_clock_bit_for_bit(day, c_interface):
     lib.sarvane_clock_set_orbit_path(h, both.encode())
     for sow, got in zip(INSIDE, s.clock):
         out = ctypes.c_double()
-        assert lib.sarvane_clock_offset(h, b"G", 12, WEEK, sow, ctypes.byref(out)) == 1
+        assert lib.sarvane_clock_offset(h, satellite[0].encode(), 12, WEEK, sow, ctypes.byref(out)) == 1
         assert out.value.hex() == got.hex()
     lib.sarvane_clock_free(h)
+    mixed = sarvane.Orbits(both).state([satellite, "G12" if satellite[0] == "E" else "E12"], WEEK, INSIDE[2])
+    assert mixed.clock_source == "precise" and mixed.clock[0].hex() == s.clock[2].hex()
 
 
 def test_sp3_by_name_and_where_no_clock_files_are(day):
