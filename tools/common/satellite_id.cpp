@@ -84,3 +84,13 @@ std::string systemDirectory(const std::string& root, char system)
     dir += system;
     return dir;
 }
+
+std::string checkSystemLetter(std::string& letter)
+{
+    const char upper =
+        letter.size() == 1 ? static_cast<char>(std::toupper(static_cast<unsigned char>(letter[0]))) : 0;
+    if (upper == 0 || gnssSystemOf(upper) == nullptr)
+        return "not a system letter: '" + letter + "'";
+    letter[0] = upper;
+    return {};
+}

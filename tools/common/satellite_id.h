@@ -23,6 +23,11 @@ const GnssSystem* gnssSystemOf(char letter);
 constexpr int gnssSystemCount = 8;
 const GnssSystem* gnssSystems();
 
+// A system given by its letter on a command line (--systems G,E): the
+// letter, in either case, of a system gnssSystemOf knows, made upper case;
+// else the message that says what is wrong.
+std::string checkSystemLetter(std::string& letter);
+
 // "Galileo" for 'E'; the letter itself for one that names no system.
 std::string gnssSystemName(char letter);
 

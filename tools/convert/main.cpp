@@ -57,15 +57,7 @@ int main(int argc, char** argv)
                    "the systems to write, by letter (G,E): G GPS, R GLONASS, E Galileo, C BeiDou,\n"
                    "J QZSS, I NavIC, S SBAS, L LEO; default every system the inputs hold")
         ->delimiter(',')
-        ->transform(CLI::Validator(
-            [](std::string& letter) {
-                if (letter.size() == 1)
-                    letter[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(letter[0])));
-                return letter.size() == 1 && gnssSystemOf(letter[0]) != nullptr
-                           ? std::string()
-                           : "not a system letter: '" + letter + "'";
-            },
-            "LETTER", "system letter"));
+        ->transform(CLI::Validator(checkSystemLetter, "LETTER", "system letter"));
     app.add_flag("--replace", request.replace,
                  "write each file from the inputs alone, replacing the file that is there");
     app.add_flag("--force", request.force,

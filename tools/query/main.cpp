@@ -49,6 +49,7 @@ struct Options {
     std::optional<double> every;
     std::string until;
     std::string clockSource = "auto";
+    std::vector<char> systems;    // of --visible; empty: every system present
     long long maxEpochs = 100000; // of an --every run: a day at 1 s is 86401
     OutputOptions output;
 };
@@ -276,39 +277,74 @@ int runSingle(Options& o, const OrbitQuery& q)
     return 1;
 }
 
+// The satellites of the systems asked for (--systems, else every system
+// present under the directory), merged by elevation. A system without data
+// at an epoch gets a row of its own with the reason (its letter as sat);
+// the exit status is 1 when an epoch has no data of any system, or lacks a
+// system that --systems chose.
 int runVisible(Options& o, const Gps_Time& start, const Gps_Time& end)
 {
-    const auto orbits = openOrbits(o);
-    RefusalFinder finder(o.dir, o.orbitType);
+    SystemEngines engines(o.dir, o.orbitType);
+    std::vector<char> systems = o.systems.empty() ? engines.present() : o.systems;
+    for (const char system : systems)
+        if (const SystemEngines::Engine& e = engines.of(system); !e.handle && !e.missing) {
+            std::cerr << "sarvane-query: " << e.refusal << '\n';
+            return 1;
+        }
+    const bool eachSystemNeeded = !o.systems.empty();
     ResultWriter writer(std::cout, o.output);
     const double span = secondsFromTo(start, end);
     const double every = o.every.value_or(1.0);
     const auto epochs = static_cast<long long>(epochCount(span, every)); // at most --max-epochs
     long long withoutData = 0;
     VisibleRow firstWithout;
+    std::vector<VisibleRow> rows, none;
     for (long long k = 0; k < epochs; ++k) {
         const Gps_Time t{start.seconds + static_cast<double>(k) * every, start.week};
-        const VisibleSky sky = visibleSatellites(orbits.get(), finder, o.receiver.data(), t, o.mask);
-        for (const VisibleRow& row : sky.rows)
-            writer.add(row);
-        if (sky.evaluated == 0) {
-            const RefusalReason why = emptySkyReason(finder, t);
-            VisibleRow none;
-            none.status = AnswerStatus::unavailable;
-            none.t = t;
-            none.reason = why.code();
-            none.note = why.words;
-            writer.add(none);
-            if (withoutData++ == 0)
-                firstWithout = none;
+        rows.clear();
+        none.clear();
+        for (const char system : systems) {
+            SystemEngines::Engine& e = engines.of(system);
+            VisibleSky sky;
+            if (e.handle) {
+                sky = visibleSatellites(e.handle.get(), *e.finder, system, o.receiver.data(), t, o.mask);
+                rows.insert(rows.end(), sky.rows.begin(), sky.rows.end());
+            }
+            if (sky.evaluated == 0) {
+                VisibleRow r;
+                r.status = AnswerStatus::unavailable;
+                r.system = system;
+                r.t = t;
+                if (e.handle) {
+                    const RefusalReason why = emptySkyReason(*e.finder, t);
+                    r.reason = why.code();
+                    r.note = why.words;
+                } else {
+                    r.reason = refusalCode(Refusal::noDirectory);
+                    r.note = e.refusal;
+                }
+                none.push_back(r);
+            }
         }
+        std::stable_sort(rows.begin(), rows.end(),
+                         [](const VisibleRow& a, const VisibleRow& b) { return a.elevation > b.elevation; });
+        for (const VisibleRow& row : rows)
+            writer.add(row);
+        for (const VisibleRow& row : none)
+            writer.add(row);
+        if (!none.empty() && (eachSystemNeeded || none.size() == systems.size()))
+            if (withoutData++ == 0)
+                firstWithout = none.front();
         writer.flush();
     }
     writer.finish();
     if (withoutData == 0)
         return 0;
-    std::cerr << "sarvane-query: no satellite is available at " << describeTime(firstWithout.t) << " ("
-              << firstWithout.reason << "): " << firstWithout.note;
+    // Without --systems an epoch fails only when no system has data.
+    std::cerr << "sarvane-query: no "
+              << (eachSystemNeeded ? gnssSystemName(firstWithout.system) + " " : std::string())
+              << "satellite is available at " << describeTime(firstWithout.t) << " (" << firstWithout.reason
+              << "): " << firstWithout.note;
     if (epochs > 1)
         std::cerr << " (" << withoutData << " of " << epochs << " epochs without data)";
     std::cerr << '\n';
@@ -388,6 +424,13 @@ int main(int argc, char** argv)
                       ->check(everyStep);
     auto* until = app.add_option("--until", o.until,
                                  "end of --every: a date and time, or seconds of the start's GPS week");
+    std::vector<std::string> systemLetters;
+    auto* systemsOption =
+        app.add_option("--systems", systemLetters,
+                       "with --visible: the systems to list, by letter (G,E): G GPS, R GLONASS, E Galileo,\n"
+                       "C BeiDou, J QZSS, I NavIC, S SBAS, L LEO; default every system under the directory")
+            ->delimiter(',')
+            ->transform(CLI::Validator(checkSystemLetter, "LETTER", "system letter"));
     auto* maxEpochs = app.add_option("--max-epochs", o.maxEpochs, "the most epochs an --every run may have")
                           ->check(CLI::Range(1LL, std::numeric_limits<long long>::max()))
                           ->capture_default_str();
@@ -409,6 +452,7 @@ int main(int argc, char** argv)
     clockSource->needs(clock);
     relativity->excludes(receiver)->excludes(lat)->excludes(pr);
     mask->needs(visible);
+    systemsOption->needs(visible);
     every->needs(until)->needs(visible);
     until->needs(every);
     maxEpochs->needs(every);
@@ -423,6 +467,9 @@ int main(int argc, char** argv)
             parseServedSatellite(satelliteText, id, fault); // checked above
             o.satellite = id;
         }
+        for (const std::string& letter : systemLetters)
+            if (std::find(o.systems.begin(), o.systems.end(), letter[0]) == o.systems.end())
+                o.systems.push_back(letter[0]);
         if (utc->count() > 0 && time->count() == 0 && batch->count() == 0)
             throw CLI::ValidationError("--utc reads the dates of --time or --batch: give one");
         if (visible->count() > 0) {
@@ -442,12 +489,6 @@ int main(int argc, char** argv)
         return app.exit(e) == 0 ? 0 : 2;
     }
     o.pseudorange = pseudorange;
-    // The satellites --visible lists are GPS: a directory of another system
-    // is refused, never answered with its numbers.
-    if (const SystemPlace gps = placeOfSystem(o.dir, gpsSystemLetter); o.visible && !gps.refusal.empty()) {
-        std::cerr << "sarvane-query: " << gps.refusal << ": GPS satellites are not answered from it\n";
-        return 1;
-    }
     if (o.latitude) {
         double xyz[3];
         ecefFromGeodetic(Geodetic{*o.latitude, *o.longitude, o.height}, xyz);

@@ -24,6 +24,18 @@ double systemRange(const SatelliteId& id, double libraryRange)
 
 SystemEngines::SystemEngines(std::string root, int orbitType) : root(std::move(root)), orbitType(orbitType) {}
 
+std::vector<char> SystemEngines::present() const
+{
+    std::vector<char> systems;
+    for (int i = 0; i < gnssSystemCount; ++i) {
+        const char system = gnssSystems()[i].letter;
+        const SystemPlace place = placeOfSystem(root, system);
+        if (place.refusal.empty() && (system == gpsSystemLetter || isDirectory(place.directory)))
+            systems.push_back(system);
+    }
+    return systems;
+}
+
 SystemEngines::Engine& SystemEngines::of(char system)
 {
     const auto found = engines.find(system);

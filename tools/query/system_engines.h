@@ -31,6 +31,12 @@ public:
     };
     Engine& of(char system);
 
+    // The systems present under the orbit directory, in the order of
+    // gnssSystems(): GPS where the directory holds it (its own system,
+    // whether or not it exists, so that its absence has its reason), each
+    // other system whose directory is there.
+    std::vector<char> present() const;
+
     // The answers to the queries, each from the engine of its satellite's
     // system (one batch call per system and kind), with the reason of each
     // refusal and of each clock withheld where columns.clock asks for it.

@@ -12,8 +12,8 @@ constexpr int satelliteCount = 64;
 
 } // namespace
 
-VisibleSky visibleSatellites(SarvaneHandle* orbits, RefusalFinder& reasons, const double receiver[3],
-                             const Gps_Time& t, double mask)
+VisibleSky visibleSatellites(SarvaneHandle* orbits, RefusalFinder& reasons, char system,
+                             const double receiver[3], const Gps_Time& t, double mask)
 {
     int prn[satelliteCount], week[satelliteCount], status[satelliteCount];
     double seconds[satelliteCount], receivers[3 * satelliteCount], atReception[3 * satelliteCount];
@@ -35,6 +35,7 @@ VisibleSky visibleSatellites(SarvaneHandle* orbits, RefusalFinder& reasons, cons
             continue;
         ++sky.evaluated;
         VisibleRow r;
+        r.system = system;
         r.prn = prn[j];
         r.t = t;
         const bool refused = status[j] != geometricRangeAnswered;

@@ -25,8 +25,9 @@ struct VisibleSky {
     std::vector<VisibleRow> rows;
     int evaluated = 0;
 };
-VisibleSky visibleSatellites(SarvaneHandle* orbits, RefusalFinder& reasons, const double receiver[3],
-                             const Gps_Time& t, double mask);
+// The rows carry `system`, the system of the handle's directory.
+VisibleSky visibleSatellites(SarvaneHandle* orbits, RefusalFinder& reasons, char system,
+                             const double receiver[3], const Gps_Time& t, double mask);
 
 // Why no satellite could be evaluated at t: the reason of the first
 // satellite (in PRN order) that the file looked for does not simply leave

@@ -902,7 +902,7 @@ TEST(QueryCli, ADirectoryOfAnotherSystemIsRefused)
                                           "Galileo), not GPS orbits: GPS satellites are not "
                                           "answered from it";
     for (const std::string& arguments : {std::string("--prn 11 --week 2048 --sow 43200"),
-                                         "--visible --receiver " + wettzellText + " --week 2048 --sow 43200"}) {
+                                         "--visible --systems G --receiver " + wettzellText + " --week 2048 --sow 43200"}) {
         const CommandResult r = query(arguments, galileo);
         EXPECT_EQ(r.exitCode, 1) << arguments;
         EXPECT_EQ(r.err, "sarvane-query: " + refusal + "\n") << arguments;
@@ -1032,4 +1032,47 @@ TEST(QueryMultiGnss, WhatADirectoryDoesNotHoldIsRefused)
                               " holds no Galileo orbits"),
               std::string::npos)
         << single.err;
+}
+
+// --visible lists every system under the directory, merged by elevation:
+// the rows of each system as --systems gives it alone; a system chosen
+// that the directory does not hold has its row with the reason, and fails
+// the run, while by default only an epoch without any data does.
+TEST(QueryMultiGnss, VisibleListsEverySystemByElevation)
+{
+    const std::string at = " --lat 30.5 --lon 114.3 --time 2019-04-07T12:00:00 --format csv --hex";
+    const auto rowsOf = [&](const std::string& arguments, const std::string& dir, int exitCode) {
+        const CommandResult r = query("--visible" + at + arguments, dir);
+        EXPECT_EQ(r.exitCode, exitCode) << arguments << r.err;
+        std::istringstream lines(r.out);
+        std::string line;
+        std::getline(lines, line);
+        EXPECT_EQ(line, "sat,prn,gps_week,gps_sow,status,azimuth,elevation,range,x,y,z,reason,note");
+        std::vector<std::vector<std::string>> rows;
+        while (std::getline(lines, line))
+            rows.push_back(csvCells(line));
+        return rows;
+    };
+    const auto all = rowsOf("", everySystem(), 0);
+    std::map<char, std::vector<std::vector<std::string>>> bySystem;
+    double previous = 90.0;
+    for (const auto& row : all) {
+        ASSERT_EQ(row[4], "ok");
+        const double elevation = std::strtod(row[6].c_str(), nullptr);
+        EXPECT_LE(elevation, previous);
+        previous = elevation;
+        bySystem[row[0][0]].push_back(row);
+    }
+    EXPECT_EQ(bySystem.size(), 5u); // G, R, E, C and J
+    for (const auto& [system, rows] : bySystem)
+        EXPECT_EQ(rowsOf(std::string(" --systems ") + system, everySystem(), 0), rows) << system;
+    // A GPS-only directory, asked for Galileo too.
+    const auto some = rowsOf(" --systems G,E", twoDays(), 1);
+    ASSERT_FALSE(some.empty());
+    EXPECT_EQ(some.back()[0], "E");
+    EXPECT_EQ(some.back()[4], "unavailable");
+    EXPECT_EQ(some.back()[11], "no-directory");
+    const CommandResult bad = query("--visible --systems x" + at, twoDays());
+    EXPECT_EQ(bad.exitCode, 2);
+    EXPECT_NE(bad.err.find("not a system letter: 'x'"), std::string::npos) << bad.err;
 }
