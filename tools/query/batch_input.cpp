@@ -118,13 +118,9 @@ bool takeUtcMark(std::string& text)
 bool parseServedSatellite(const std::string& text, SatelliteId& id, std::string& fault)
 {
     const std::optional<SatelliteId> typed = parseSatelliteId(text);
-    if (typed && typed->system != gpsSystemLetter) {
-        fault = typed->text() + " is a " + gnssSystemOf(typed->system)->name +
-                " satellite: only GPS satellites (G01 to G64) are served";
-        return false;
-    }
     if (!typed || typed->number < 1 || typed->number > ef18MaxPrn) {
-        fault = "bad satellite " + quotedExcerpt(text) + " (G01 to G64, or a PRN 1 to 64)";
+        fault = "bad satellite " + quotedExcerpt(text) +
+                " (an id such as G05 or E11, numbers 1 to 64, or a GPS PRN 1 to 64)";
         return false;
     }
     id = *typed;

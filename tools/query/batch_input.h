@@ -84,9 +84,9 @@ bool parseTimeText(const std::string& text, bool utc, Gps_Time& t, std::string& 
 // when there was one.
 bool takeUtcMark(std::string& text);
 
-// A satellite as users type it ("G05", "G5", "g5", or a bare number, which
-// is GPS; see parseSatelliteId) of those that are served: GPS satellites
-// 1 to 64. False with `fault` set for any other text or satellite.
+// A satellite as users type it ("G05", "E11", "g5", or a bare number, which
+// is GPS; see parseSatelliteId) of those that are served: numbers 1 to 64
+// of any system. False with `fault` set for any other text or satellite.
 bool parseServedSatellite(const std::string& text, SatelliteId& id, std::string& fault);
 
 #endif

@@ -20,6 +20,7 @@
 #include "refusal_reason.h"
 #include "sarvane_c.h"
 #include "satellite_id.h"
+#include "system_engines.h"
 #include "system_record.h"
 #include "tool_error.h"
 #include "tool_version.h"
@@ -163,25 +164,6 @@ bool clockWithheld(const QueryColumns& columns, const OrbitAnswer& a)
     return columns.clock && a.available() && a.clockWithheld;
 }
 
-// The reason of each unavailable answer, and of a clock withheld from an
-// answer given.
-void explain(RefusalFinder& finder, const OrbitQuery& q, const QueryColumns& columns, OrbitAnswer& a)
-{
-    if (a.status != AnswerStatus::unavailable && !clockWithheld(columns, a))
-        return;
-    if (!a.reason.empty())
-        return; // the precise clock's own reason
-    RefusedQuery r;
-    r.prn = q.satellite.number;
-    r.t = q.t;
-    r.geometry = q.geometry;
-    r.pseudorange = q.pseudorange;
-    r.needsClock = q.geometry || columns.state();
-    const RefusalReason why = finder.find(r);
-    a.reason = why.code();
-    a.note = why.words;
-}
-
 // The precise clocks of the answers, where --clock gives them.
 class PreciseClocks {
 public:
@@ -211,8 +193,7 @@ int runBatch(Options& o, std::istream& in, const std::string& source)
     const bool receiverGiven = !o.receiver.empty();
     BatchReader reader(in, source, o.utc, receiverGiven ? o.receiver.data() : nullptr,
                        o.pseudorange.value_or(0.0));
-    const auto orbits = openOrbits(o);
-    RefusalFinder finder(o.dir, o.orbitType);
+    SystemEngines engines(o.dir, o.orbitType);
     PreciseClocks precise(o);
     std::unique_ptr<ResultWriter> writer;
     std::vector<BatchLine> lines;
@@ -228,8 +209,9 @@ int runBatch(Options& o, std::istream& in, const std::string& source)
         for (const BatchLine& line : lines)
             if (line.ok)
                 queries.push_back(line.query);
-        askBatch(orbits.get(), queries, o.output.columns, answers);
+        engines.ask(queries, o.output.columns, answers);
         precise.apply(queries, answers);
+        engines.explain(queries, o.output.columns, answers);
         std::size_t next = 0;
         for (const BatchLine& line : lines) {
             if (!line.ok) {
@@ -240,8 +222,8 @@ int runBatch(Options& o, std::istream& in, const std::string& source)
                 anyError = true;
                 continue;
             }
-            OrbitAnswer& a = answers[next++];
-            explain(finder, line.query, o.output.columns, a);
+            const OrbitAnswer& a = answers[next++];
+            anyError = anyError || a.status == AnswerStatus::error;
             writer->add(line.query, a);
         }
         writer->flush();
@@ -269,12 +251,16 @@ Gps_Time startTime(const Options& o)
 
 int runSingle(Options& o, const OrbitQuery& q)
 {
-    const auto orbits = openOrbits(o);
+    SystemEngines engines(o.dir, o.orbitType);
+    // A directory that records another system is refused before any query.
+    if (const SystemEngines::Engine& e = engines.of(q.satellite.system); !e.handle && !e.missing) {
+        std::cerr << "sarvane-query: " << e.refusal << '\n';
+        return 1;
+    }
     std::vector<OrbitAnswer> answers;
-    askBatch(orbits.get(), {q}, o.output.columns, answers);
+    engines.ask({q}, o.output.columns, answers);
     PreciseClocks(o).apply({q}, answers);
-    RefusalFinder finder(o.dir, o.orbitType);
-    explain(finder, q, o.output.columns, answers[0]);
+    engines.explain({q}, o.output.columns, answers);
     ResultWriter writer(std::cout, o.output);
     writer.add(q, answers[0]);
     writer.finish();
@@ -333,7 +319,7 @@ int runVisible(Options& o, const Gps_Time& start, const Gps_Time& end)
 
 int main(int argc, char** argv)
 {
-    CLI::App app{"Answers where GPS satellites are, how fast they move, their clock offsets, the\n"
+    CLI::App app{"Answers where GNSS satellites are, how fast they move, their clock offsets, the\n"
                  "geometry seen by a receiver and which satellites it sees, from the EF18 files of\n"
                  "one directory. Every refusal comes with its reason.",
                  "sarvane-query"};
@@ -347,7 +333,8 @@ int main(int argc, char** argv)
         ->check(CLI::Range(0, 4))
         ->capture_default_str();
     std::string satelliteText;
-    auto* prn = app.add_option("--prn", satelliteText, "satellite: G01 to G64, or a GPS PRN 1 to 64")
+    auto* prn = app.add_option("--prn,--sat", satelliteText,
+                               "satellite: an id such as G05 or E11 (numbers 1 to 64), or a GPS PRN")
                     ->check(CLI::Validator(
                         [](std::string& text) {
                             SatelliteId id;
@@ -455,9 +442,9 @@ int main(int argc, char** argv)
         return app.exit(e) == 0 ? 0 : 2;
     }
     o.pseudorange = pseudorange;
-    // The satellites asked for are GPS: a directory of another system is
-    // refused, never answered with its numbers.
-    if (const SystemPlace gps = placeOfSystem(o.dir, gpsSystemLetter); !gps.refusal.empty()) {
+    // The satellites --visible lists are GPS: a directory of another system
+    // is refused, never answered with its numbers.
+    if (const SystemPlace gps = placeOfSystem(o.dir, gpsSystemLetter); o.visible && !gps.refusal.empty()) {
         std::cerr << "sarvane-query: " << gps.refusal << ": GPS satellites are not answered from it\n";
         return 1;
     }

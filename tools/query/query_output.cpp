@@ -108,6 +108,7 @@ ResultWriter::ResultWriter(std::ostream& out, const OutputOptions& options) : ou
         header.push_back(name);
         numeric.push_back(isNumber);
     };
+    column("sat", false); // the id, "E11": prn is the number within its system
     column("prn", true);
     column("gps_week", true); // the names say the time scale: week and seconds are GPS time
     column("gps_sow", true);
@@ -181,7 +182,8 @@ std::vector<std::string> ResultWriter::timeCells(const Gps_Time& t, bool known) 
 void ResultWriter::add(const OrbitQuery& q, const OrbitAnswer& a)
 {
     const bool known = a.status != AnswerStatus::error;
-    std::vector<std::string> cells = {known ? std::to_string(q.satellite.number) : ""};
+    std::vector<std::string> cells = {known ? q.satellite.text() : "",
+                                      known ? std::to_string(q.satellite.number) : ""};
     for (std::string& c : timeCells(q.t, known))
         cells.push_back(std::move(c));
     cells.push_back(statusText(a.status));
@@ -215,7 +217,8 @@ void ResultWriter::add(const OrbitQuery& q, const OrbitAnswer& a)
 void ResultWriter::add(const VisibleRow& r)
 {
     const bool available = r.status == AnswerStatus::ok;
-    std::vector<std::string> cells = {available ? std::to_string(r.prn) : ""};
+    std::vector<std::string> cells = {available ? SatelliteId{r.system, r.prn}.text() : "",
+                                      available ? std::to_string(r.prn) : ""};
     for (std::string& c : timeCells(r.t, true))
         cells.push_back(std::move(c));
     cells.push_back(statusText(r.status));

@@ -29,6 +29,7 @@ struct OutputOptions {
 // without a satellite, with the reason.
 struct VisibleRow {
     AnswerStatus status = AnswerStatus::ok;
+    char system = 'G'; // of the satellite: its id is system and prn
     int prn = 0;
     Gps_Time t{0.0, 0};
     double azimuth = 0.0;   // degrees from north through east

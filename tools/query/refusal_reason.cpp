@@ -87,8 +87,9 @@ const char* refusalCode(Refusal r)
     return "unknown";
 }
 
-RefusalFinder::RefusalFinder(std::string directory, int orbitType)
-    : directory(std::move(directory)), orbitType(orbitType), probe(std::make_unique<EphEf18File>(true))
+RefusalFinder::RefusalFinder(std::string directory, int orbitType, char system)
+    : directory(std::move(directory)), orbitType(orbitType), system(system),
+      probe(std::make_unique<EphEf18File>(true))
 {
     probe->SetOrbitType(orbitType);
     probe->setOrbitPath(this->directory.c_str());
@@ -141,7 +142,7 @@ bool RefusalFinder::explainAt(const RefusedQuery& q, const Gps_Time& t, RefusalR
             missing.emplace_back(dataLast + interval, to);
         // The edge that the window does not reach: the data on the other side
         // may be those of a neighbouring file only.
-        const std::string of = "the data of " + gpsSatelliteName(q.prn);
+        const std::string of = "the data of " + satelliteName(q.prn);
         const std::string data = from < dataFirst && to > dataLast
                                      ? of + " run from " + timeText(first) + " to " + timeText(last)
                                  : from < dataFirst ? of + " begin at " + timeText(first)
@@ -160,7 +161,7 @@ bool RefusalFinder::explainAt(const RefusedQuery& q, const Gps_Time& t, RefusalR
         double xyz[3];
         if (probe->rawPosition(q.prn, at, at, at, xyz) == 0) {
             reason = {Refusal::positionFlagged,
-                      "the position of " + gpsSatelliteName(q.prn) + " at " + timeText(at) + " is flagged"};
+                      "the position of " + satelliteName(q.prn) + " at " + timeText(at) + " is flagged"};
             return true;
         }
     }
@@ -170,7 +171,7 @@ bool RefusalFinder::explainAt(const RefusedQuery& q, const Gps_Time& t, RefusalR
             double offset = 0.0;
             if (probe->rawClock(q.prn, at, at, at, &offset) == 0) {
                 reason = {Refusal::clockFlagged,
-                          "the clock of " + gpsSatelliteName(q.prn) + " at " + timeText(at) + " is flagged"};
+                          "the clock of " + satelliteName(q.prn) + " at " + timeText(at) + " is flagged"};
                 return true;
             }
         }
@@ -411,7 +412,7 @@ RefusalReason RefusalFinder::fileReason(int prn, const Gps_Time& t)
     if (!file.loaded)
         return {file.kind, file.words};
     if (prn < 1 || prn > ef18MaxPrn || !file.listed[prn - 1])
-        return {Refusal::prnNotInFile, name + " does not list " + gpsSatelliteName(prn)};
+        return {Refusal::prnNotInFile, name + " does not list " + satelliteName(prn)};
     // The file is there but its data do not reach t (a partial day).
     return outsideDataReason(t);
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "sarvane.h"
+#include "satellite_id.h"
 
 // Why the library refused a query, found afterwards from what can be seen
 // from outside: the orbit directory, the file that the library looks for
@@ -60,7 +61,9 @@ class EphEf18File;
 // use a new finder when the directory's files may have changed.
 class RefusalFinder {
 public:
-    RefusalFinder(std::string directory, int orbitType);
+    // directory holds the satellites of `system` (its letter), whose ids
+    // the notes give.
+    RefusalFinder(std::string directory, int orbitType, char system = 'G');
     ~RefusalFinder();
     RefusalFinder(const RefusalFinder&) = delete;
     RefusalFinder& operator=(const RefusalFinder&) = delete;
@@ -113,8 +116,11 @@ private:
     };
     DataBeside dataBeside(double at);
 
+    std::string satelliteName(int prn) const { return SatelliteId{system, prn}.text(); }
+
     std::string directory;
     int orbitType;
+    char system;
     std::unique_ptr<EphEf18File> probe;
     // By file name and the week handed to the loader.
     std::map<std::pair<std::string, int>, FileLook> looks;

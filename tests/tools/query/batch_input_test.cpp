@@ -79,43 +79,47 @@ TEST(Batch, MalformedLinesAreErrorsAndReadingGoesOn)
         const char* message;
     };
     const char* forms = "expected prn,week,sow or prn,time, optionally followed by x,y,z,pseudorange";
-    for (const Case& c : {
-             Case{"5,2048", "q.csv:2: bad time '2048' (YYYY-MM-DDTHH:MM:SS, years 1980 to 2999)"},
-             Case{"5", "q.csv:2: EXPECTED, found 1 fields"},
-             Case{"5,2048,,", "q.csv:2: EXPECTED, found 4 fields"},
-             Case{"5,2048,1,2,3,4,5,6", "q.csv:2: EXPECTED, found 8 fields"},
-             Case{"x,2048,1", "q.csv:2: bad satellite 'x' (G01 to G64, or a PRN 1 to 64)"},
-             Case{"0,2048,1", "q.csv:2: bad satellite '0' (G01 to G64, or a PRN 1 to 64)"},
-             Case{"65,2048,1", "q.csv:2: bad satellite '65' (G01 to G64, or a PRN 1 to 64)"},
-             Case{"257,2048,1", "q.csv:2: bad satellite '257' (G01 to G64, or a PRN 1 to 64)"},
-             Case{"99999999999999999999,2048,1",
-                  "q.csv:2: bad satellite '99999999999999999999' (G01 to G64, or a PRN 1 to 64)"},
-             Case{"G65,2048,1", "q.csv:2: bad satellite 'G65' (G01 to G64, or a PRN 1 to 64)"},
-             Case{"X05,2048,1", "q.csv:2: bad satellite 'X05' (G01 to G64, or a PRN 1 to 64)"},
-             Case{"E11,2048,1",
-                  "q.csv:2: E11 is a Galileo satellite: only GPS satellites (G01 to G64) are served"},
-             Case{"r3,2048,1",
-                  "q.csv:2: R03 is a GLONASS satellite: only GPS satellites (G01 to G64) are served"},
-             // A header only on line 1: two CSV files joined repeat theirs.
-             Case{"prn,week,sow",
-                  "q.csv:2: a repeated header line 'prn,week,sow' (a header is read only as the "
-                  "first line)"},
-             Case{"5,70000,1", "q.csv:2: bad GPS week '70000' (0 to 65535)"},
-             Case{"5,-1,1", "q.csv:2: bad GPS week '-1' (0 to 65535)"},
-             Case{"5,2048,12s", "q.csv:2: bad seconds of week '12s'"},
-             Case{"5,2048,nan", "q.csv:2: bad seconds of week 'nan'"},
-             Case{"5,2048,-inf", "q.csv:2: bad seconds of week '-inf'"},
-             Case{"5,2048,1e999", "q.csv:2: bad seconds of week '1e999'"},
-             Case{"5,1979-12-31T00:00:00",
-                  "q.csv:2: bad time '1979-12-31T00:00:00' (YYYY-MM-DDTHH:MM:SS, years 1980 to 2999)"},
-             Case{"5,1980-01-05T23:59:59",
-                  "q.csv:2: time '1980-01-05T23:59:59' is before the GPS epoch, 1980-01-06"},
-             Case{"5,1980-01-01T00:00:00",
-                  "q.csv:2: time '1980-01-01T00:00:00' is before the GPS epoch, 1980-01-06"},
-             Case{"5,2019-13-01T00:00:00",
-                  "q.csv:2: bad time '2019-13-01T00:00:00' (YYYY-MM-DDTHH:MM:SS, years 1980 to 2999)"},
-             Case{"5,2048,1,1,2,3,4", "q.csv:2: receiver and pseudorange, unlike the first query line"},
-         }) {
+    for (
+        const Case& c : {
+            Case{"5,2048", "q.csv:2: bad time '2048' (YYYY-MM-DDTHH:MM:SS, years 1980 to 2999)"},
+            Case{"5", "q.csv:2: EXPECTED, found 1 fields"},
+            Case{"5,2048,,", "q.csv:2: EXPECTED, found 4 fields"},
+            Case{"5,2048,1,2,3,4,5,6", "q.csv:2: EXPECTED, found 8 fields"},
+            Case{
+                "x,2048,1",
+                "q.csv:2: bad satellite 'x' (an id such as G05 or E11, numbers 1 to 64, or a GPS PRN 1 to 64)"},
+            Case{
+                "0,2048,1",
+                "q.csv:2: bad satellite '0' (an id such as G05 or E11, numbers 1 to 64, or a GPS PRN 1 to 64)"},
+            Case{"65,2048,1", "q.csv:2: bad satellite '65' (an id such as G05 or E11, numbers 1 to 64, or a "
+                              "GPS PRN 1 to 64)"},
+            Case{"257,2048,1", "q.csv:2: bad satellite '257' (an id such as G05 or E11, numbers 1 to 64, or a "
+                               "GPS PRN 1 to 64)"},
+            Case{"99999999999999999999,2048,1", "q.csv:2: bad satellite '99999999999999999999' (an id such as "
+                                                "G05 or E11, numbers 1 to 64, or a GPS PRN 1 to 64)"},
+            Case{"G65,2048,1", "q.csv:2: bad satellite 'G65' (an id such as G05 or E11, numbers 1 to 64, or a "
+                               "GPS PRN 1 to 64)"},
+            Case{"X05,2048,1", "q.csv:2: bad satellite 'X05' (an id such as G05 or E11, numbers 1 to 64, or a "
+                               "GPS PRN 1 to 64)"},
+            // A header only on line 1: two CSV files joined repeat theirs.
+            Case{"prn,week,sow", "q.csv:2: a repeated header line 'prn,week,sow' (a header is read only as the "
+                                 "first line)"},
+            Case{"5,70000,1", "q.csv:2: bad GPS week '70000' (0 to 65535)"},
+            Case{"5,-1,1", "q.csv:2: bad GPS week '-1' (0 to 65535)"},
+            Case{"5,2048,12s", "q.csv:2: bad seconds of week '12s'"},
+            Case{"5,2048,nan", "q.csv:2: bad seconds of week 'nan'"},
+            Case{"5,2048,-inf", "q.csv:2: bad seconds of week '-inf'"},
+            Case{"5,2048,1e999", "q.csv:2: bad seconds of week '1e999'"},
+            Case{"5,1979-12-31T00:00:00",
+                 "q.csv:2: bad time '1979-12-31T00:00:00' (YYYY-MM-DDTHH:MM:SS, years 1980 to 2999)"},
+            Case{"5,1980-01-05T23:59:59",
+                 "q.csv:2: time '1980-01-05T23:59:59' is before the GPS epoch, 1980-01-06"},
+            Case{"5,1980-01-01T00:00:00",
+                 "q.csv:2: time '1980-01-01T00:00:00' is before the GPS epoch, 1980-01-06"},
+            Case{"5,2019-13-01T00:00:00",
+                 "q.csv:2: bad time '2019-13-01T00:00:00' (YYYY-MM-DDTHH:MM:SS, years 1980 to 2999)"},
+            Case{"5,2048,1,1,2,3,4", "q.csv:2: receiver and pseudorange, unlike the first query line"},
+        }) {
         const std::string text = std::string("5,2048,1\n") + c.line + "\n6,2048,2\n";
         const auto q = readAll(text, 2);
         ASSERT_EQ(q.size(), 3u) << c.line;

@@ -103,7 +103,7 @@ TEST_F(PreciseClockQuery, BatchRowsSayTheirSourceAndTheGeometryKeepsTheEnginesCl
     writeLines(scratch.file("q.csv"), {"12,2155,331215", "12,2155,334815"});
     CommandResult r = query("--batch " + scratch.file("q.csv") + " --clock");
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_EQ(r.out.rfind("prn,gps_week,gps_sow,status,x,y,z,clock,clock_source,reason,note\n", 0), 0u)
+    EXPECT_EQ(r.out.rfind("sat,prn,gps_week,gps_sow,status,x,y,z,clock,clock_source,reason,note\n", 0), 0u)
         << r.out;
     EXPECT_NE(r.out.find("," + hex(precise(12, 331215)) + ",precise,,\n"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find(",precise,clock-outside-span,"), std::string::npos) << r.out;

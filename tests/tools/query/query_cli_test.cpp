@@ -17,6 +17,7 @@
 
 #include "query_fixtures.h"
 #include "sarvane.h"
+#include "satellite_id.h"
 #include "strict_json.h"
 #include "temp_dir.h"
 #include "tool_test_support.h"
@@ -164,66 +165,67 @@ TEST(QueryCli, BadUsageIsRefusedWithAMessage)
         std::string arguments;
         std::string message;
     };
-    for (const Case& c : {
-             Case{"--prn 5 --week 2048", "a query needs --prn and the time"},
-             Case{"--prn 5 --week 2048 --sow 1 --receiver " + wettzellText, "go together"},
-             Case{"--prn 5 --week 2048 --sow 1 --format xml", "--format"},
-             Case{"--prn 5 --week 2048 --sow nan", "--sow: not a finite number: nan"},
-             Case{"--prn 5 --week 2048 --sow inf", "--sow: not a finite number: inf"},
-             Case{"--prn 5 --week 2048 --sow -1e400", "--sow: not a finite number: -1e400"},
-             Case{"--prn 5 --week 2048 --sow 1 --receiver 4075580.4,nan,4801568.2 --pseudorange 2e7",
-                  "not a finite number: nan"},
-             Case{"--prn 5 --week 2048 --sow 1 --receiver " + wettzellText + " --pseudorange -inf",
-                  "not a finite number: -inf"},
-             Case{"--prn 5 --week 2048 --sow 1 --lat nan --lon 1 --pseudorange 2e7",
-                  "not a finite number: nan"},
-             Case{"--prn 5 --week 65536 --sow 1", "--week: Value 65536 not in range 0 to 65535"},
-             Case{"--prn 0 --week 2048 --sow 1", "--prn: bad satellite '0' (G01 to G64, or a PRN 1 to 64)"},
-             Case{"--prn 65 --week 2048 --sow 1", "--prn: bad satellite '65' (G01 to G64, or a PRN 1 to 64)"},
-             Case{"--prn 257 --week 2048 --sow 1", "--prn: bad satellite '257' (G01 to G64, or a PRN 1 to 64)"},
-             Case{"--prn E11 --week 2048 --sow 1",
-                  "--prn: E11 is a Galileo satellite: only GPS satellites (G01 to G64) are served"},
-             Case{"--prn G5x --week 2048 --sow 1", "--prn: bad satellite 'G5x'"},
-             Case{"--prn 5 --week 2048 --sow 1 --receiver 4075580.4,931853.9 --pseudorange 2e7",
-                  "--receiver: expected X,Y,Z (three numbers, m), found 2"},
-             Case{"--type 5 --prn 5 --week 2048 --sow 1", "--type: Value 5 not in range 0 to 4"},
-             Case{"--type -1 --prn 5 --week 2048 --sow 1", "--type: Value -1 not in range 0 to 4"},
-             Case{"--prn 5 --time 2019-04-11", "not a date and time"},
-             Case{"--prn 5 --time 1980-01-05T23:59:59", "is before the GPS epoch, 1980-01-06"},
-             Case{"--prn 5 --time 1980-01-06T00:00:10 --utc", ""},
-             Case{"--prn 5 --time 2019-04-11T00:00:00 --week 2048", "excludes"},
-             Case{"--prn 5 --week 2048 --sow 1 --utc", "--utc reads the dates"},
-             Case{"--visible --week 2048 --sow 1", "--visible needs the receiver"},
-             Case{"--visible --receiver " + wettzellText, "--visible needs the time"},
-             Case{"--visible --receiver " + wettzellText + " --week 2048 --sow 1 --every 0 --until 2",
-                  "--every: a step of 0 s; steps are at least 0.001 s, the resolution of the times written"},
-             Case{"--visible --receiver " + wettzellText + " --week 2048 --sow 1 --every 1e-300 --until 2",
-                  "--every: a step of 1e-300 s; steps are at least 0.001 s"},
-             Case{"--visible --receiver " + wettzellText + " --week 2048 --sow 1 --every 0.0009 --until 2",
-                  "--every: a step of 0.0009 s"},
-             Case{"--visible --receiver " + wettzellText + " --week 2048 --sow 0 --every 1 --until 100000",
-                  "--every: 100001 epochs to --until, more than the 100000 of --max-epochs: take a longer step "
-                  "or an earlier --until, or raise --max-epochs"},
-             Case{"--visible --receiver " + wettzellText + " --week 2048 --sow 1 --every 1 --until 1e300",
-                  "--every: 1e+300 epochs to --until"},
-             Case{"--visible --receiver " + wettzellText +
-                      " --week 2048 --sow 1 --every 1 --until 9 --max-epochs 0",
-                  "--max-epochs"},
-             Case{"--visible --receiver " + wettzellText + " --week 2048 --sow 1 --max-epochs 5",
-                  "--max-epochs"},
-             Case{"--visible --receiver " + wettzellText + " --week 2048 --sow 1 --every 60", "--until"},
-             Case{"--visible --receiver " + wettzellText + " --week 2048 --sow 1 --every 60 --until x",
-                  "--until"},
-             Case{"--visible --receiver " + wettzellText + " --week 2048 --sow 1 --mask 91", "--mask"},
-             Case{"--visible --receiver " + wettzellText + " --week 2048 --sow 100 --every 60 --until 99",
-                  "before the start"},
-             // Kilometres for metres.
-             Case{
-                 "--prn 5 --week 2048 --sow 1 --receiver 4075.5804,931.8539,4801.5682 --pseudorange 2e7",
+    for (
+        const Case& c : {
+            Case{"--prn 5 --week 2048", "a query needs --prn and the time"},
+            Case{"--prn 5 --week 2048 --sow 1 --receiver " + wettzellText, "go together"},
+            Case{"--prn 5 --week 2048 --sow 1 --format xml", "--format"},
+            Case{"--prn 5 --week 2048 --sow nan", "--sow: not a finite number: nan"},
+            Case{"--prn 5 --week 2048 --sow inf", "--sow: not a finite number: inf"},
+            Case{"--prn 5 --week 2048 --sow -1e400", "--sow: not a finite number: -1e400"},
+            Case{"--prn 5 --week 2048 --sow 1 --receiver 4075580.4,nan,4801568.2 --pseudorange 2e7",
+                 "not a finite number: nan"},
+            Case{"--prn 5 --week 2048 --sow 1 --receiver " + wettzellText + " --pseudorange -inf",
+                 "not a finite number: -inf"},
+            Case{"--prn 5 --week 2048 --sow 1 --lat nan --lon 1 --pseudorange 2e7", "not a finite number: nan"},
+            Case{"--prn 5 --week 65536 --sow 1", "--week: Value 65536 not in range 0 to 65535"},
+            Case{"--prn 0 --week 2048 --sow 1",
+                 "--prn: bad satellite '0' (an id such as G05 or E11, numbers 1 to 64, or a GPS PRN 1 to 64)"},
+            Case{"--prn 65 --week 2048 --sow 1",
+                 "--prn: bad satellite '65' (an id such as G05 or E11, numbers 1 to 64, or a GPS PRN 1 to 64)"},
+            Case{
+                "--prn 257 --week 2048 --sow 1",
+                "--prn: bad satellite '257' (an id such as G05 or E11, numbers 1 to 64, or a GPS PRN 1 to 64)"},
+            Case{"--prn G5x --week 2048 --sow 1", "--prn: bad satellite 'G5x'"},
+            Case{"--prn 5 --week 2048 --sow 1 --receiver 4075580.4,931853.9 --pseudorange 2e7",
+                 "--receiver: expected X,Y,Z (three numbers, m), found 2"},
+            Case{"--type 5 --prn 5 --week 2048 --sow 1", "--type: Value 5 not in range 0 to 4"},
+            Case{"--type -1 --prn 5 --week 2048 --sow 1", "--type: Value -1 not in range 0 to 4"},
+            Case{"--prn 5 --time 2019-04-11", "not a date and time"},
+            Case{"--prn 5 --time 1980-01-05T23:59:59", "is before the GPS epoch, 1980-01-06"},
+            Case{"--prn 5 --time 1980-01-06T00:00:10 --utc", ""},
+            Case{"--prn 5 --time 2019-04-11T00:00:00 --week 2048", "excludes"},
+            Case{"--prn 5 --week 2048 --sow 1 --utc", "--utc reads the dates"},
+            Case{"--visible --week 2048 --sow 1", "--visible needs the receiver"},
+            Case{"--visible --receiver " + wettzellText, "--visible needs the time"},
+            Case{"--visible --receiver " + wettzellText + " --week 2048 --sow 1 --every 0 --until 2",
+                 "--every: a step of 0 s; steps are at least 0.001 s, the resolution of the times written"},
+            Case{"--visible --receiver " + wettzellText + " --week 2048 --sow 1 --every 1e-300 --until 2",
+                 "--every: a step of 1e-300 s; steps are at least 0.001 s"},
+            Case{"--visible --receiver " + wettzellText + " --week 2048 --sow 1 --every 0.0009 --until 2",
+                 "--every: a step of 0.0009 s"},
+            Case{"--visible --receiver " + wettzellText + " --week 2048 --sow 0 --every 1 --until 100000",
+                 "--every: 100001 epochs to --until, more than the 100000 of --max-epochs: take a longer step "
+                 "or an earlier --until, or raise --max-epochs"},
+            Case{"--visible --receiver " + wettzellText + " --week 2048 --sow 1 --every 1 --until 1e300",
+                 "--every: 1e+300 epochs to --until"},
+            Case{"--visible --receiver " + wettzellText +
+                     " --week 2048 --sow 1 --every 1 --until 9 --max-epochs 0",
+                 "--max-epochs"},
+            Case{"--visible --receiver " + wettzellText + " --week 2048 --sow 1 --max-epochs 5",
+                 "--max-epochs"},
+            Case{"--visible --receiver " + wettzellText + " --week 2048 --sow 1 --every 60", "--until"},
+            Case{"--visible --receiver " + wettzellText + " --week 2048 --sow 1 --every 60 --until x",
+                 "--until"},
+            Case{"--visible --receiver " + wettzellText + " --week 2048 --sow 1 --mask 91", "--mask"},
+            Case{"--visible --receiver " + wettzellText + " --week 2048 --sow 100 --every 60 --until 99",
+                 "before the start"},
+            // Kilometres for metres.
+            Case{"--prn 5 --week 2048 --sow 1 --receiver 4075.5804,931.8539,4801.5682 --pseudorange 2e7",
                  "--receiver: the receiver 4075.5804, 931.8539, 4801.5682 lies 6.4 km from the Earth's centre, "
                  "closer than 6000 km: give X, Y, Z in metres, not kilometres"},
-             Case{"--visible --receiver 4075.5804,931.8539,4801.5682 --week 2048 --sow 1", "in metres"},
-         }) {
+            Case{"--visible --receiver 4075.5804,931.8539,4801.5682 --week 2048 --sow 1", "in metres"},
+        }) {
         const CommandResult r = query(c.arguments);
         if (c.message.empty()) { // accepted: 10 s UTC after the epoch is GPS 1980-01-06 00:00:10
             EXPECT_EQ(r.exitCode, 1) << c.arguments << r.err;
@@ -270,7 +272,7 @@ TEST(QueryCli, BatchFromStandardInputWithGeometry)
                                   "--format csv --receiver " + wettzellText + " --pseudorange 2.2e7");
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.out.substr(0, r.out.find('\n')),
-              "prn,gps_week,gps_sow,status,x,y,z,range,sin_elevation,elevation_deg,reason,note");
+              "sat,prn,gps_week,gps_sow,status,x,y,z,range,sin_elevation,elevation_deg,reason,note");
     EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 3);
 }
 
@@ -293,7 +295,7 @@ TEST(QueryCli, AFlaggedClockWithholdsOnlyTheClock)
 
     const CommandResult clock = runCommand(tool + "--prn 18 --week 2048 --sow 496900 --velocity --clock");
     EXPECT_EQ(clock.exitCode, 0) << clock.err;
-    EXPECT_NE(clock.out.find("\n18,2048,496900.000,ok,"), std::string::npos) << clock.out;
+    EXPECT_NE(clock.out.find("\nG18,18,2048,496900.000,ok,"), std::string::npos) << clock.out;
     EXPECT_NE(clock.out.find(",,sp3,clock-flagged,the clock of G18 at 2019-04-12T18:00:00 is flagged\n"),
               std::string::npos)
         << clock.out;
@@ -315,12 +317,12 @@ TEST(QueryCli, AFlaggedClockWithholdsOnlyTheClock)
     for (const bool flagged : {false, true, true, false}) {
         ASSERT_TRUE(std::getline(rows, row));
         const std::vector<std::string> cells = csvCells(row);
-        ASSERT_EQ(cells.size(), 11u) << row; // prn week sow status x y z clock clock_source reason note
-        EXPECT_EQ(cells[3], "ok") << row;
-        EXPECT_FALSE(cells[6].empty()) << row;
-        EXPECT_EQ(cells[7].empty(), flagged) << row;
-        EXPECT_EQ(cells[8], "sp3") << row;
-        EXPECT_EQ(cells[9], flagged ? "clock-flagged" : "") << row;
+        ASSERT_EQ(cells.size(), 12u) << row; // sat prn week sow status x y z clock clock_source reason note
+        EXPECT_EQ(cells[4], "ok") << row;
+        EXPECT_FALSE(cells[7].empty()) << row;
+        EXPECT_EQ(cells[8].empty(), flagged) << row;
+        EXPECT_EQ(cells[9], "sp3") << row;
+        EXPECT_EQ(cells[10], flagged ? "clock-flagged" : "") << row;
     }
 }
 
@@ -509,8 +511,8 @@ TEST(QueryCli, JsonOfAnyInputIsValidUtf8)
     const JsonValue rows = json(r);
     ASSERT_EQ(rows.items.size(), 7u) << r.out;
     EXPECT_EQ(rows.items[0]["note"].text, "standard input:1: bad seconds of week '\xEF\xBF\xBD'");
-    EXPECT_EQ(rows.items[1]["note"].text,
-              "standard input:2: bad satellite '\xEF\xBF\xBD\xEF\xBF\xBD' (G01 to G64, or a PRN 1 to 64)");
+    EXPECT_EQ(rows.items[1]["note"].text, "standard input:2: bad satellite '\xEF\xBF\xBD\xEF\xBF\xBD' (an id "
+                                          "such as G05 or E11, numbers 1 to 64, or a GPS PRN 1 to 64)");
     EXPECT_EQ(rows.items[2]["status"].text, "ok");
     EXPECT_EQ(rows.items[4]["note"].text, "standard input:5: bad seconds of week 'caf\xC3\xA9'");
     // Quoted whole: the excerpt never cuts a character.
@@ -546,10 +548,10 @@ TEST(QueryCli, BlockOfOneAnswersEachLineAsItComes)
         EXPECT_EQ(write(toTool[1], line.data(), line.size()), static_cast<ssize_t>(line.size()));
         return readLine();
     };
-    EXPECT_EQ(ask("5,2048,480000\n").substr(0, 4), "prn,"); // the header, written with the first block
-    EXPECT_EQ(readLine().substr(0, 20), "5,2048,480000.000,ok");
-    EXPECT_EQ(ask("6,2048,480000\n").substr(0, 20), "6,2048,480000.000,ok");
-    EXPECT_EQ(ask("x\n").substr(0, 9), ",,,error,");
+    EXPECT_EQ(ask("5,2048,480000\n").substr(0, 4), "sat,"); // the header, written with the first block
+    EXPECT_EQ(readLine().substr(0, 24), "G05,5,2048,480000.000,ok");
+    EXPECT_EQ(ask("6,2048,480000\n").substr(0, 24), "G06,6,2048,480000.000,ok");
+    EXPECT_EQ(ask("x\n").substr(0, 10), ",,,,error,");
     close(toTool[1]);
     int status = 0;
     waitpid(pid, &status, 0);
@@ -780,19 +782,19 @@ TEST(QueryCli, RelativityColumnIsTheTermOfTheRowsState)
     std::istringstream rows(r.out);
     std::string row;
     std::getline(rows, row);
-    EXPECT_EQ(row, "prn,gps_week,gps_sow,status,x,y,z,vx,vy,vz,relativity,reason,note");
+    EXPECT_EQ(row, "sat,prn,gps_week,gps_sow,status,x,y,z,vx,vy,vz,relativity,reason,note");
     std::getline(rows, row);
     const std::vector<std::string> cells = csvCells(row);
-    ASSERT_EQ(cells.size(), 13u) << row;
+    ASSERT_EQ(cells.size(), 14u) << row;
     std::vector<double> v;
-    for (std::size_t k = 4; k <= 10; ++k)
+    for (std::size_t k = 5; k <= 11; ++k)
         v.push_back(std::strtod(cells[k].c_str(), nullptr));
     constexpr double c = 299792458.0;
     EXPECT_EQ(v[6], ((v[5] * v[2] + v[4] * v[1]) + v[3] * v[0]) * (-2 / (c * c))) << row;
     EXPECT_GT(std::fabs(v[6]), 1e-9); // tens of nanoseconds at most
     EXPECT_LT(std::fabs(v[6]), 1e-7);
     std::getline(rows, row);
-    EXPECT_EQ(row.substr(0, 23), "5,2048,0x1p+0,unavailab") << row;
+    EXPECT_EQ(row.substr(0, 27), "G05,5,2048,0x1p+0,unavailab") << row;
     EXPECT_EQ(query("--prn 5 --week 2048 --sow 480000 --relativity --receiver " + wettzellText +
                     " --pseudorange 2.2e7")
                   .exitCode,
@@ -891,23 +893,31 @@ TEST(QueryVisible, AnEmptySkyWithoutDataSaysWhy)
     EXPECT_NE(pass.err.find("(3 of 5 epochs without data)"), std::string::npos) << pass.err;
 }
 
-// The numbers the tool takes are GPS satellites: a directory that records
-// another system is refused for every kind of query, never answered.
+// A bare number is GPS: a directory that records another system is refused
+// for it, never answered with the other system's satellite of that number.
 TEST(QueryCli, ADirectoryOfAnotherSystemIsRefused)
 {
     const std::string galileo = everySystem() + "/E";
-    const std::string refusal = "sarvane-query: " + galileo +
-                                " holds Galileo orbits (its .sarvane-system records "
-                                "Galileo), not GPS orbits: GPS satellites are not "
-                                "answered from it\n";
-    for (const std::string& arguments :
-         {std::string("--prn 11 --week 2048 --sow 43200"), std::string("--batch - </dev/null"),
-          "--visible --receiver " + wettzellText + " --week 2048 --sow 43200"}) {
+    const std::string refusal = galileo + " holds Galileo orbits (its .sarvane-system records "
+                                          "Galileo), not GPS orbits: GPS satellites are not "
+                                          "answered from it";
+    for (const std::string& arguments : {std::string("--prn 11 --week 2048 --sow 43200"),
+                                         "--visible --receiver " + wettzellText + " --week 2048 --sow 43200"}) {
         const CommandResult r = query(arguments, galileo);
         EXPECT_EQ(r.exitCode, 1) << arguments;
-        EXPECT_EQ(r.err, refusal) << arguments;
+        EXPECT_EQ(r.err, "sarvane-query: " + refusal + "\n") << arguments;
         EXPECT_EQ(r.out, "") << arguments;
     }
+    // In a batch the GPS line is an error row, the Galileo line is answered
+    // from that directory itself.
+    const CommandResult r = batch("11,2048,43200\nE11,2048,43200\n", "--format json", galileo);
+    EXPECT_EQ(r.exitCode, 1) << r.err;
+    const JsonValue rows = json(r);
+    ASSERT_EQ(rows.items.size(), 2u) << r.out;
+    EXPECT_EQ(rows.items[0]["status"].text, "error");
+    EXPECT_EQ(rows.items[0]["note"].text, refusal);
+    EXPECT_EQ(rows.items[1]["sat"].text, "E11");
+    EXPECT_EQ(rows.items[1]["status"].text, "ok") << r.out;
     const CommandResult gps = query("--prn 11 --week 2048 --sow 43200", everySystem());
     EXPECT_EQ(gps.exitCode, 0) << gps.err;
 }
@@ -921,7 +931,7 @@ TEST(QueryCli, TypedInputsAreTheSameQueries)
     const CommandResult plain = query("--prn 5 --week 2048 --sow 561600 --receiver " + wettzellText + geometry);
     ASSERT_EQ(plain.exitCode, 0) << plain.err;
     EXPECT_EQ(plain.out.substr(0, plain.out.find('\n')),
-              "prn,gps_week,gps_sow,status,x,y,z,clock,clock_source,range,sin_elevation,reason,note");
+              "sat,prn,gps_week,gps_sow,status,x,y,z,clock,clock_source,range,sin_elevation,reason,note");
     for (const std::string& typed : {
              std::string("--prn G05 --week 2048 --sow 561600 --receiver " + wettzellText),
              std::string("--prn g5 --time 2019-04-13T11:59:42Z --receiver " + wettzellText),
@@ -942,4 +952,84 @@ TEST(QueryCli, TypedInputsAreTheSameQueries)
         "--visible --receiver " + wettzellText + " --mask 60 --format csv --time 2019-04-13T12:00:00";
     EXPECT_EQ(query(pass + " --every 600 --until 2019-04-13T12:29:42Z").out,
               query(pass + " --every 600 --until 2019-04-13T12:30:00").out);
+}
+
+// Satellites of every system in one batch, each answered bit for bit as
+// the class answers it on its system's directory (E11: satellite 11 of
+// DIR/E), with its id; the range of a satellite of another system than GPS
+// is the corrected distance, without the library's 0.886 m of GPS
+// satellites 1 to 37.
+TEST(QueryMultiGnss, EachSystemIsItsOwnDirectorysEngine)
+{
+    const Gps_Time t{43200.5, 2048}; // 2019-04-07 12:00:00.5, of the first Wuhan day
+    const std::vector<SatelliteId> satellites = {{'G', 5}, {'E', 11}, {'C', 19}, {'R', 3},
+                                                 {'J', 1}, {'E', 36}, {'G', 11}};
+    std::string lines;
+    for (const SatelliteId& id : satellites)
+        lines += (id.system == 'G' && id.number == 11 ? "11" : id.text()) + ",2048,43200.5\n";
+    const CommandResult state = batch(lines, "--format json --hex --velocity --clock", everySystem());
+    ASSERT_EQ(state.exitCode, 0) << state.err;
+    const JsonValue stateRows = json(state);
+    const double pr = 2.3e7;
+    const CommandResult geometry =
+        batch(lines, "--format json --hex --receiver " + wettzellText + " --pseudorange 2.3e7", everySystem());
+    ASSERT_EQ(geometry.exitCode, 0) << geometry.err;
+    const JsonValue geometryRows = json(geometry);
+    ASSERT_EQ(stateRows.items.size(), satellites.size()) << state.out;
+    ASSERT_EQ(geometryRows.items.size(), satellites.size()) << geometry.out;
+    for (std::size_t i = 0; i < satellites.size(); ++i) {
+        const SatelliteId& id = satellites[i];
+        Sarvane orbits(4);
+        orbits.setOrbitPath(systemDirectory(everySystem(), id.system).c_str());
+        double s[7];
+        ASSERT_EQ(orbits.xsat7(id.number, t, s), 1) << id.text();
+        const JsonValue& row = stateRows.items[i];
+        EXPECT_EQ(row["sat"].text, id.text());
+        EXPECT_EQ(row["prn"].number(), id.number);
+        const char* names[] = {"x", "y", "z", "vx", "vy", "vz", "clock"};
+        for (int k = 0; k < 7; ++k)
+            EXPECT_EQ(hexNumber(row[names[k]]), s[k]) << id.text() << ' ' << names[k];
+        double range = 0.0, sinElevation = 0.0, ecf[3];
+        ASSERT_EQ(orbits.xecf3(pr, wettzell, id.number, t, range, sinElevation, ecf), 1) << id.text();
+        const JsonValue& g = geometryRows.items[i];
+        EXPECT_EQ(g["sat"].text, id.text());
+        for (int k = 0; k < 3; ++k)
+            EXPECT_EQ(hexNumber(g[names[k]]), ecf[k]) << id.text();
+        EXPECT_EQ(hexNumber(g["sin_elevation"]), sinElevation) << id.text();
+        const bool reduced = id.system != 'G' && id.number <= 37;
+        EXPECT_EQ(hexNumber(g["range"]), reduced ? range + 0.886 : range) << id.text();
+    }
+    // --sat is --prn's other name; the single query is the batch's row.
+    const CommandResult one = query("--sat E11 --week 2048 --sow 43200.5 --format json --hex", everySystem());
+    ASSERT_EQ(one.exitCode, 0) << one.err;
+    EXPECT_EQ(hexNumber(json(one).items[0]["x"]), hexNumber(stateRows.items[1]["x"]));
+}
+
+// A system that the directory does not hold, or a satellite its directory
+// does not list, is refused with its reason, never answered; a missing
+// system's rows do not stop the others.
+TEST(QueryMultiGnss, WhatADirectoryDoesNotHoldIsRefused)
+{
+    const CommandResult r =
+        batch("I05,2048,43200\nE11,2048,43200\nE06,2048,43200\n", "--format json", everySystem());
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    const JsonValue rows = json(r);
+    ASSERT_EQ(rows.items.size(), 3u) << r.out;
+    EXPECT_EQ(rows.items[0]["status"].text, "unavailable");
+    EXPECT_EQ(rows.items[0]["reason"].text, "no-directory");
+    EXPECT_EQ(rows.items[0]["note"].text, everySystem() + " holds no NavIC orbits: " + everySystem() +
+                                              "/I does not exist; convert products that hold them into " +
+                                              everySystem());
+    EXPECT_EQ(rows.items[1]["status"].text, "ok");
+    EXPECT_EQ(rows.items[2]["status"].text, "unavailable");
+    EXPECT_EQ(rows.items[2]["reason"].text, "prn-not-in-file");
+    EXPECT_EQ(rows.items[2]["note"].text, "ecf20480.ore does not list E06") << r.out;
+    // A GPS-only directory: a single query of another system exits 1.
+    const CommandResult single = query("--prn E11 --week 2048 --sow 43200", twoDays());
+    EXPECT_EQ(single.exitCode, 1);
+    EXPECT_NE(single.out.find("no-directory"), std::string::npos) << single.out;
+    EXPECT_NE(single.err.find("E11 at week 2048, 43200 s is not available (no-directory): " + twoDays() +
+                              " holds no Galileo orbits"),
+              std::string::npos)
+        << single.err;
 }

@@ -56,10 +56,10 @@ TEST(QueryOutput, CsvHasAHeaderAndOneLinePerQuery)
     o.format = OutputFormat::csv;
     o.columns.clock = true;
     EXPECT_EQ(write(o),
-              "prn,gps_week,gps_sow,status,x,y,z,clock,clock_source,reason,note\n"
-              "5,2048,530000.000,ok,1040338.6722,-21741715.4326,0.5000,1.141311111111e-06,sp3,,\n"
-              "8,2048,430000.000,unavailable,,,,,,no-file,ecf20484.ore is not in the orbit directory\n"
-              ",,,error,,,,,,,q.csv:3: bad PRN 'x' (1 to 64)\n");
+              "sat,prn,gps_week,gps_sow,status,x,y,z,clock,clock_source,reason,note\n"
+              "G05,5,2048,530000.000,ok,1040338.6722,-21741715.4326,0.5000,1.141311111111e-06,sp3,,\n"
+              "G08,8,2048,430000.000,unavailable,,,,,,no-file,ecf20484.ore is not in the orbit directory\n"
+              ",,,,error,,,,,,,q.csv:3: bad PRN 'x' (1 to 64)\n");
 }
 
 TEST(QueryOutput, JsonIsStrictJsonWithTypedFieldsAndExactHex)

@@ -1,0 +1,111 @@
+#include "system_engines.h"
+
+#include <sys/stat.h>
+
+#include "range_reduction.h"
+#include "system_record.h"
+#include "tool_error.h"
+
+namespace {
+
+bool isDirectory(const std::string& path)
+{
+    struct stat s {};
+    return ::stat(path.c_str(), &s) == 0 && S_ISDIR(s.st_mode);
+}
+
+} // namespace
+
+double systemRange(const SatelliteId& id, double libraryRange)
+{
+    return id.system != gpsSystemLetter && reducedRange(id.number) ? libraryRange + rangeReduction
+                                                                   : libraryRange;
+}
+
+SystemEngines::SystemEngines(std::string root, int orbitType) : root(std::move(root)), orbitType(orbitType) {}
+
+SystemEngines::Engine& SystemEngines::of(char system)
+{
+    const auto found = engines.find(system);
+    if (found != engines.end())
+        return found->second;
+    Engine& e = engines[system];
+    e.system = system;
+    const SystemPlace place = placeOfSystem(root, system);
+    e.directory = place.directory;
+    if (!place.refusal.empty()) {
+        e.refusal = place.refusal + ": " + gnssSystemName(system) + " satellites are not answered from it";
+        return e;
+    }
+    // GPS is read from the directory itself, whose own reasons
+    // (no-directory among them) the finder gives.
+    if (system != gpsSystemLetter && isDirectory(root) && !isDirectory(e.directory)) {
+        e.missing = true;
+        e.refusal = root + " holds no " + gnssSystemName(system) + " orbits: " + e.directory +
+                    " does not exist; convert products that hold them into " + root;
+        return e;
+    }
+    e.handle.reset(sarvane_new(orbitType));
+    if (!e.handle)
+        throw ToolError("cannot allocate the orbit handle");
+    sarvane_set_orbit_path(e.handle.get(), e.directory.c_str());
+    e.finder = std::make_unique<RefusalFinder>(e.directory, orbitType, system);
+    return e;
+}
+
+void SystemEngines::ask(const std::vector<OrbitQuery>& queries, const QueryColumns& columns,
+                        std::vector<OrbitAnswer>& answers)
+{
+    answers.assign(queries.size(), OrbitAnswer{});
+    std::map<char, std::vector<std::size_t>> bySystem;
+    for (std::size_t i = 0; i < queries.size(); ++i)
+        bySystem[queries[i].satellite.system].push_back(i);
+    std::vector<OrbitQuery> some;
+    std::vector<OrbitAnswer> theirs;
+    for (const auto& [system, index] : bySystem) {
+        Engine& e = of(system);
+        if (!e.handle) {
+            for (std::size_t i : index) {
+                OrbitAnswer& a = answers[i];
+                a.status = e.missing ? AnswerStatus::unavailable : AnswerStatus::error;
+                a.reason = e.missing ? refusalCode(Refusal::noDirectory) : "";
+                a.note = e.refusal;
+            }
+            continue;
+        }
+        some.clear();
+        for (std::size_t i : index)
+            some.push_back(queries[i]);
+        askBatch(e.handle.get(), some, columns, theirs);
+        for (std::size_t j = 0; j < index.size(); ++j) {
+            OrbitAnswer& a = answers[index[j]];
+            a = std::move(theirs[j]);
+            if (a.available() && queries[index[j]].geometry)
+                a.range = systemRange(queries[index[j]].satellite, a.range);
+        }
+    }
+}
+
+void SystemEngines::explain(const std::vector<OrbitQuery>& queries, const QueryColumns& columns,
+                            std::vector<OrbitAnswer>& answers)
+{
+    for (std::size_t i = 0; i < queries.size(); ++i) {
+        const OrbitQuery& q = queries[i];
+        OrbitAnswer& a = answers[i];
+        const bool withheld = columns.clock && a.available() && a.clockWithheld;
+        if ((a.status != AnswerStatus::unavailable && !withheld) || !a.reason.empty() || !a.note.empty())
+            continue; // answered, or refused with its reason already
+        Engine& e = of(q.satellite.system);
+        if (!e.finder)
+            continue;
+        RefusedQuery r;
+        r.prn = q.satellite.number;
+        r.t = q.t;
+        r.geometry = q.geometry;
+        r.pseudorange = q.pseudorange;
+        r.needsClock = q.geometry || columns.state();
+        const RefusalReason why = e.finder->find(r);
+        a.reason = why.code();
+        a.note = why.words;
+    }
+}
