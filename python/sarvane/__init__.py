@@ -448,6 +448,8 @@ class Orbits:
         if len(q.groups) == 1:
             letter = q.groups[0][0]
             return call(self._source(letter), letter, q.prn, q.week, q.sow, lambda a: a)
+        # Faults are named by their index among all the queries.
+        _sarvane.check_queries(q.prn, q.week, q.sow)
         n = q.prn.size
         out = None
         for letter, index in q.groups:

@@ -119,6 +119,8 @@ PYBIND11_MODULE(_sarvane, m)
         .def("geometry", &OrbitSource::geometry)
         .def("reasons", &OrbitSource::reasons);
 
+    m.def("check_queries", &checkQueryArrays);
+
     m.def("azimuth_elevation", [](const DoubleArray& receiver, const DoubleArray& satellite) {
         if (receiver.ndim() != 2 || satellite.ndim() != 2 || receiver.shape(0) != satellite.shape(0) ||
             receiver.shape(1) != 3 || satellite.shape(1) != 3)
