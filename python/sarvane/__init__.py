@@ -35,6 +35,7 @@ __all__ = [
     "REASONS",
     "CLOCK_SOURCES",
     "SECONDS_PER_WEEK",
+    "SYSTEMS",
     "State",
     "convert",
     "convert_clocks",
@@ -54,6 +55,8 @@ SECONDS_PER_WEEK = 7 * 86400
 GPS_EPOCH = np.datetime64("1980-01-06T00:00:00", "ns")
 #: The codes that ``reason`` holds for a value that is not available.
 REASONS = _sarvane.REASONS + _sarvane.PRECISE_CLOCK_REASONS
+#: The satellite systems by their SP3 letters: {"G": "GPS", "R": "GLONASS", "E": "Galileo", ...}.
+SYSTEMS = dict(_sarvane.SYSTEMS)
 #: The sources of a state's clock: "auto" (the precise clock where the
 #: directory holds clock files, else the SP3 clock), "precise", "sp3".
 CLOCK_SOURCES = ("auto", "precise", "sp3")
@@ -200,7 +203,8 @@ def _system(system):
         return "G"
     if not isinstance(system, str):
         raise TypeError(f"system must be a system's letter such as 'E', got {system!r}")
-    _sarvane.system_name(system)  # ValueError for a letter of no system
+    if system not in SYSTEMS:
+        raise ValueError(f"system must be the letter of a satellite system ({', '.join(SYSTEMS)}), got {system!r}")
     return system
 
 
@@ -444,6 +448,8 @@ class Orbits:
         if len(q.groups) == 1:
             letter = q.groups[0][0]
             return call(self._source(letter), letter, q.prn, q.week, q.sow, lambda a: a)
+        # Faults are named by their index among all the queries.
+        _sarvane.check_queries(q.prn, q.week, q.sow)
         n = q.prn.size
         out = None
         for letter, index in q.groups:

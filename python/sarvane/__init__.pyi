@@ -16,6 +16,7 @@ SECONDS_PER_WEEK: int
 GPS_EPOCH: np.datetime64
 MAX_THREADS: int
 REASONS: Tuple[str, ...]
+SYSTEMS: Dict[str, str]
 CLOCK_SOURCES: Tuple[str, ...]  # "auto", "precise", "sp3"
 
 class ConvertError(RuntimeError): ...

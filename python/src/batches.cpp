@@ -125,6 +125,15 @@ py::array_t<double> doubles(std::size_t n, std::size_t width = 0)
 
 } // namespace
 
+void checkQueryArrays(const IntArray& prn, const IntArray& week, const DoubleArray& seconds)
+{
+    const std::size_t n = queryCount(prn, week, seconds);
+    std::vector<int> prn32(n), week32(n);
+    const std::string fault = checkQueries(prn.data(), week.data(), seconds.data(), n, prn32.data(), week32.data());
+    if (!fault.empty())
+        throw py::value_error(fault);
+}
+
 OrbitSource::OrbitSource(const std::string& root, int orbitType, const std::string& system)
     : handle(sarvane_new(orbitType)), type(orbitType)
 {

@@ -24,6 +24,11 @@ using DoubleArray = py::array_t<double, py::array::c_style>;
 // The query arrays come flat and of one length (the Python layer has
 // broadcast them); every output has that length first. Values that are not
 // available are NaN, with ok False.
+// ValueError with the fault of the first query of the flat arrays that
+// OrbitSource's calls would refuse (the index is that of the arrays given):
+// for queries that are answered in parts.
+void checkQueryArrays(const IntArray& prn, const IntArray& week, const DoubleArray& seconds);
+
 class OrbitSource {
 public:
     // The engine of one system's satellites (its letter, "G" for GPS) under

@@ -119,6 +119,8 @@ PYBIND11_MODULE(_sarvane, m)
         .def("geometry", &OrbitSource::geometry)
         .def("reasons", &OrbitSource::reasons);
 
+    m.def("check_queries", &checkQueryArrays);
+
     m.def("azimuth_elevation", [](const DoubleArray& receiver, const DoubleArray& satellite) {
         if (receiver.ndim() != 2 || satellite.ndim() != 2 || receiver.shape(0) != satellite.shape(0) ||
             receiver.shape(1) != 3 || satellite.shape(1) != 3)
@@ -168,19 +170,11 @@ PYBIND11_MODULE(_sarvane, m)
         }
         return py::make_tuple(letters, numbers);
     });
-    // The name of the system of a letter ("Galileo" for "E"); ValueError for
-    // a letter of none.
-    m.def("system_name", [](const std::string& letter) {
-        const GnssSystem* system = letter.size() == 1 ? gnssSystemOf(letter[0]) : nullptr;
-        if (system == nullptr) {
-            std::string letters;
-            for (int i = 0; i < gnssSystemCount; ++i)
-                letters += std::string(letters.empty() ? "" : ", ") + gnssSystems()[i].letter;
-            throw py::value_error("system must be the letter of a satellite system (" + letters + "), got '" +
-                                  letter + "'");
-        }
-        return std::string(system->name);
-    });
+    // The systems as SP3 names them: (letter, name) in the table's order.
+    py::list systems;
+    for (int i = 0; i < gnssSystemCount; ++i)
+        systems.append(py::make_tuple(std::string(1, gnssSystems()[i].letter), gnssSystems()[i].name));
+    m.attr("SYSTEMS") = systems;
 
     m.attr("__version__") = sarvane_version();
     m.attr("MAX_THREADS") = SARVANE_MAX_THREADS;

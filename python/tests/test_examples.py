@@ -16,14 +16,15 @@ EXAMPLES = Path(__file__).resolve().parents[1] / "examples"
 
 
 @pytest.mark.parametrize("example, words", [
-    ("skyplot.py", "satellites rose"),
-    ("interpolation_error.py", "held-out epochs"),
+    # Every system of the first bundled day rises above Wettzell.
+    ("skyplot.py", ["satellites rose (GPS ", ", GLONASS ", ", Galileo ", ", BeiDou ", ", QZSS "]),
+    ("interpolation_error.py", ["held-out epochs"]),
 ])
 def test_example_writes_a_picture(tmp_path, example, words):
     png = tmp_path / "picture.png"
     run = subprocess.run([sys.executable, str(EXAMPLES / example), "--out", str(png)], cwd=tmp_path,
                          env=dict(os.environ, MPLBACKEND="Agg"), capture_output=True, text=True, check=True)
-    assert words in run.stdout
+    assert all(w in run.stdout for w in words), run.stdout
     pixels = matplotlib.image.imread(png)[..., :3]
     assert pixels.shape[0] >= 300 and pixels.shape[1] >= 300
     # Not blank: many colours, and a good share of the picture not background.
