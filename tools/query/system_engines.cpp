@@ -1,6 +1,7 @@
 #include "system_engines.h"
 
-#include <sys/stat.h>
+#include <filesystem>
+#include <system_error>
 
 #include "range_reduction.h"
 #include "system_record.h"
@@ -10,8 +11,8 @@ namespace {
 
 bool isDirectory(const std::string& path)
 {
-    struct stat s {};
-    return ::stat(path.c_str(), &s) == 0 && S_ISDIR(s.st_mode);
+    std::error_code ec;
+    return std::filesystem::is_directory(path, ec);
 }
 
 } // namespace
