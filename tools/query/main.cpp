@@ -150,15 +150,6 @@ std::string describeTime(const Gps_Time& t)
     return text.str();
 }
 
-std::unique_ptr<SarvaneHandle, void (*)(SarvaneHandle*)> openOrbits(const Options& o)
-{
-    std::unique_ptr<SarvaneHandle, void (*)(SarvaneHandle*)> h(sarvane_new(o.orbitType), sarvane_free);
-    if (!h)
-        throw ToolError("cannot allocate the orbit handle");
-    sarvane_set_orbit_path(h.get(), o.dir.c_str());
-    return h;
-}
-
 // Whether an answer that is given lacks the clock that was asked for.
 bool clockWithheld(const QueryColumns& columns, const OrbitAnswer& a)
 {
