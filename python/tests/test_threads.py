@@ -83,7 +83,7 @@ def test_two_objects_answer_in_parallel_and_one_object_in_turn(orbit_dirs):
     assert beside_other < alone / 20 < beside_same, (beside_other, alone, beside_same)
 
 
-def test_two_threads_on_two_objects_take_less_than_twice_one(orbit_dirs):
+def test_two_threads_on_two_objects_keep_two_processors_busy(orbit_dirs):
     objects = [sarvane.Orbits(orbit_dirs[4]) for _ in range(2)]
     (prn, week, sow), _ = long_batch(objects[0], 0.3)
 
@@ -94,7 +94,19 @@ def test_two_threads_on_two_objects_take_less_than_twice_one(orbit_dirs):
         for t in threads:
             t.join()
 
-    # Serialised, two would take twice one; in parallel about one. The best
-    # of three runs each, on a machine that may be busy with other work.
-    one = min(timed(lambda: objects[0].position(prn, week, sow)) for _ in range(3))
-    assert min(timed(both) for _ in range(3)) < 1.6 * one
+    # In parallel the two batches take about twice the wall-clock time in
+    # processor time; serialised (a shared lock, the interpreter lock held)
+    # about as much. Processor time over wall-clock time does not drift
+    # with the speed of a shared, virtual machine, as wall-clock times
+    # alone do; the best of five tries.
+    def busy_processors():
+        cpu, wall = time.process_time(), time.perf_counter()
+        both()
+        return (time.process_time() - cpu) / (time.perf_counter() - wall)
+
+    ratios = []
+    for _ in range(5):
+        ratios.append(busy_processors())
+        if ratios[-1] > 1.5:
+            break
+    assert max(ratios) > 1.5, ratios
