@@ -462,6 +462,7 @@ TEST(QueryCli, HostileLinesCostNoMoreThanShortOnes)
         const char* format;
         std::function<void(std::FILE*)> feed;
         int errors;
+        double mebibytes; // the input's size, which reading it costs in any case
     };
     const Case cases[] = {
         {"a 1 MiB line, then 2000 good ones", "table",
@@ -469,8 +470,9 @@ TEST(QueryCli, HostileLinesCostNoMoreThanShortOnes)
              line(in, std::size_t{1} << 20, 'x', "5,2048,");
              goodLines(in, 2000);
          },
-         1},
-        {"a 10 MiB line of commas", "csv", [&](std::FILE* in) { line(in, std::size_t{10} << 20, ','); }, 1},
+         1, 1.0},
+        {"a 10 MiB line of commas", "csv", [&](std::FILE* in) { line(in, std::size_t{10} << 20, ','); }, 1,
+         10.0},
         {"20 malformed 4 MiB lines in one block", "json",
          [&](std::FILE* in) {
              for (int i = 0; i < 20; ++i) {
@@ -478,7 +480,7 @@ TEST(QueryCli, HostileLinesCostNoMoreThanShortOnes)
                  line(in, std::size_t{4} << 20, '7', "5,2048,");
              }
          },
-         20},
+         20, 80.0},
     };
     for (const Case& c : cases) {
         const std::string arguments = std::string("--format ") + c.format;
@@ -486,7 +488,10 @@ TEST(QueryCli, HostileLinesCostNoMoreThanShortOnes)
         const Usage u = measure(arguments, c.feed);
         ASSERT_EQ(base.exitCode, 0) << c.what;
         EXPECT_EQ(u.exitCode, 1) << c.what; // the malformed lines are error rows
-        EXPECT_LT(u.cpuSeconds, base.cpuSeconds + 2.0) << c.what;
+        // Reading the bytes costs time in proportion to them (2.6 s for the
+        // 80 MiB case under the sanitizers); a cost that grew with the rows
+        // before (10.9 s for the 1 MiB line) stays far above this bound.
+        EXPECT_LT(u.cpuSeconds, base.cpuSeconds + 2.0 + 0.05 * c.mebibytes) << c.what;
         EXPECT_LT(u.peakKb - base.peakKb, 16384)
             << c.what << ": " << u.peakKb << " kB, " << base.peakKb << " kB for 2000 short lines";
     }
