@@ -8,11 +8,10 @@
 #include <cstring>
 #include <memory>
 #include <new>
-#include <thread>
 #include <utility>
 #include <vector>
 
-#include "batch_order.h"
+#include "batch_answer.h"
 #include "c_call.h"
 #include "sarvane.h"
 #include "satellite_state.h"
@@ -31,7 +30,7 @@ struct SarvaneHandle {
 namespace {
 
 // One query of the C calls: what the single forms pass, and what a batch
-// gathers of its query i (see answerInTimeOrder).
+// gathers of its query i (see batch_answer.h).
 struct TimeQuery {
     int prn;
     int week;
@@ -94,25 +93,6 @@ template <int width> void copyValues(const double* from, double* to)
         to[k] = from[k];
 }
 
-// Hints that the memory at p is read, or written, soon; nothing where the
-// compiler gives no such hint.
-void prefetchRead(const void* p)
-{
-#if defined(__GNUC__)
-    __builtin_prefetch(p, 0);
-#else
-    (void)p;
-#endif
-}
-void prefetchWrite(const void* p)
-{
-#if defined(__GNUC__)
-    __builtin_prefetch(p, 1);
-#else
-    (void)p;
-#endif
-}
-
 // The time arrays of every batch call.
 struct TimeArrays {
     const int* prn;
@@ -128,13 +108,8 @@ struct TimeArrays {
     TimeQuery timeQuery(int i) const { return TimeQuery{prn[i], week[i], seconds[i]}; }
 };
 
-// The arrays of a batch call and how each of its queries is asked and
-// answered, for answerInTimeOrder: query(i, a) gathers what query i asks
-// and primes its answer a with what a refusal leaves of the caller's
-// outputs; answer answers it into a; deliver(i, done, a) writes the result
-// code and what the query wrote into the caller's outputs; counted(code)
-// says whether a result code counts as answered; fetch(i) asks
-// for the memory of query i ahead of query and deliver.
+// The batches of the C calls, as answerInTimeOrder (batch_answer.h) asks
+// and answers them.
 template <int width, int (*call)(Sarvane&, const TimeQuery&, double*)> struct SatelliteBatch : TimeArrays {
     using Query = TimeQuery;
     struct Answer {
@@ -258,54 +233,6 @@ struct StateBatch : TimeArrays {
     }
 };
 
-// Queries answered at a time: gathered into a block that stays in the
-// first-level cache, answered, then delivered. Long enough for the loads of
-// the gather and the stores of the delivery to overlap.
-constexpr int queryBlock = 128;
-
-// Answers the queries at places from to to (not included) of the batch's
-// time order with one engine, a block at a time, so that the answers read
-// their queries and write their results in order even where the batch's
-// order scatters them: in the caller's arrays those reads and writes would
-// each wait for memory, in a gather and a delivery of their own they
-// overlap. Returns how many were answered, as Batch::counted counts them.
-template <typename Batch>
-int answerPart(Sarvane& orbits, const Batch& batch, const BatchTimeOrder& order, bool sorted, int from, int to)
-{
-    struct Entry {
-        int index;
-        int done;
-        typename Batch::Query query;
-        typename Batch::Answer answer;
-    };
-    Entry block[queryBlock];
-    int answered = 0;
-    for (int first = from; first < to; first += queryBlock) {
-        const int count = std::min(queryBlock, to - first);
-        for (int k = 0; k < count; ++k) {
-            Entry& e = block[k];
-            e.index = sorted ? order.index(first + k) : first + k;
-            e.query = batch.query(e.index, e.answer);
-        }
-        // While this block is answered, the next block's memory is asked
-        // for: its queries, and the results it writes.
-        const int ahead = sorted ? std::min(queryBlock, to - first - count) : 0;
-        for (int k = 0; k < count; ++k) {
-            if (k < ahead)
-                batch.fetch(order.index(first + count + k));
-            block[k].done = batch.answer(orbits, block[k].query, block[k].answer);
-            answered += Batch::counted(block[k].done);
-        }
-        for (int k = 0; k < count; ++k)
-            batch.deliver(block[k].index, block[k].done, block[k].answer);
-    }
-    return answered;
-}
-
-// The fewest queries worth a thread of their own: starting one costs about
-// as much as answering a thousand.
-constexpr int minPartQueries = 4096;
-
 // The engines for up to `parts` parts of a batch: the handle's own, then its
 // helpers, made as needed; fewer when no more can be had.
 std::vector<Sarvane*> partEngines(SarvaneHandle& handle, int parts)
@@ -322,46 +249,10 @@ std::vector<Sarvane*> partEngines(SarvaneHandle& handle, int parts)
     return engines;
 }
 
-// Answers the n queries of a batch in time order, so that the windows and
-// file slots meet the times in the order they serve best; a batch already
-// in that order, or whose order cannot be allocated, is answered as given.
-// With more than one thread, the time order is cut into contiguous parts,
-// each answered by an engine of its own on a thread of its own (the first
-// by the handle's engine on the calling thread). Returns how many were
-// answered.
-template <typename Batch> int answerInTimeOrder(SarvaneHandle& handle, int n, const Batch& batch)
+// Answers a batch in time order with the handle's threads and engines.
+template <typename Batch> int answerBatch(SarvaneHandle& handle, int n, const Batch& batch)
 {
-    BatchTimeOrder order;
-    const bool sorted = order.sort(n, batch.prn, batch.week, batch.seconds);
-    const int wanted = std::max(1, std::min(handle.threads, n / minPartQueries));
-    const std::vector<Sarvane*> engines = partEngines(handle, wanted);
-    const int parts = static_cast<int>(engines.size());
-    if (parts == 1)
-        return answerPart(handle.orbits, batch, order, sorted, 0, n);
-
-    // Part p: places n p / parts to n (p + 1) / parts of the time order.
-    const auto bound = [&](int p) { return static_cast<int>(static_cast<std::int64_t>(n) * p / parts); };
-    std::vector<int> answered(parts, 0);
-    std::vector<std::thread> workers;
-    std::vector<int> unstarted;
-    for (int p = 1; p < parts; ++p) {
-        try {
-            workers.emplace_back([&, p] {
-                answered[p] = answerPart(*engines[p], batch, order, sorted, bound(p), bound(p + 1));
-            });
-        } catch (...) {
-            unstarted.push_back(p); // no thread to be had: answered here
-        }
-    }
-    answered[0] = answerPart(*engines[0], batch, order, sorted, 0, bound(1));
-    for (int p : unstarted)
-        answered[p] = answerPart(*engines[p], batch, order, sorted, bound(p), bound(p + 1));
-    for (std::thread& worker : workers)
-        worker.join();
-    int total = 0;
-    for (int a : answered)
-        total += a;
-    return total;
+    return answerInTimeOrder(n, batch, handle.threads, [&](int parts) { return partEngines(handle, parts); });
 }
 
 bool allGiven() { return true; }
@@ -484,7 +375,7 @@ int SARVANE_CDECL sarvane_xsat3_batch(SarvaneHandle* handle, int n, const int* p
     if (n <= 0 || !allGiven(handle, prn, week, seconds, pos, status))
         return 0;
     return guarded([&] {
-        return answerInTimeOrder(*handle, n, SatelliteBatch<3, xsat3>{{prn, week, seconds}, pos, status});
+        return answerBatch(*handle, n, SatelliteBatch<3, xsat3>{{prn, week, seconds}, pos, status});
     });
 }
 
@@ -494,7 +385,7 @@ int SARVANE_CDECL sarvane_xsat7_batch(SarvaneHandle* handle, int n, const int* p
     if (n <= 0 || !allGiven(handle, prn, week, seconds, state, status))
         return 0;
     return guarded([&] {
-        return answerInTimeOrder(*handle, n, SatelliteBatch<7, xsat7>{{prn, week, seconds}, state, status});
+        return answerBatch(*handle, n, SatelliteBatch<7, xsat7>{{prn, week, seconds}, state, status});
     });
 }
 
@@ -506,7 +397,7 @@ int SARVANE_CDECL sarvane_xecf3_batch(SarvaneHandle* handle, int n, const int* p
         !allGiven(handle, prn, week, seconds, pseudorange, receiver, range, sinElevation, pos, status))
         return 0;
     return guarded([&] {
-        return answerInTimeOrder(*handle, n,
+        return answerBatch(*handle, n,
                                  ReceptionBatch<3, xecf3>{{prn, week, seconds},
                                                           pseudorange,
                                                           receiver,
@@ -525,7 +416,7 @@ int SARVANE_CDECL sarvane_xecf7_batch(SarvaneHandle* handle, int n, const int* p
         !allGiven(handle, prn, week, seconds, pseudorange, receiver, range, sinElevation, state, status))
         return 0;
     return guarded([&] {
-        return answerInTimeOrder(*handle, n,
+        return answerBatch(*handle, n,
                                  ReceptionBatch<7, xecf7>{{prn, week, seconds},
                                                           pseudorange,
                                                           receiver,
@@ -542,7 +433,7 @@ int SARVANE_CDECL sarvane_state_batch(SarvaneHandle* handle, int n, const int* p
     if (n <= 0 || !allGiven(handle, prn, week, seconds, state, status))
         return 0;
     return guarded([&] {
-        return answerInTimeOrder(*handle, n, StateBatch{{prn, week, seconds}, state, relativity, status});
+        return answerBatch(*handle, n, StateBatch{{prn, week, seconds}, state, relativity, status});
     });
 }
 
