@@ -1,9 +1,6 @@
 #include "orbit_query.h"
 
-#include <cmath>
 #include <limits>
-
-#include "ef18_family.h"
 
 namespace {
 
@@ -109,13 +106,4 @@ void askBatch(SarvaneHandle* orbits, const std::vector<OrbitQuery>& queries, con
         (queries[i].geometry ? geometry : plain).add(i, queries[i]);
     ask(orbits, plain, false, columns, answers);
     ask(orbits, geometry, true, columns, answers);
-}
-
-std::string fileForRequest(int orbitType, const Gps_Time& t)
-{
-    // Times far outside any week have no file worth naming.
-    Ef18FileChoice choice;
-    if (std::fabs(t.seconds) > 1e12 || !ef18FileForRequest(orbitType, t, choice))
-        return {};
-    return choice.name;
 }

@@ -64,8 +64,4 @@ struct OrbitAnswer {
 void askBatch(SarvaneHandle* orbits, const std::vector<OrbitQuery>& queries, const QueryColumns& columns,
               std::vector<OrbitAnswer>& answers);
 
-// The name of the file that the library looks for to answer a request at t
-// with the given orbit type; empty when t has no sensible file.
-std::string fileForRequest(int orbitType, const Gps_Time& t);
-
 #endif

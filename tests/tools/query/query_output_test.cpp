@@ -200,17 +200,3 @@ TEST(QueryOutput, TableRowsAreWrittenAtEachFlush)
     EXPECT_EQ(row2.find("ok"), header.find("status"));
     EXPECT_EQ(row2.find("-123456789.5000") + 15, row2.find("-21741715.4326") - 2);
 }
-
-TEST(QueryOutput, FileOfARequestFollowsTheOrbitType)
-{
-    struct Case {
-        int type;
-        Gps_Time t;
-        const char* name;
-    };
-    for (const Case& c : {Case{0, {530000.0, 2048}, "ecf2048.eph"}, Case{1, {-1.0, 2048}, "ecf2047.prc"},
-                          Case{2, {604800.0, 2048}, "ecf20490.orb"}, Case{4, {530000.0, 2048}, "ecf20486.ore"},
-                          Case{3, {10800.0, 2048}, "ecf20480_00.orb"}, Case{3, {0.0, 2048}, "ecf20476_12.orb"},
-                          Case{3, {54000.0, 2048}, "ecf20480_12.orb"}, Case{4, {1e300, 2048}, ""}})
-        EXPECT_EQ(fileForRequest(c.type, c.t), c.name) << c.type << " " << c.t.seconds;
-}
