@@ -1,7 +1,6 @@
 #include "convert.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -13,6 +12,7 @@
 #include "ef18_output.h"
 #include "ef18_plan.h"
 #include "existing_files.h"
+#include "fixed_decimal.h"
 #include "orbit_grid.h"
 #include "output_files.h"
 #include "sp3_file.h"
@@ -451,13 +451,6 @@ std::string weekTime(GpsTicks t)
            formatSeconds(floorMod(t, ticksPerWeek)) + " s";
 }
 
-std::string fixed(double value, int decimals)
-{
-    char text[64];
-    std::snprintf(text, sizeof text, "%.*f", decimals, value);
-    return text;
-}
-
 } // namespace
 
 void printSummary(std::ostream& out, const ConvertSummary& s)
@@ -520,7 +513,7 @@ void printSummary(std::ostream& out, const ConvertSummary& s)
         if (s.resolvedSamples > 0)
             out << ", resolved by the merge rules (" << s.resolvedPositions << " in position, "
                 << s.resolvedClocks << " in clock, by value or flag; largest disagreement "
-                << fixed(s.largestPositionDisagreement, 3) << " m, " << fixed(s.largestClockDisagreement, 1)
+                << formatFixed(s.largestPositionDisagreement, 3) << " m, " << formatFixed(s.largestClockDisagreement, 1)
                 << " ns)";
         if (s.widerOverlapSamples > 0)
             out << "; " << s.widerOverlapSamples
