@@ -223,6 +223,13 @@ EpochSpan readBackExisting(SystemRun& run, const Ef18Family& family, GpsTicks in
 struct MergeableFiles {
     std::vector<const Sp3File*> inOrder;
     std::map<std::string, const Sp3File*> byName;
+
+    // The one of that name, when there is one.
+    std::vector<const Sp3File*> named(const std::string& name) const
+    {
+        const auto f = byName.find(name);
+        return f != byName.end() ? std::vector<const Sp3File*>{f->second} : std::vector<const Sp3File*>{};
+    }
 };
 
 // Sorts the files there into those read back and those that cannot be
@@ -254,13 +261,14 @@ std::vector<MergeSource> rankedSources(const std::vector<const Sp3File*>& there,
 }
 
 // What writing `o` does to the directory. A merged file must keep every
-// usable sample of the file it extends.
-FileAction actionOf(const SystemRun& run, const OrbitGrid& grid, const Ef18Output& o, const Sp3File* earlier)
+// usable sample of the file it extends (`earlier`, when there is one).
+FileAction actionOf(const SystemRun& run, const OrbitGrid& grid, const Ef18Output& o,
+                    const std::vector<const Sp3File*>& earlier)
 {
-    if (earlier != nullptr) {
-        checkKeepsUsableSamples(grid, o, *earlier);
+    for (const Sp3File* f : earlier)
+        checkKeepsUsableSamples(grid, o, *f);
+    if (!earlier.empty())
         return FileAction::extended;
-    }
     std::error_code ec;
     const bool there = std::filesystem::exists(std::filesystem::path(run.dir) / o.name, ec);
     return there ? FileAction::rewritten : FileAction::created;
@@ -276,11 +284,8 @@ void encodePlannedFile(SystemRun& run, const Ef18Family& family, const OrbitGrid
     formatEf18FileName(name, family.orbitType, plan.key.week, plan.key.day, plan.key.hour);
     if (const auto fault = run.unmergeable.find(name); fault != run.unmergeable.end())
         throw ToolError(fault->second);
-    const auto old = there.byName.find(name);
-    const Sp3File* earlier = old != there.byName.end() ? old->second : nullptr;
-    const std::vector<MergeSource> sources =
-        rankedSources(earlier != nullptr ? std::vector<const Sp3File*>{earlier} : std::vector<const Sp3File*>{},
-                      run.inputs);
+    const std::vector<const Sp3File*> earlier = there.named(name);
+    const std::vector<MergeSource> sources = rankedSources(earlier, run.inputs);
     const OrbitGrid grid = mergeSources(sources, planned.time(plan.firstEpoch),
                                         planned.time(plan.firstEpoch + plan.epochCount - 1), planned.interval,
                                         rules, run.overlaps);
@@ -310,7 +315,8 @@ void encodeSystem(SystemRun& run, const Ef18Family& family, const ConvertRequest
     const EpochSpan inputs = spanOf(run.inputs);
     const EpochSpan span = request.replace ? inputs : readBackExisting(run, family, interval, inputs);
     const MergeableFiles there = sortOutExisting(run);
-    const OrbitGrid planned = gridOfEpochs(rankedSources(there.inOrder, run.inputs), span.first, span.last, interval);
+    const OrbitGrid planned =
+        gridOfEpochs(rankedSources(there.inOrder, run.inputs), span.first, span.last, interval);
     const MergeRules rules{request.force, family.encoding == Ef18Encoding::wide};
     for (const Ef18Plan& plan : planEf18Files(planned, family))
         if (reachedByInputs(planned, plan)) // the others stay as they are
@@ -513,8 +519,8 @@ void printSummary(std::ostream& out, const ConvertSummary& s)
         if (s.resolvedSamples > 0)
             out << ", resolved by the merge rules (" << s.resolvedPositions << " in position, "
                 << s.resolvedClocks << " in clock, by value or flag; largest disagreement "
-                << formatFixed(s.largestPositionDisagreement, 3) << " m, " << formatFixed(s.largestClockDisagreement, 1)
-                << " ns)";
+                << formatFixed(s.largestPositionDisagreement, 3) << " m, "
+                << formatFixed(s.largestClockDisagreement, 1) << " ns)";
         if (s.widerOverlapSamples > 0)
             out << "; " << s.widerOverlapSamples
                 << " of them where both sources go on: a wider overlap, whose outcome may depend on the order";

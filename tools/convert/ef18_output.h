@@ -23,12 +23,13 @@ struct Ef18Output {
     std::size_t existingEpochs = 0; // epochs that an existing EF18 file holds
 };
 
-// Encodes the file of a plan in the family's encoding, under its name. Its satellites are those that the sources holding
-// its epochs list; each has a row at every epoch, flagged where a value is
-// bad or missing. The labels come from the source that gives its first
-// epoch, each satellite's accuracy code is the worst that a source holding
-// it within the file gives. Throws a ToolError, with the SP3 file and line,
-// for a coordinate that the compact encoding cannot hold.
+// Encodes the file of a plan in the family's encoding, under its name. Its
+// satellites are those that the sources holding its epochs list; each has a
+// row at every epoch, flagged where a value is bad or missing. The labels
+// come from the source that gives its first epoch, each satellite's
+// accuracy code is the worst that a source holding it within the file
+// gives. Throws a ToolError, with the SP3 file and line, for a coordinate
+// that the compact encoding cannot hold.
 Ef18Output encodeEf18File(const OrbitGrid& grid, const std::vector<MergeSource>& sources, const Ef18Plan& plan,
                           const Ef18Family& family);
 

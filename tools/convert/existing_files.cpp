@@ -139,8 +139,8 @@ bool readWholeEf18Header(const std::string& path, bool wide, Ef18Header& header)
     return visitHeaderFields(header, ef18_read_detail::RecordReader(compact.data()));
 }
 
-ExistingOutputs readExistingOutputs(const std::string& dir, const Ef18Family& family, GpsTicks from, GpsTicks to,
-                                    GpsTicks interval, GpsTicks gridEpoch)
+ExistingOutputs readExistingOutputs(const std::string& dir, const Ef18Family& family, GpsTicks from,
+                                    GpsTicks to, GpsTicks interval, GpsTicks gridEpoch)
 {
     ExistingOutputs out;
     std::error_code ec;

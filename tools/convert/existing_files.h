@@ -41,7 +41,7 @@ struct ExistingOutputs {
 // Each must lie on the grid of `interval` through `gridEpoch`: a file on
 // another grid, or one the loader rejects, comes with its fault instead of
 // its data (naming it, and both grids). A missing directory holds none.
-ExistingOutputs readExistingOutputs(const std::string& dir, const Ef18Family& family, GpsTicks from, GpsTicks to,
-                                    GpsTicks interval, GpsTicks gridEpoch);
+ExistingOutputs readExistingOutputs(const std::string& dir, const Ef18Family& family, GpsTicks from,
+                                    GpsTicks to, GpsTicks interval, GpsTicks gridEpoch);
 
 #endif

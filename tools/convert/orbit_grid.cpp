@@ -242,8 +242,8 @@ private:
         const std::size_t index = static_cast<std::size_t>(grid.block[begin->epoch]) * grid.prns.size() +
                                   static_cast<std::size_t>(grid.column[begin->prn]);
         for (const Candidate* c = begin; c != end; ++c)
-            grid.accuracy[index] = std::max(grid.accuracy[index],
-                                            sources[static_cast<std::size_t>(c->source)].file->accuracy[c->prn]);
+            grid.accuracy[index] = std::max(
+                grid.accuracy[index], sources[static_cast<std::size_t>(c->source)].file->accuracy[c->prn]);
 
         Outcome positionOutcome, clockOutcome;
         const Candidate* position = choose(begin, end, false, positionOutcome);
@@ -307,7 +307,8 @@ private:
                            "--force takes the later input");
         if (tooFar(loser, winner, clock))
             throw conflict(loser, winner, clock, distance,
-                           std::string("more than ") + (clock ? "1 us" : "1 m") + ": different products are mixed",
+                           std::string("more than ") + (clock ? "1 us" : "1 m") +
+                               ": different products are mixed",
                            "--force overrides");
     }
 
@@ -333,8 +334,8 @@ private:
                    nanosecondsPerClockUnit;
         double squares = 0.0;
         for (int i = 0; i < 3; ++i) {
-            const double d =
-                rules.wide ? x.metres[i] - y.metres[i] : static_cast<double>(x.units[i] - y.units[i]) * ef18CompactUnit;
+            const double d = rules.wide ? x.metres[i] - y.metres[i]
+                                        : static_cast<double>(x.units[i] - y.units[i]) * ef18CompactUnit;
             squares += d * d;
         }
         return std::sqrt(squares);
