@@ -261,6 +261,19 @@ template <typename P, typename... Rest> bool allGiven(const P* p, const Rest*...
     return p != nullptr && allGiven(rest...);
 }
 
+// The single forms of xecf3 and xecf7.
+template <int (*call)(Sarvane&, const ReceptionQuery&, double*, double*, double*)>
+int reception(SarvaneHandle* handle, int prn, int week, double seconds, double pseudorange,
+              const double* receiver, double* range, double* sinElevation, double* out)
+{
+    if (!allGiven(handle, receiver, range, sinElevation, out))
+        return 0;
+    return guarded([&] {
+        return call(handle->orbits, receptionQuery(prn, week, seconds, pseudorange, receiver), range,
+                    sinElevation, out);
+    });
+}
+
 // The batch forms of xsat3/xsat7 and of xecf3/xecf7: nothing answered for
 // an empty batch or a missing array.
 template <int width, int (*call)(Sarvane&, const TimeQuery&, double*)>
@@ -383,23 +396,13 @@ int SARVANE_CDECL sarvane_xsat7(SarvaneHandle* handle, int prn, int week, double
 int SARVANE_CDECL sarvane_xecf3(SarvaneHandle* handle, int prn, int week, double seconds, double pseudorange,
                                 const double receiver[3], double* range, double* sinElevation, double pos[3])
 {
-    if (!allGiven(handle, receiver, range, sinElevation, pos))
-        return 0;
-    return guarded([&] {
-        return xecf3(handle->orbits, receptionQuery(prn, week, seconds, pseudorange, receiver), range,
-                     sinElevation, pos);
-    });
+    return reception<xecf3>(handle, prn, week, seconds, pseudorange, receiver, range, sinElevation, pos);
 }
 
 int SARVANE_CDECL sarvane_xecf7(SarvaneHandle* handle, int prn, int week, double seconds, double pseudorange,
                                 const double receiver[3], double* range, double* sinElevation, double state[7])
 {
-    if (!allGiven(handle, receiver, range, sinElevation, state))
-        return 0;
-    return guarded([&] {
-        return xecf7(handle->orbits, receptionQuery(prn, week, seconds, pseudorange, receiver), range,
-                     sinElevation, state);
-    });
+    return reception<xecf7>(handle, prn, week, seconds, pseudorange, receiver, range, sinElevation, state);
 }
 
 int SARVANE_CDECL sarvane_xsat3_batch(SarvaneHandle* handle, int n, const int* prn, const int* week,
