@@ -20,8 +20,6 @@
 
 namespace {
 
-constexpr int anyWeek = 65535;
-
 template <std::size_t N> std::string label(const char (&field)[N])
 {
     std::string s = "\"";
@@ -252,7 +250,7 @@ int reportEf18File(std::ostream& out, const std::string& path, int orbitType)
             fault = "not EF18: the header is not plausible (" + implausible + ")";
         else if (c.read != announced)
             fault = "cut after " + std::to_string(c.read) + " of " + std::to_string(announced) + " samples";
-        else if (named && !wide && orbitType != ef18HalfDayOrbitType && h.gpsWeek != key.week)
+        else if (named && !ef18WeekAccepted(family, h.gpsWeek, key.week))
             fault = "the header's week " + std::to_string(h.gpsWeek) + " is not the name's week " +
                     std::to_string(key.week);
     }
@@ -269,7 +267,7 @@ int reportEf18File(std::ostream& out, const std::string& path, int orbitType)
     slot.slotType = orbitType;
     ErrorStatus status;
     status.clear();
-    const int loaded = slot.load(file, path.c_str(), named ? key.week : anyWeek, status);
+    const int loaded = slot.load(file, path.c_str(), named ? key.week : ef18AnyWeek, status);
     out << "loader:       " << (loaded == 1 ? "accepts" : "rejects") << " the file (status " << status.code
         << ": " << formatStatusMessage(status) << ")\n";
     return loaded == 1 ? 0 : 1;

@@ -26,6 +26,7 @@
 #include "tool_version.h"
 #include "topocentric.h"
 #include "visibility.h"
+#include "week_seconds.h"
 
 namespace {
 
@@ -369,7 +370,7 @@ int main(int argc, char** argv)
                             return parseServedSatellite(text, id, fault) ? std::string() : fault;
                         },
                         "SAT"));
-    auto* week = app.add_option("--week", o.week, "GPS week")->check(CLI::Range(0, 65535));
+    auto* week = app.add_option("--week", o.week, "GPS week")->check(CLI::Range(0, maxGpsWeek));
     auto* sow = app.add_option("--sow", o.sow, "seconds of the GPS week")->check(finiteNumber);
     auto* time = app.add_option("--time", o.time,
                                 "date and time YYYY-MM-DDTHH:MM:SS[.SSS], GPS time (UTC with --utc),\n"
