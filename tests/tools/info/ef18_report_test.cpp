@@ -60,6 +60,18 @@ TEST_P(Ef18Name, IsReadOnlyWhereTheLibraryFormsIt)
     }
 }
 
+// orbitTypeOfName tries the families in their order: that holds only while
+// no name is that of two families.
+TEST_P(Ef18Name, IsTheNameOfOneFamilyAtMost)
+{
+    const NameCase& c = GetParam();
+    for (const Ef18Family& family : ef18Families) {
+        Ef18Key key;
+        EXPECT_EQ(parseEf18FileName(c.name, family.orbitType, key), family.orbitType == c.orbitType)
+            << "type " << family.orbitType;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, Ef18Name,
     ::testing::Values(NameCase{"ecf20480.ore", 4, 2048, 0, 0}, NameCase{"ecf2048.eph", 0, 2048, 0, 0},
