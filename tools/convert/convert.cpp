@@ -281,7 +281,7 @@ void encodePlannedFile(SystemRun& run, const Ef18Family& family, const OrbitGrid
                        const MergeableFiles& there, const MergeRules& rules)
 {
     char name[ef18FileNameCapacity];
-    formatEf18FileName(name, family.orbitType, plan.key.week, plan.key.day, plan.key.hour);
+    formatEf18FileName(name, family.orbitType, plan.key);
     if (const auto fault = run.unmergeable.find(name); fault != run.unmergeable.end())
         throw ToolError(fault->second);
     const std::vector<const Sp3File*> earlier = there.named(name);

@@ -86,7 +86,7 @@ Ef18Output encodeEf18File(const OrbitGrid& grid, const std::vector<MergeSource>&
             out.prns.push_back(p);
 
     char name[ef18FileNameCapacity];
-    out.name = formatEf18FileName(name, family.orbitType, plan.key.week, plan.key.day, plan.key.hour);
+    out.name = formatEf18FileName(name, family.orbitType, plan.key);
 
     const bool wide = family.encoding == Ef18Encoding::wide;
     const std::size_t recordSize = wide ? ef18WideRecordSize : ef18CompactRecordSize;
