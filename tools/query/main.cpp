@@ -173,6 +173,41 @@ private:
     SarvaneClock clocks;
 };
 
+// The answers to the queries, with the precise clocks where --clock gives
+// them, and the reason of each refusal.
+void answerQueries(SystemEngines& engines, PreciseClocks& precise, const QueryColumns& columns,
+                   const std::vector<OrbitQuery>& queries, std::vector<OrbitAnswer>& answers)
+{
+    engines.ask(queries, columns, answers);
+    precise.apply(queries, answers);
+    engines.explain(queries, columns, answers);
+}
+
+// Writes a block's rows in input order, a line in error with its error as
+// the answer; answers holds those of the lines without error, in order.
+// Returns whether any line is in error or any answer an error.
+bool writeBlock(ResultWriter& writer, const std::vector<BatchLine>& lines,
+                const std::vector<OrbitAnswer>& answers)
+{
+    bool anyError = false;
+    std::size_t next = 0;
+    for (const BatchLine& line : lines) {
+        if (!line.ok) {
+            OrbitAnswer a;
+            a.status = AnswerStatus::error;
+            a.note = line.error;
+            writer.add(line.query, a);
+            anyError = true;
+            continue;
+        }
+        const OrbitAnswer& a = answers[next++];
+        anyError = anyError || a.status == AnswerStatus::error;
+        writer.add(line.query, a);
+    }
+    writer.flush();
+    return anyError;
+}
+
 // The batch, block by block: each block's answers are written, in input
 // order, before the next block is read. Returns the exit status.
 int runBatch(Options& o, std::istream& in, const std::string& source)
@@ -182,44 +217,30 @@ int runBatch(Options& o, std::istream& in, const std::string& source)
                        o.pseudorange.value_or(0.0));
     SystemEngines engines(o.dir, o.orbitType);
     PreciseClocks precise(o);
+    // Made once the first block, or the end of an empty input, settles
+    // whether the rows carry the geometry.
     std::unique_ptr<ResultWriter> writer;
+    const auto settledWriter = [&]() -> ResultWriter& {
+        if (!writer) {
+            o.output.geometry = reader.settleGeometry();
+            writer = std::make_unique<ResultWriter>(std::cout, o.output);
+        }
+        return *writer;
+    };
     std::vector<BatchLine> lines;
     std::vector<OrbitQuery> queries;
     std::vector<OrbitAnswer> answers;
     bool anyError = false;
     while (reader.readBlock(o.block, lines)) {
-        if (!writer) {
-            o.output.geometry = reader.settleGeometry();
-            writer = std::make_unique<ResultWriter>(std::cout, o.output);
-        }
+        ResultWriter& blockWriter = settledWriter();
         queries.clear();
         for (const BatchLine& line : lines)
             if (line.ok)
                 queries.push_back(line.query);
-        engines.ask(queries, o.output.columns, answers);
-        precise.apply(queries, answers);
-        engines.explain(queries, o.output.columns, answers);
-        std::size_t next = 0;
-        for (const BatchLine& line : lines) {
-            if (!line.ok) {
-                OrbitAnswer a;
-                a.status = AnswerStatus::error;
-                a.note = line.error;
-                writer->add(line.query, a);
-                anyError = true;
-                continue;
-            }
-            const OrbitAnswer& a = answers[next++];
-            anyError = anyError || a.status == AnswerStatus::error;
-            writer->add(line.query, a);
-        }
-        writer->flush();
+        answerQueries(engines, precise, o.output.columns, queries, answers);
+        anyError = writeBlock(blockWriter, lines, answers) || anyError;
     }
-    if (!writer) {
-        o.output.geometry = reader.settleGeometry();
-        writer = std::make_unique<ResultWriter>(std::cout, o.output);
-    }
-    writer->finish();
+    settledWriter().finish();
     return anyError ? 1 : 0;
 }
 
@@ -253,10 +274,9 @@ int runSingle(Options& o, const OrbitQuery& q)
     SystemEngines engines(o.dir, o.orbitType);
     if (refusesAny(engines, {q.satellite.system}))
         return 1;
+    PreciseClocks precise(o);
     std::vector<OrbitAnswer> answers;
-    engines.ask({q}, o.output.columns, answers);
-    PreciseClocks(o).apply({q}, answers);
-    engines.explain({q}, o.output.columns, answers);
+    answerQueries(engines, precise, o.output.columns, {q}, answers);
     ResultWriter writer(std::cout, o.output);
     writer.add(q, answers[0]);
     writer.finish();
