@@ -20,8 +20,6 @@
 
 namespace {
 
-constexpr int anyWeek = 65535;
-
 template <std::size_t N> std::string label(const char (&field)[N])
 {
     std::string s = "\"";
@@ -237,15 +235,13 @@ void printFlagged(std::ostream& out, const SampleCount& c, char system)
 std::string contentFault(const Ef18Header& h, const SampleCount& c, const Ef18Family& family, bool named,
                          const Ef18Key& key)
 {
-    const bool wide = family.encoding == Ef18Encoding::wide;
-    const int orbitType = family.orbitType;
     std::string fault;
     const std::string implausible = implausibleHeader(h);
     if (!implausible.empty())
         fault = "not EF18: the header is not plausible (" + implausible + ")";
     else if (c.read != c.announced)
         fault = "cut after " + std::to_string(c.read) + " of " + std::to_string(c.announced) + " samples";
-    else if (named && !wide && orbitType != ef18HalfDayOrbitType && h.gpsWeek != key.week)
+    else if (named && !ef18WeekAccepted(family, h.gpsWeek, key.week))
         fault = "the header's week " + std::to_string(h.gpsWeek) + " is not the name's week " +
                 std::to_string(key.week);
     return fault;
@@ -333,5 +329,5 @@ int reportEf18File(std::ostream& out, const std::string& path, int orbitType)
     std::fclose(file);
     if (!fault.empty())
         out << "fault:        " << fault << "\n";
-    return printLoaderVerdict(out, path, family, named ? key.week : anyWeek);
+    return printLoaderVerdict(out, path, family, named ? key.week : ef18AnyWeek);
 }

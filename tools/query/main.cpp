@@ -505,7 +505,7 @@ void CommandLine::declareQuery()
                       return parseServedSatellite(text, id, fault) ? std::string() : fault;
                   },
                   "SAT"));
-    week = app.add_option("--week", o.week, "GPS week")->check(CLI::Range(0, 65535));
+    week = app.add_option("--week", o.week, "GPS week")->check(CLI::Range(0, maxGpsWeek));
     sow = app.add_option("--sow", o.sow, "seconds of the GPS week")->check(finiteNumber);
     time = app.add_option("--time", o.time,
                           "date and time YYYY-MM-DDTHH:MM:SS[.SSS], GPS time (UTC with --utc),\n"

@@ -225,6 +225,9 @@ TEST_F(InfoOnWeeklyFile, FaultsAreNamedInWords)
         {"ecf2044.eph", [this](const std::string& p) { std::filesystem::copy_file(path, p); }, 0,
          "the header's week 2049 is not the name's week 2044",
          "loader:       rejects the file (status 4: EF18 File \""},
+        // The week of the name is the loader's "any week": no week test.
+        {"ecf65535.eph", [this](const std::string& p) { std::filesystem::copy_file(path, p); }, 0, "",
+         "loader:       accepts the file (status 1: OK)"},
         {"igs.sp3", [](const std::string& p) { writeLines(p, readTextLines(testDataPath("igs19362.sp3.gz"))); },
          0, "not EF18: the header is not plausible (epoch interval",
          "loader:       rejects the file (status 4: EF18 File \""},
