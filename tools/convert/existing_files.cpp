@@ -50,7 +50,7 @@ Sp3File readBack(const std::string& path, int orbitType, int week, GpsTicks inte
     const bool wide = orbitType == ef18WideOrbitType;
     Ef18Header header{};
     Ef18Slot slot;
-    slot.slotType = orbitType;
+    slot.setSlotType(orbitType);
     ErrorStatus status{};
     const std::string remedy = "; --replace writes it from the inputs alone";
     if (!readWholeEf18Header(path, wide, header))
