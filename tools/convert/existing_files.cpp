@@ -54,7 +54,7 @@ const char replaceRemedy[] = "; --replace writes it from the inputs alone";
 void loadExisting(const std::string& path, const Ef18Family& family, int week, Ef18Header& header,
                   Ef18Slot& slot)
 {
-    slot.slotType = family.orbitType;
+    slot.setSlotType(family.orbitType);
     ErrorStatus status{};
     if (!readWholeEf18Header(path, family.encoding == Ef18Encoding::wide, header))
         throw errorIn(path,
