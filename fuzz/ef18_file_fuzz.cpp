@@ -63,8 +63,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int day = static_cast<int>(data[1] % 7);
     const int hour = data[2] % 2 != 0 ? 12 : 0;
     char name[ef18FileNameCapacity];
-    const std::string path =
-        fuzzScratchDirectory() + "/" + formatEf18FileName(name, orbitType, week, day, hour);
+    const std::string path = fuzzScratchDirectory() + "/" +
+                             formatEf18FileName(name, orbitType, {static_cast<std::uint16_t>(week), day, hour});
     if (std::FILE* out = std::fopen(path.c_str(), "wb")) {
         std::fwrite(file, 1, fileSize, out);
         std::fclose(out);

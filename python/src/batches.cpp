@@ -18,6 +18,7 @@
 #include "query_rules.h"
 #include "range_reduction.h"
 #include "topocentric.h"
+#include "week_seconds.h"
 
 namespace {
 
@@ -52,7 +53,7 @@ std::string checkQueries(const std::int64_t* prn, const std::int64_t* week, cons
     for (std::size_t i = 0; i < n; ++i) {
         if (prn[i] < 1 || prn[i] > 64)
             return "prn " + std::to_string(prn[i]) + " at index " + std::to_string(i) + " is outside 1 to 64";
-        if (week[i] < 0 || week[i] > 65535)
+        if (!isGpsWeek(week[i]))
             return "week " + std::to_string(week[i]) + " at index " + std::to_string(i) +
                    " is outside 0 to 65535";
         if (!std::isfinite(seconds[i]))

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "little_endian.h"
+#include "week_seconds.h"
 
 const char* formatClockFileName(char (&name)[clockFileNameCapacity], int week, int day)
 {
@@ -24,7 +25,7 @@ bool parseClockFileName(const char* name, int& week, int& day)
         value = value * 10 + (name[i] - '0');
     }
     const long w = value / 10, d = value % 10;
-    if (d > 6 || w > 65535)
+    if (d > 6 || !isGpsWeek(w))
         return false;
     char again[clockFileNameCapacity];
     if (std::strcmp(formatClockFileName(again, static_cast<int>(w), static_cast<int>(d)), name) != 0)

@@ -31,7 +31,7 @@ bool ef18FileForRequest(int orbitType, const Gps_Time& t, Ef18FileChoice& choice
         key.day = family.span == Ef18Span::day ? day : 0;
     }
     choice.key = key;
-    formatEf18FileName(choice.name, orbitType, key.week, key.day, key.hour);
+    formatEf18FileName(choice.name, orbitType, key);
     return true;
 }
 
@@ -70,15 +70,14 @@ bool parseEf18FileName(std::string_view name, int orbitType, Ef18Key& key)
     int week = 0;
     for (const char c : digits)
         week = 10 * week + (c - '0');
-    if (week > 65535 || day > 6 || (hour != 0 && hour != 12))
+    if (!isGpsWeek(week) || day > 6 || (hour != 0 && hour != 12))
         return false;
+    const Ef18Key parsed{static_cast<std::uint16_t>(week), day, hour};
     // Only the name formed for that key: no other count of digits, no
     // leading zeros beyond four digits of week.
     char formed[ef18FileNameCapacity];
-    if (name != formatEf18FileName(formed, orbitType, week, day, hour))
+    if (name != formatEf18FileName(formed, orbitType, parsed))
         return false;
-    key.week = static_cast<std::uint16_t>(week);
-    key.day = day;
-    key.hour = hour;
+    key = parsed;
     return true;
 }

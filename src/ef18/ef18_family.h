@@ -5,6 +5,8 @@
 #include <string_view>
 
 #include "ef18_file_name.h"
+#include "ef18_key.h"
+#include "week_seconds.h"
 
 struct Gps_Time;
 
@@ -67,6 +69,19 @@ constexpr bool ef18FamiliesInTypeOrder()
 }
 static_assert(ef18FamiliesInTypeOrder(), "one family per orbit type, in order; only type 4 is wide");
 
+// The week for which a file is opened to load it without the week test
+// (the inspector opens a file so when its name gives no week).
+constexpr std::uint16_t ef18AnyWeek = maxGpsWeek;
+
+// The loader's week test: whether a file of `family` whose header holds
+// headerWeek may be loaded as the file of `week`. Half-day and wide files
+// are not tested, nor any file opened for ef18AnyWeek.
+constexpr bool ef18WeekAccepted(const Ef18Family& family, std::uint16_t headerWeek, std::uint16_t week)
+{
+    return family.span == Ef18Span::halfDay || family.encoding == Ef18Encoding::wide || week == ef18AnyWeek ||
+           headerWeek == week;
+}
+
 // Half-day files (orbit type 3). A request at t is answered from the file
 // whose key is that of t - 3 h: the file of day d and hour h, nominally
 // starting at d 00:00 + h, is the one asked for from 3 h after its start
@@ -78,15 +93,6 @@ static_assert(ef18HalfDayLead == 10800.0, "3 h");
 // half-days leave the parity as it is.
 constexpr double ef18HalfDayHourShift = 24 * 3600.0 - ef18HalfDayLead;
 static_assert(ef18HalfDayHourShift == 75600.0, "21 h");
-
-// The key of a file: week (low 16 bits), day 0 to 6 for daily and half-day
-// files, hour 0 or 12 for half-day files; the parts a family does not key
-// by are 0.
-struct Ef18Key {
-    std::uint16_t week = 0;
-    int day = 0;
-    int hour = 0;
-};
 
 // The key of the half-day file for a request at t, as the file choice forms
 // it: week and day of t - 3 h, the hour as above. t's seconds need not lie
@@ -106,7 +112,7 @@ bool ef18FileForRequest(int orbitType, const Gps_Time& t, Ef18FileChoice& choice
 
 // The inverse of formatEf18FileName: true, with `key` set, when `name`
 // (without directory) is the name formed for `orbitType` from some week
-// (0 to 65535), day (0 to 6) and hour (0 or 12); false, with nothing
+// (0 to maxGpsWeek), day (0 to 6) and hour (0 or 12); false, with nothing
 // written, for any other name.
 bool parseEf18FileName(std::string_view name, int orbitType, Ef18Key& key);
 

@@ -5,13 +5,13 @@
 #include <iterator>
 #include <limits>
 
+#include "ef18_family.h"
 #include "ef18_read.h"
 #include "file_open.h"
 
 namespace {
 
 const char ef18Prefix[] = "EF18 ";
-constexpr std::uint16_t anyWeek = 65535;
 
 class FileCloser {
 public:
@@ -50,7 +50,7 @@ void Ef18Slot::freeRows()
 
 const char* Ef18Slot::fileName(int week, int day, int hour)
 {
-    return formatEf18FileName(name, slotType, week, day, hour);
+    return formatEf18FileName(name, slotType, Ef18Key{static_cast<std::uint16_t>(week), day, hour});
 }
 
 int Ef18Slot::openAndLoad(int week, int day, int hour, ErrorStatus& status)
@@ -84,9 +84,8 @@ int Ef18Slot::load(std::FILE* file, const char* path, int week, ErrorStatus& sta
         const bool headerRead = readHeader(header, stream) == 1;
         if (headerRead)
             rebuildPrnRow();
-        const auto week16 = static_cast<std::uint16_t>(week);
         const bool weekMatches =
-            slotType == ef18HalfDayOrbitType || week16 == anyWeek || header.gpsWeek == week16;
+            ef18WeekAccepted(ef18Family(slotType), header.gpsWeek, static_cast<std::uint16_t>(week));
         if (!headerRead || !weekMatches || header.satCount < 1 || header.epochCount < 1) {
             status = setStatus(outcome, statusFileInconsistent, ef18Prefix, path);
             return 0;

@@ -134,7 +134,7 @@ int EphEf18File::slotHoldingFileOf(const Ef18Key& key, const HeldFiles& held) co
     PathBuffer load = slots[held.free != -1 ? held.free : victimSparing(held.best)].pathBuffer;
     applyDirectory(load);
     char name[ef18FileNameCapacity];
-    const char* path = load.compose(formatEf18FileName(name, orbitType, key.week, key.day, key.hour));
+    const char* path = load.compose(formatEf18FileName(name, orbitType, key));
     for (int i = 0; i < slotCount; ++i)
         if (slotInUse[i] != 0 && std::strcmp(slots[i].pathBuffer.path(), path) == 0)
             return i;

@@ -121,9 +121,8 @@ int answerInTimeOrder(int n, const Batch& batch, int threads, Engines engines)
     std::vector<int> unstarted;
     for (int p = 1; p < count; ++p) {
         try {
-            workers.emplace_back([&, p] {
-                answered[p] = answerPart(*parts[p], batch, order, sorted, bound(p), bound(p + 1));
-            });
+            workers.emplace_back(
+                [&, p] { answered[p] = answerPart(*parts[p], batch, order, sorted, bound(p), bound(p + 1)); });
         } catch (...) {
             unstarted.push_back(p);
         }

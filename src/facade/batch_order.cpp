@@ -74,6 +74,18 @@ int bitWidth(std::uint64_t x)
     return bits;
 }
 
+// Turns a table of digitValues counts into the place where each digit's
+// entries start.
+void countsToStarts(std::uint32_t* count)
+{
+    std::uint32_t sum = 0;
+    for (unsigned v = 0; v < digitValues; ++v) {
+        const std::uint32_t c = count[v];
+        count[v] = sum;
+        sum += c;
+    }
+}
+
 // The stable radix sort of n entries of `from` by `digits` (least
 // significant first) into `from` or `to`, whichever it returns; `count`
 // holds a table of digitValues per digit. Digits that all entries share
@@ -89,12 +101,7 @@ TimeOrdered* radixSort(TimeOrdered* from, TimeOrdered* to, int n, const SortDigi
         std::uint32_t* next = count + d * digitValues;
         if (next[digits[d].of(from[0])] == static_cast<std::uint32_t>(n))
             continue;
-        std::uint32_t sum = 0;
-        for (unsigned v = 0; v < digitValues; ++v) {
-            const std::uint32_t c = next[v];
-            next[v] = sum;
-            sum += c;
-        }
+        countsToStarts(next);
         for (int i = 0; i < n; ++i)
             to[next[digits[d].of(from[i])]++] = from[i];
         std::swap(from, to);
@@ -132,12 +139,7 @@ TimeOrdered* sortByTime(TimeOrdered* a, TimeOrdered* spare, int n, int prnBits, 
     std::fill(start, start + digitValues, 0u);
     for (int i = 0; i < n; ++i)
         ++start[top.of(a[i])];
-    std::uint32_t sum = 0;
-    for (unsigned v = 0; v < digitValues; ++v) {
-        const std::uint32_t c = start[v];
-        start[v] = sum;
-        sum += c;
-    }
+    countsToStarts(start);
     for (int i = 0; i < n; ++i)
         spare[start[top.of(a[i])]++] = a[i];
     // start[v] is now the end of group v, and the start of group v + 1.

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "sarvane.h"
+#include "week_seconds.h"
 
 // What the C interfaces share.
 
@@ -12,7 +13,7 @@
 // week.
 inline bool gpsTime(int week, double seconds, Gps_Time& t)
 {
-    if (week < 0 || week > 65535)
+    if (!isGpsWeek(week))
         return false;
     t.seconds = seconds;
     t.week = static_cast<std::uint16_t>(week);

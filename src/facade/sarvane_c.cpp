@@ -261,6 +261,52 @@ template <typename P, typename... Rest> bool allGiven(const P* p, const Rest*...
     return p != nullptr && allGiven(rest...);
 }
 
+// The single forms of xecf3 and xecf7.
+template <int (*call)(Sarvane&, const ReceptionQuery&, double*, double*, double*)>
+int reception(SarvaneHandle* handle, int prn, int week, double seconds, double pseudorange,
+              const double* receiver, double* range, double* sinElevation, double* out)
+{
+    if (!allGiven(handle, receiver, range, sinElevation, out))
+        return 0;
+    return guarded([&] {
+        return call(handle->orbits, receptionQuery(prn, week, seconds, pseudorange, receiver), range,
+                    sinElevation, out);
+    });
+}
+
+// The batch forms of xsat3/xsat7 and of xecf3/xecf7: nothing answered for
+// an empty batch or a missing array.
+template <int width, int (*call)(Sarvane&, const TimeQuery&, double*)>
+int satelliteBatch(SarvaneHandle* handle, int n, const int* prn, const int* week, const double* seconds,
+                   double* out, int* status)
+{
+    if (n <= 0 || !allGiven(handle, prn, week, seconds, out, status))
+        return 0;
+    return guarded([&] {
+        return answerBatch(*handle, n, SatelliteBatch<width, call>{{prn, week, seconds}, out, status});
+    });
+}
+
+template <int width, int (*call)(Sarvane&, const ReceptionQuery&, double*, double*, double*)>
+int receptionBatch(SarvaneHandle* handle, int n, const int* prn, const int* week, const double* seconds,
+                   const double* pseudorange, const double* receiver, double* range, double* sinElevation,
+                   double* out, int* status)
+{
+    if (n <= 0 ||
+        !allGiven(handle, prn, week, seconds, pseudorange, receiver, range, sinElevation, out, status))
+        return 0;
+    return guarded([&] {
+        return answerBatch(*handle, n,
+                           ReceptionBatch<width, call>{{prn, week, seconds},
+                                                       pseudorange,
+                                                       receiver,
+                                                       range,
+                                                       sinElevation,
+                                                       out,
+                                                       status});
+    });
+}
+
 } // namespace
 
 extern "C" {
@@ -350,81 +396,41 @@ int SARVANE_CDECL sarvane_xsat7(SarvaneHandle* handle, int prn, int week, double
 int SARVANE_CDECL sarvane_xecf3(SarvaneHandle* handle, int prn, int week, double seconds, double pseudorange,
                                 const double receiver[3], double* range, double* sinElevation, double pos[3])
 {
-    if (!allGiven(handle, receiver, range, sinElevation, pos))
-        return 0;
-    return guarded([&] {
-        return xecf3(handle->orbits, receptionQuery(prn, week, seconds, pseudorange, receiver), range,
-                     sinElevation, pos);
-    });
+    return reception<xecf3>(handle, prn, week, seconds, pseudorange, receiver, range, sinElevation, pos);
 }
 
 int SARVANE_CDECL sarvane_xecf7(SarvaneHandle* handle, int prn, int week, double seconds, double pseudorange,
                                 const double receiver[3], double* range, double* sinElevation, double state[7])
 {
-    if (!allGiven(handle, receiver, range, sinElevation, state))
-        return 0;
-    return guarded([&] {
-        return xecf7(handle->orbits, receptionQuery(prn, week, seconds, pseudorange, receiver), range,
-                     sinElevation, state);
-    });
+    return reception<xecf7>(handle, prn, week, seconds, pseudorange, receiver, range, sinElevation, state);
 }
 
 int SARVANE_CDECL sarvane_xsat3_batch(SarvaneHandle* handle, int n, const int* prn, const int* week,
                                       const double* seconds, double* pos, int* status)
 {
-    if (n <= 0 || !allGiven(handle, prn, week, seconds, pos, status))
-        return 0;
-    return guarded([&] {
-        return answerBatch(*handle, n, SatelliteBatch<3, xsat3>{{prn, week, seconds}, pos, status});
-    });
+    return satelliteBatch<3, xsat3>(handle, n, prn, week, seconds, pos, status);
 }
 
 int SARVANE_CDECL sarvane_xsat7_batch(SarvaneHandle* handle, int n, const int* prn, const int* week,
                                       const double* seconds, double* state, int* status)
 {
-    if (n <= 0 || !allGiven(handle, prn, week, seconds, state, status))
-        return 0;
-    return guarded([&] {
-        return answerBatch(*handle, n, SatelliteBatch<7, xsat7>{{prn, week, seconds}, state, status});
-    });
+    return satelliteBatch<7, xsat7>(handle, n, prn, week, seconds, state, status);
 }
 
 int SARVANE_CDECL sarvane_xecf3_batch(SarvaneHandle* handle, int n, const int* prn, const int* week,
                                       const double* seconds, const double* pseudorange, const double* receiver,
                                       double* range, double* sinElevation, double* pos, int* status)
 {
-    if (n <= 0 ||
-        !allGiven(handle, prn, week, seconds, pseudorange, receiver, range, sinElevation, pos, status))
-        return 0;
-    return guarded([&] {
-        return answerBatch(*handle, n,
-                                 ReceptionBatch<3, xecf3>{{prn, week, seconds},
-                                                          pseudorange,
-                                                          receiver,
-                                                          range,
-                                                          sinElevation,
-                                                          pos,
-                                                          status});
-    });
+    return receptionBatch<3, xecf3>(handle, n, prn, week, seconds, pseudorange, receiver, range, sinElevation,
+                                    pos, status);
 }
 
 int SARVANE_CDECL sarvane_xecf7_batch(SarvaneHandle* handle, int n, const int* prn, const int* week,
                                       const double* seconds, const double* pseudorange, const double* receiver,
                                       double* range, double* sinElevation, double* state, int* status)
 {
-    if (n <= 0 ||
-        !allGiven(handle, prn, week, seconds, pseudorange, receiver, range, sinElevation, state, status))
-        return 0;
-    return guarded([&] {
-        return answerBatch(*handle, n,
-                                 ReceptionBatch<7, xecf7>{{prn, week, seconds},
-                                                          pseudorange,
-                                                          receiver,
-                                                          range,
-                                                          sinElevation,
-                                                          state,
-                                                          status});
-    });
+    return receptionBatch<7, xecf7>(handle, n, prn, week, seconds, pseudorange, receiver, range, sinElevation,
+                                    state, status);
 }
 
 int SARVANE_CDECL sarvane_state_batch(SarvaneHandle* handle, int n, const int* prn, const int* week,

@@ -92,8 +92,8 @@ int SARVANE_CDECL sarvane_clock_offset_batch(SarvaneClockHandle* handle, int n, 
             status[i] = offset(*handle, system[i], number[i], week[i], seconds[i], out[i]);
             answered += status[i];
             if (reason != nullptr)
-                reason[i] = status[i] == 1 || (week[i] >= 0 && week[i] <= 65535) ? handle->clocks.reason()
-                                                                                 : sarvaneClockBadArguments;
+                reason[i] =
+                    status[i] == 1 || isGpsWeek(week[i]) ? handle->clocks.reason() : sarvaneClockBadArguments;
         }
         return answered;
     });

@@ -44,7 +44,9 @@ public:
     void put(const Ef18Bytes& bytes, int week, int day = 0, int hour = 0) const
     {
         char name[ef18FileNameCapacity];
-        writeFile(dir.file(formatEf18FileName(name, source.type(), week, day, hour)), bytes);
+        writeFile(
+            dir.file(formatEf18FileName(name, source.type(), {static_cast<std::uint16_t>(week), day, hour})),
+            bytes);
     }
 
     // The weekly file of its own week.

@@ -110,7 +110,7 @@ TEST(FileNameKey, NamesOfEveryTypeReadBackAsTheirKey)
                     const int d = span == Ef18Span::week ? 0 : day;
                     const int h = span == Ef18Span::halfDay ? hour : 0;
                     char name[ef18FileNameCapacity];
-                    formatEf18FileName(name, type, week, d, h);
+                    formatEf18FileName(name, type, {static_cast<std::uint16_t>(week), d, h});
                     Ef18Key key;
                     ASSERT_TRUE(parseEf18FileName(name, type, key)) << name;
                     EXPECT_EQ(key.week, week) << name;

@@ -31,7 +31,8 @@ TEST_P(Ef18FileName, FollowsThePatternOfItsOrbitType)
 {
     const NameCase& c = GetParam();
     char name[ef18FileNameCapacity];
-    EXPECT_STREQ(formatEf18FileName(name, c.orbitType, c.week, c.day, c.hour), c.expected);
+    EXPECT_STREQ(formatEf18FileName(name, c.orbitType, {static_cast<std::uint16_t>(c.week), c.day, c.hour}),
+                 c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(

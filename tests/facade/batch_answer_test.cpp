@@ -146,7 +146,7 @@ TEST(BatchAnswer, PartsAreContiguousRunsOfTheTimeOrder)
     for (int p = 0; p < 3; ++p) {
         const auto& got = engines[static_cast<std::size_t>(p)].answered;
         ASSERT_EQ(static_cast<int>(got.size()), static_cast<int>(static_cast<std::int64_t>(n) * (p + 1) / 3) -
-                                                     static_cast<int>(static_cast<std::int64_t>(n) * p / 3));
+                                                    static_cast<int>(static_cast<std::int64_t>(n) * p / 3));
         for (int index : got)
             ASSERT_EQ(index, next--);
     }
@@ -172,7 +172,11 @@ TEST(BatchAnswer, PartsWanted)
 {
     struct Case {
         int threads, n, parts;
-    } cases[] = {{1, 1000000, 1}, {8, 1, 1}, {8, 0, 1}, {8, minPartQueries - 1, 1}, {8, 2 * minPartQueries, 2},
+    } cases[] = {{1, 1000000, 1},
+                 {8, 1, 1},
+                 {8, 0, 1},
+                 {8, minPartQueries - 1, 1},
+                 {8, 2 * minPartQueries, 2},
                  {4, 100 * minPartQueries, 4}};
     for (const Case& c : cases)
         EXPECT_EQ(partsWanted(c.threads, c.n), c.parts) << c.threads << " threads, " << c.n << " queries";

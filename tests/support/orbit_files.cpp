@@ -21,7 +21,7 @@ void writeDays(const std::string& dir, int type, std::uint16_t week, int firstDa
         f.wide = type == 4;
         f.sample = [d, &sample](unsigned row, std::uint32_t epoch) { return sample(d, row, epoch); };
         char name[ef18FileNameCapacity];
-        writeFile(dir + "/" + formatEf18FileName(name, type, week, d, 0), f.bytes());
+        writeFile(dir + "/" + formatEf18FileName(name, type, {week, d, 0}), f.bytes());
     }
 }
 

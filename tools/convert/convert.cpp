@@ -180,7 +180,8 @@ void encodeSystem(SystemRun& run, const ConvertRequest& request)
         if (!reachedByInputs(planned, plan))
             continue; // stays as it is
         char name[ef18FileNameCapacity];
-        formatEf18FileName(name, request.orbitType, plan.week, plan.day, plan.hour);
+        formatEf18FileName(name, request.orbitType,
+                           {static_cast<std::uint16_t>(plan.week), plan.day, plan.hour});
         if (const auto fault = run.unmergeable.find(name); fault != run.unmergeable.end())
             throw ToolError(fault->second);
         const auto old = existingByName.find(name);

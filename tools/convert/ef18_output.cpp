@@ -86,7 +86,8 @@ Ef18Output encodeEf18File(const OrbitGrid& grid, const std::vector<MergeSource>&
             out.prns.push_back(p);
 
     char name[ef18FileNameCapacity];
-    out.name = formatEf18FileName(name, orbitType, plan.week, plan.day, plan.hour);
+    out.name =
+        formatEf18FileName(name, orbitType, {static_cast<std::uint16_t>(plan.week), plan.day, plan.hour});
 
     const bool wide = orbitType == ef18WideOrbitType;
     const std::size_t recordSize = wide ? ef18WideRecordSize : ef18CompactRecordSize;

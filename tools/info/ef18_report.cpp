@@ -20,8 +20,6 @@
 
 namespace {
 
-constexpr int anyWeek = 65535;
-
 template <std::size_t N> std::string label(const char (&field)[N])
 {
     std::string s = "\"";
@@ -56,18 +54,20 @@ struct Flags {
 };
 
 struct SampleCount {
+    std::uintmax_t announced = 0; // by the header
     std::size_t read = 0;
     Flags total;
     std::map<int, Flags> byPrn;
 };
 
-SampleCount countSamples(Ef18Stream& stream, const Ef18Header& h, int orbitType)
+SampleCount countSamples(Ef18Stream& stream, const Ef18Header& h, const Ef18Family& family)
 {
     SampleCount c;
+    c.announced = std::uintmax_t{h.satCount} * h.epochCount;
     Ef18Sample s{};
     for (std::uint32_t j = 0; j < h.epochCount; ++j)
         for (unsigned i = 0; i < h.satCount; ++i) {
-            if (readSample(s, stream, orbitType) == 0)
+            if (readSample(s, stream, family.orbitType) == 0)
                 return c;
             ++c.read;
             const int prn = i < ef18PrnListSize ? h.prnList[i] : 0;
@@ -158,42 +158,160 @@ std::string implausibleHeader(const Ef18Header& h)
     return {};
 }
 
+// The library's key of the file's name: true, with `key` set, when the
+// name is one the library forms for the family.
+bool printName(std::ostream& out, const std::string& path, const Ef18Family& family, Ef18Key& key)
+{
+    const std::string fileName = std::filesystem::path(path).filename().string();
+    out << "name:         ";
+    if (!parseEf18FileName(fileName, family.orbitType, key)) {
+        out << "not a name the library looks for (" << family.namePattern
+            << "); loaded below without the week test\n";
+        return false;
+    }
+    out << "the library's name of week " << key.week;
+    if (family.span != Ef18Span::week)
+        out << ", day " << key.day;
+    if (family.span == Ef18Span::halfDay)
+        out << ", hour " << key.hour;
+    out << "\n";
+    return true;
+}
+
+// The file opened for reading; null, said in the loader's line, when it
+// cannot be.
+std::FILE* openOrSay(std::ostream& out, const std::string& path)
+{
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr)
+        out << "loader:       cannot open the file\n";
+    return file;
+}
+
+std::uintmax_t headerBytes(const Ef18Family& family)
+{
+    return family.encoding == Ef18Encoding::wide ? ef18WideHeaderSize : ef18CompactHeaderSize;
+}
+
+std::uintmax_t recordBytes(const Ef18Family& family)
+{
+    return family.encoding == Ef18Encoding::wide ? ef18WideRecordSize : ef18CompactRecordSize;
+}
+
+// The size, with the size of a complete file of the header's counts.
+void printSize(std::ostream& out, std::uintmax_t size, const Ef18Header& h, const Ef18Family& family)
+{
+    out << "size:         " << size << " bytes; complete: " << headerBytes(family) << " + "
+        << unsigned{h.satCount} << " x " << h.epochCount << " x " << recordBytes(family) << " = "
+        << headerBytes(family) + std::uintmax_t{h.satCount} * h.epochCount * recordBytes(family) << "\n";
+}
+
+void printSatellitesAndEpochs(std::ostream& out, const Ef18Header& h, char system)
+{
+    out << "satellites:   " << unsigned{h.satCount} << ":";
+    for (unsigned i = 0; i < h.satCount && i < ef18PrnListSize; ++i)
+        out << ' ' << satelliteName(system, h.prnList[i]);
+    out << "\nepochs:       " << h.epochCount << " of " << number(h.epochInterval) << " s\n";
+    if (h.epochCount > 0) {
+        out << "first epoch:  " << epochText(h.gpsWeek, h.weekSeconds) << "\n"
+            << "last epoch:   " << epochText(h.gpsWeek, lastEpochSeconds(h)) << "\n";
+    }
+}
+
+void printFlagged(std::ostream& out, const SampleCount& c, char system)
+{
+    out << "flagged:      " << c.total.position << " position, " << c.total.clock << " clock, of " << c.read
+        << " samples";
+    if (c.read != c.announced)
+        out << " read (" << c.announced << " announced)";
+    out << "\n";
+    for (const auto& [prn, f] : c.byPrn)
+        out << "              " << satelliteName(system, prn) << ": " << f.position << " position, " << f.clock
+            << " clock\n";
+}
+
+// Why the loader refuses a file whose header and samples were read, in
+// words; empty when nothing is found.
+std::string contentFault(const Ef18Header& h, const SampleCount& c, const Ef18Family& family, bool named,
+                         const Ef18Key& key)
+{
+    std::string fault;
+    const std::string implausible = implausibleHeader(h);
+    if (!implausible.empty())
+        fault = "not EF18: the header is not plausible (" + implausible + ")";
+    else if (c.read != c.announced)
+        fault = "cut after " + std::to_string(c.read) + " of " + std::to_string(c.announced) + " samples";
+    else if (named && !ef18WeekAccepted(family, h.gpsWeek, key.week))
+        fault = "the header's week " + std::to_string(h.gpsWeek) + " is not the name's week " +
+                std::to_string(key.week);
+    return fault;
+}
+
+// Reads the file as one of the family and prints what it holds: its size,
+// header, satellites, epochs and flagged samples. Returns why the loader
+// refuses it, in words; empty when nothing is found.
+std::string printContents(std::ostream& out, std::FILE* file, std::uintmax_t size, const Ef18Family& family,
+                          char system, bool named, const Ef18Key& key)
+{
+    const bool wide = family.encoding == Ef18Encoding::wide;
+    Ef18Stream stream(file);
+    Ef18Header h{};
+    const bool headerRead = (wide ? readWideHeader(h, stream) : readHeader(h, stream)) == 1;
+    if (size == 0) {
+        out << "size:         0 bytes\n";
+        return "empty";
+    }
+    if (!headerRead || size < headerBytes(family)) {
+        out << "size:         " << size << " bytes, too short for the header\n";
+        return "not EF18: " + std::to_string(size) + " bytes, too short for the " +
+               std::to_string(headerBytes(family)) + "-byte header";
+    }
+    printSize(out, size, h, family);
+    printHeader(out, h);
+    printSatellitesAndEpochs(out, h, system);
+    const SampleCount c = countSamples(stream, h, family);
+    printFlagged(out, c, system);
+    return contentFault(h, c, family, named, key);
+}
+
+// Whether the library's loader accepts the file, asked for the week of its
+// name (any week without one), with its status; the exit status.
+int printLoaderVerdict(std::ostream& out, const std::string& path, const Ef18Family& family, int week)
+{
+    std::FILE* file = openOrSay(out, path);
+    if (file == nullptr)
+        return 1;
+    Ef18Slot slot;
+    slot.slotType = family.orbitType;
+    ErrorStatus status;
+    status.clear();
+    const int loaded = slot.load(file, path.c_str(), week, status);
+    out << "loader:       " << (loaded == 1 ? "accepts" : "rejects") << " the file (status " << status.code
+        << ": " << formatStatusMessage(status) << ")\n";
+    return loaded == 1 ? 0 : 1;
+}
+
 } // namespace
 
 int orbitTypeOfName(const std::string& fileName)
 {
+    // A name is that of one family at most (a half-day name holds the '_'
+    // that a daily ".orb" name lacks), so the order of trial is free.
     Ef18Key key;
-    // The half-day names first: their ending ".orb" is also that of type 2.
-    for (const int type : {ef18HalfDayOrbitType, ef18DailyOrbitType, ef18WideOrbitType, ef18WeeklyPrcOrbitType,
-                           ef18WeeklyOrbitType})
-        if (parseEf18FileName(fileName, type, key))
-            return type;
+    for (const Ef18Family& family : ef18Families)
+        if (parseEf18FileName(fileName, family.orbitType, key))
+            return family.orbitType;
     return -1;
 }
 
 int reportEf18File(std::ostream& out, const std::string& path, int orbitType)
 {
     const Ef18Family& family = ef18Family(orbitType);
-    const bool wide = family.encoding == Ef18Encoding::wide;
     out << "file:         " << path << "\n"
         << "orbit type:   " << orbitType << " (" << family.description << ")\n";
     const char system = printSystem(out, path);
-
     Ef18Key key;
-    const std::string fileName = std::filesystem::path(path).filename().string();
-    const bool named = parseEf18FileName(fileName, orbitType, key);
-    out << "name:         ";
-    if (named) {
-        out << "the library's name of week " << key.week;
-        if (family.span != Ef18Span::week)
-            out << ", day " << key.day;
-        if (family.span == Ef18Span::halfDay)
-            out << ", hour " << key.hour;
-        out << "\n";
-    } else {
-        out << "not a name the library looks for (" << family.namePattern
-            << "); loaded below without the week test\n";
-    }
+    const bool named = printName(out, path, family, key);
 
     // Only a regular file is opened: opening a FIFO would wait for a writer.
     const std::string kind = nonRegularFileKind(path);
@@ -202,75 +320,14 @@ int reportEf18File(std::ostream& out, const std::string& path, int orbitType)
             << "loader:       not run\n";
         return 1;
     }
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) {
-        out << "loader:       cannot open the file\n";
+    std::FILE* file = openOrSay(out, path);
+    if (file == nullptr)
         return 1;
-    }
     std::error_code ec;
     const std::uintmax_t size = std::filesystem::file_size(path, ec);
-    const std::uintmax_t headerSize = wide ? ef18WideHeaderSize : ef18CompactHeaderSize;
-    Ef18Stream stream(file);
-    Ef18Header h{};
-    std::string fault;
-    const bool headerRead = (wide ? readWideHeader(h, stream) : readHeader(h, stream)) == 1;
-    if (size == 0) {
-        out << "size:         0 bytes\n";
-        fault = "empty";
-    } else if (!headerRead || size < headerSize) {
-        out << "size:         " << size << " bytes, too short for the header\n";
-        fault = "not EF18: " + std::to_string(size) + " bytes, too short for the " +
-                std::to_string(headerSize) + "-byte header";
-    } else {
-        const std::uintmax_t recordSize = wide ? ef18WideRecordSize : ef18CompactRecordSize;
-        out << "size:         " << size << " bytes; complete: " << headerSize << " + " << unsigned{h.satCount}
-            << " x " << h.epochCount << " x " << recordSize << " = "
-            << headerSize + std::uintmax_t{h.satCount} * h.epochCount * recordSize << "\n";
-        printHeader(out, h);
-
-        out << "satellites:   " << unsigned{h.satCount} << ":";
-        for (unsigned i = 0; i < h.satCount && i < ef18PrnListSize; ++i)
-            out << ' ' << satelliteName(system, h.prnList[i]);
-        out << "\nepochs:       " << h.epochCount << " of " << number(h.epochInterval) << " s\n";
-        if (h.epochCount > 0) {
-            out << "first epoch:  " << epochText(h.gpsWeek, h.weekSeconds) << "\n"
-                << "last epoch:   " << epochText(h.gpsWeek, lastEpochSeconds(h)) << "\n";
-        }
-
-        const SampleCount c = countSamples(stream, h, orbitType);
-        const std::uintmax_t announced = std::uintmax_t{h.satCount} * h.epochCount;
-        out << "flagged:      " << c.total.position << " position, " << c.total.clock << " clock, of " << c.read
-            << " samples";
-        if (c.read != announced)
-            out << " read (" << announced << " announced)";
-        out << "\n";
-        for (const auto& [prn, f] : c.byPrn)
-            out << "              " << satelliteName(system, prn) << ": " << f.position << " position, "
-                << f.clock << " clock\n";
-        const std::string implausible = implausibleHeader(h);
-        if (!implausible.empty())
-            fault = "not EF18: the header is not plausible (" + implausible + ")";
-        else if (c.read != announced)
-            fault = "cut after " + std::to_string(c.read) + " of " + std::to_string(announced) + " samples";
-        else if (named && !wide && orbitType != ef18HalfDayOrbitType && h.gpsWeek != key.week)
-            fault = "the header's week " + std::to_string(h.gpsWeek) + " is not the name's week " +
-                    std::to_string(key.week);
-    }
+    const std::string fault = printContents(out, file, size, family, system, named, key);
     std::fclose(file);
     if (!fault.empty())
         out << "fault:        " << fault << "\n";
-
-    file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) {
-        out << "loader:       cannot open the file\n";
-        return 1;
-    }
-    Ef18Slot slot;
-    slot.slotType = orbitType;
-    ErrorStatus status;
-    status.clear();
-    const int loaded = slot.load(file, path.c_str(), named ? key.week : anyWeek, status);
-    out << "loader:       " << (loaded == 1 ? "accepts" : "rejects") << " the file (status " << status.code
-        << ": " << formatStatusMessage(status) << ")\n";
-    return loaded == 1 ? 0 : 1;
+    return printLoaderVerdict(out, path, family, named ? key.week : ef18AnyWeek);
 }

@@ -12,6 +12,7 @@
 #include "leap_seconds.h"
 #include "tool_error.h"
 #include "topocentric.h"
+#include "week_seconds.h"
 
 namespace {
 
@@ -225,7 +226,7 @@ BatchLine BatchReader::parse(const std::string& text)
             return fail(fault);
     } else {
         long week = 0;
-        if (!parseInteger(f[1], week) || week < 0 || week > 65535)
+        if (!parseInteger(f[1], week) || !isGpsWeek(week))
             return fail("bad GPS week " + quotedExcerpt(f[1]) + " (0 to 65535)");
         if (!parseFinite(f[2], q.t.seconds))
             return fail("bad seconds of week " + quotedExcerpt(f[2]));

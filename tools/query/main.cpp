@@ -26,6 +26,7 @@
 #include "tool_version.h"
 #include "topocentric.h"
 #include "visibility.h"
+#include "week_seconds.h"
 
 namespace {
 
@@ -134,12 +135,6 @@ double epochCount(double span, double every)
     while (last > 0.0 && last * every > span)
         last -= 1.0;
     return last + 1.0;
-}
-
-// The week difference in double: times 604800 it may not fit an int.
-double secondsFromTo(const Gps_Time& from, const Gps_Time& to)
-{
-    return static_cast<double>(to.week - from.week) * 604800.0 + (to.seconds - from.seconds);
 }
 
 // "week 2048, 300000 s", as the messages on standard error name a time.
@@ -269,11 +264,12 @@ int runSingle(Options& o, const OrbitQuery& q)
 }
 
 // The satellites of the systems asked for (--systems, else every system
-// present under the directory), merged by elevation. A system without data
+// present under the directory), merged by elevation, at each epoch of the
+// run that starts at `start` and lasts `span` seconds. A system without data
 // at an epoch gets a row of its own with the reason (its letter as sat);
 // the exit status is 1 when an epoch has no data of any system, or lacks a
 // system that --systems chose.
-int runVisible(Options& o, const Gps_Time& start, const Gps_Time& end)
+int runVisible(Options& o, const Gps_Time& start, double span)
 {
     SystemEngines engines(o.dir, o.orbitType);
     std::vector<char> systems = o.systems.empty() ? engines.present() : o.systems;
@@ -284,7 +280,6 @@ int runVisible(Options& o, const Gps_Time& start, const Gps_Time& end)
         }
     const bool eachSystemNeeded = !o.systems.empty();
     ResultWriter writer(std::cout, o.output);
-    const double span = secondsFromTo(start, end);
     const double every = o.every.value_or(1.0);
     const auto epochs = static_cast<long long>(epochCount(span, every)); // at most --max-epochs
     long long withoutData = 0;
@@ -342,96 +337,230 @@ int runVisible(Options& o, const Gps_Time& start, const Gps_Time& end)
     return 1;
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+// The seconds from the start to --until, checked: --until as seconds of
+// the start's week or as a date, not before the start and within
+// --max-epochs; 0 without --until.
+double spanToUntil(const Options& o, const Gps_Time& start)
 {
+    if (o.until.empty())
+        return 0.0;
+    Gps_Time end = start;
+    double seconds = 0.0;
+    std::string fault;
+    if (parseNumber(o.until, seconds) && std::isfinite(seconds))
+        end = Gps_Time{seconds, start.week};
+    else if (!parseTimeText(o.until, o.utc, end, fault))
+        throw CLI::ValidationError("--until", fault);
+    const double span = secondsBetweenWeeks(end.week, start.week) + (end.seconds - start.seconds);
+    if (span < 0.0)
+        throw CLI::ValidationError("--until", "the end lies before the start");
+    const double epochs = epochCount(span, *o.every);
+    if (epochs > static_cast<double>(o.maxEpochs)) {
+        char count[32];
+        std::snprintf(count, sizeof count, epochs < 1e15 ? "%.0f" : "%.3g", epochs);
+        throw CLI::ValidationError("--every", std::string(count) + " epochs to --until, more than the " +
+                                                  std::to_string(o.maxEpochs) +
+                                                  " of --max-epochs: take a longer step or an "
+                                                  "earlier --until, or raise --max-epochs");
+    }
+    return span;
+}
+
+// The one query of a command line without --batch or --visible.
+OrbitQuery singleQuery(const Options& o, const Gps_Time& t)
+{
+    OrbitQuery q;
+    q.satellite = *o.satellite;
+    q.t = t;
+    if (!o.receiver.empty()) {
+        q.geometry = true;
+        std::copy(o.receiver.begin(), o.receiver.end(), q.receiver);
+        q.pseudorange = *o.pseudorange;
+    }
+    return q;
+}
+
+// The batch of --batch: a file, or standard input for "-".
+int runBatchOption(Options& o)
+{
+    if (o.batch == "-")
+        return runBatch(o, std::cin, "standard input");
+    std::ifstream in(o.batch);
+    if (!in)
+        throw errorIn(o.batch, "cannot open");
+    return runBatch(o, in, o.batch);
+}
+
+// The command line: its options declared, parsed and checked together,
+// and turned into Options.
+class CommandLine {
+public:
+    CommandLine();
+
+    // Nothing when the options are complete and consistent; else the exit
+    // status, with the help, the version or the fault printed: 0 after
+    // --help or --version, 2 for bad usage.
+    std::optional<int> parse(int argc, char** argv);
+
+    // Prints a fault of the command line found after parsing, as the
+    // parser prints its own; returns the exit status.
+    int usageExit(const CLI::ParseError& e) { return app.exit(e) == 0 ? 0 : 2; }
+
+    Options options;
+
+private:
+    void declareQuery();
+    void declareColumns();
+    void declareReceiver();
+    void declareBatch();
+    void declareVisible();
+    void declareOutput();
+    void declareCombinations();
+    void readGivenValues();
+    void checkCombinations() const;
+    void completeOptions();
+
     CLI::App app{"Answers where GNSS satellites are, how fast they move, their clock offsets, the\n"
                  "geometry seen by a receiver and which satellites it sees, from the EF18 files of\n"
                  "one directory. Every refusal comes with its reason.",
                  "sarvane-query"};
-    Options o;
+    // As given, read into options once parsed.
+    std::string satelliteText;
+    std::vector<std::string> systemLetters;
     std::string format = "table";
-    std::optional<double> pseudorange;
+    CLI::Option *prn, *week, *sow, *time, *utc;
+    CLI::Option *velocity, *clock, *clockSource, *relativity;
+    CLI::Option *receiver, *lat, *lon, *height, *pseudorange;
+    CLI::Option *batch, *block;
+    CLI::Option *visible, *mask, *every, *until, *systems, *maxEpochs;
+};
+
+// In the order --help lists them.
+CommandLine::CommandLine()
+{
+    declareQuery();
+    declareColumns();
+    declareReceiver();
+    declareBatch();
+    declareVisible();
+    declareOutput();
+    declareCombinations();
+}
+
+// The directory, the orbit type, the satellite and the time.
+void CommandLine::declareQuery()
+{
+    Options& o = options;
     app.add_option("--dir", o.dir, "directory of the EF18 files")->required();
     app.add_option("--type", o.orbitType,
                    "orbit type: 0 weekly .eph, 1 weekly .prc, 2 daily .orb, 3 half-day .orb,\n"
                    "4 daily .ore (wide encoding)")
         ->check(CLI::Range(0, 4))
         ->capture_default_str();
-    std::string satelliteText;
-    auto* prn = app.add_option("--prn,--sat", satelliteText,
-                               "satellite: an id such as G05 or E11 (numbers 1 to 64), or a GPS PRN")
-                    ->check(CLI::Validator(
-                        [](std::string& text) {
-                            SatelliteId id;
-                            std::string fault;
-                            return parseServedSatellite(text, id, fault) ? std::string() : fault;
-                        },
-                        "SAT"));
-    auto* week = app.add_option("--week", o.week, "GPS week")->check(CLI::Range(0, 65535));
-    auto* sow = app.add_option("--sow", o.sow, "seconds of the GPS week")->check(finiteNumber);
-    auto* time = app.add_option("--time", o.time,
-                                "date and time YYYY-MM-DDTHH:MM:SS[.SSS], GPS time (UTC with --utc),\n"
-                                "instead of --week and --sow")
-                     ->check(isoTime);
-    auto* utc = app.add_flag("--utc", o.utc, "dates given are UTC, converted with the leap-second table");
+    prn = app.add_option("--prn,--sat", satelliteText,
+                         "satellite: an id such as G05 or E11 (numbers 1 to 64), or a GPS PRN")
+              ->check(CLI::Validator(
+                  [](std::string& text) {
+                      SatelliteId id;
+                      std::string fault;
+                      return parseServedSatellite(text, id, fault) ? std::string() : fault;
+                  },
+                  "SAT"));
+    week = app.add_option("--week", o.week, "GPS week")->check(CLI::Range(0, maxGpsWeek));
+    sow = app.add_option("--sow", o.sow, "seconds of the GPS week")->check(finiteNumber);
+    time = app.add_option("--time", o.time,
+                          "date and time YYYY-MM-DDTHH:MM:SS[.SSS], GPS time (UTC with --utc),\n"
+                          "instead of --week and --sow")
+               ->check(isoTime);
+    utc = app.add_flag("--utc", o.utc, "dates given are UTC, converted with the leap-second table");
     app.add_flag("--show-time", o.output.showTime, "also the date and time of each row (UTC with --utc)");
-    auto* velocity = app.add_flag("--velocity", o.output.columns.velocity, "also the velocity (m/s)");
-    auto* clock = app.add_flag("--clock", o.output.columns.clock,
-                               "also the clock offset (s) and its source: the precise clock where the\n"
-                               "directory holds clock files (.clk), else the orbit files' (SP3) clock");
-    auto* clockSource =
+}
+
+// What an answer holds besides the position.
+void CommandLine::declareColumns()
+{
+    Options& o = options;
+    velocity = app.add_flag("--velocity", o.output.columns.velocity, "also the velocity (m/s)");
+    clock = app.add_flag("--clock", o.output.columns.clock,
+                         "also the clock offset (s) and its source: the precise clock where the\n"
+                         "directory holds clock files (.clk), else the orbit files' (SP3) clock");
+    clockSource =
         app.add_option("--clock-source", o.clockSource,
                        "auto, precise or sp3: the clock --clock gives (auto: precise where clock\n"
                        "files are there; a precise clock that cannot serve is refused, never replaced)")
             ->check(CLI::IsMember({"auto", preciseClockSource, sp3ClockSource}))
             ->capture_default_str();
-    auto* relativity = app.add_flag("--relativity", o.output.columns.relativity,
-                                    "also the periodic relativistic clock term -2 r.v/c^2 (s), which the\n"
-                                    "clock offset leaves out (queries without a receiver)");
-    auto* receiver =
+    relativity = app.add_flag("--relativity", o.output.columns.relativity,
+                              "also the periodic relativistic clock term -2 r.v/c^2 (s), which the\n"
+                              "clock offset leaves out (queries without a receiver)");
+}
+
+// The receiver, in Earth-fixed or geodetic coordinates, and its measurement.
+void CommandLine::declareReceiver()
+{
+    Options& o = options;
+    receiver =
         app.add_option("--receiver", o.receiverText, "receiver position X,Y,Z or \"X Y Z\" (m, Earth-fixed)")
             ->expected(1, 3);
-    auto* lat = app.add_option("--lat", o.latitude, "receiver latitude (degrees, WGS-84)")
-                    ->check(finiteNumber & CLI::Range(-90.0, 90.0));
-    auto* lon = app.add_option("--lon", o.longitude, "receiver longitude (degrees, WGS-84)")
-                    ->check(finiteNumber & CLI::Range(-180.0, 360.0));
-    auto* height = app.add_option("--height", o.height, "receiver height above the ellipsoid (m, default 0)")
-                       ->check(finiteNumber);
-    auto* pr = app.add_option("--pseudorange", pseudorange, "measured pseudorange (m)")->check(finiteNumber);
-    auto* batch = app.add_option("--batch", o.batch,
-                                 "CSV queries, one per line: prn,week,sow or prn,time, optionally followed\n"
-                                 "by x,y,z,pseudorange ('-' for standard input)");
-    auto* block = app.add_option("--block", o.block, "batch lines read and answered at a time")
-                      ->check(CLI::Range(std::size_t{1}, std::size_t{1} << 24))
-                      ->capture_default_str();
-    auto* visible = app.add_flag("--visible", o.visible,
-                                 "list the satellites that the receiver sees at the time, highest first");
-    auto* mask = app.add_option("--mask", o.mask, "elevation mask of --visible (degrees, default 0)")
-                     ->check(finiteNumber & CLI::Range(-90.0, 90.0));
-    auto* every = app.add_option("--every", o.every,
-                                 "with --visible: repeat every SECONDS (at least 0.001) until --until")
-                      ->check(everyStep);
-    auto* until = app.add_option("--until", o.until,
-                                 "end of --every: a date and time, or seconds of the start's GPS week");
-    std::vector<std::string> systemLetters;
-    auto* systemsOption =
+    lat = app.add_option("--lat", o.latitude, "receiver latitude (degrees, WGS-84)")
+              ->check(finiteNumber & CLI::Range(-90.0, 90.0));
+    lon = app.add_option("--lon", o.longitude, "receiver longitude (degrees, WGS-84)")
+              ->check(finiteNumber & CLI::Range(-180.0, 360.0));
+    height = app.add_option("--height", o.height, "receiver height above the ellipsoid (m, default 0)")
+                 ->check(finiteNumber);
+    pseudorange =
+        app.add_option("--pseudorange", o.pseudorange, "measured pseudorange (m)")->check(finiteNumber);
+}
+
+void CommandLine::declareBatch()
+{
+    Options& o = options;
+    batch = app.add_option("--batch", o.batch,
+                           "CSV queries, one per line: prn,week,sow or prn,time, optionally followed\n"
+                           "by x,y,z,pseudorange ('-' for standard input)");
+    block = app.add_option("--block", o.block, "batch lines read and answered at a time")
+                ->check(CLI::Range(std::size_t{1}, std::size_t{1} << 24))
+                ->capture_default_str();
+}
+
+// The satellites a receiver sees, at one time or a run of epochs.
+void CommandLine::declareVisible()
+{
+    Options& o = options;
+    visible = app.add_flag("--visible", o.visible,
+                           "list the satellites that the receiver sees at the time, highest first");
+    mask = app.add_option("--mask", o.mask, "elevation mask of --visible (degrees, default 0)")
+               ->check(finiteNumber & CLI::Range(-90.0, 90.0));
+    every = app.add_option("--every", o.every,
+                           "with --visible: repeat every SECONDS (at least 0.001) until --until")
+                ->check(everyStep);
+    until = app.add_option("--until", o.until,
+                           "end of --every: a date and time, or seconds of the start's GPS week");
+    systems =
         app.add_option("--systems", systemLetters,
                        "with --visible: the systems to list, by letter (G,E): G GPS, R GLONASS, E Galileo,\n"
                        "C BeiDou, J QZSS, I NavIC, S SBAS, L LEO; default every system under the directory")
             ->delimiter(',')
             ->transform(CLI::Validator(checkSystemLetter, "LETTER", "system letter"));
-    auto* maxEpochs = app.add_option("--max-epochs", o.maxEpochs, "the most epochs an --every run may have")
-                          ->check(CLI::Range(1LL, std::numeric_limits<long long>::max()))
-                          ->capture_default_str();
+    maxEpochs = app.add_option("--max-epochs", o.maxEpochs, "the most epochs an --every run may have")
+                    ->check(CLI::Range(1LL, std::numeric_limits<long long>::max()))
+                    ->capture_default_str();
+}
+
+void CommandLine::declareOutput()
+{
     app.add_option("--format", format, "csv, json or table")
         ->check(CLI::IsMember({"csv", "json", "table"}))
         ->capture_default_str();
-    app.add_flag("--hex", o.output.hex, "print numbers as exact hexadecimal floats");
+    app.add_flag("--hex", options.output.hex, "print numbers as exact hexadecimal floats");
     addVersionFlag(app);
     app.footer("Exit status: 0 success, 1 failure (a single query not available, a batch line in\n"
                "error, or --visible without data at an epoch), 2 bad usage.");
+}
+
+// The combinations the parser refuses by itself.
+void CommandLine::declareCombinations()
+{
     receiver->excludes(lat)->excludes(lon)->excludes(height);
     lat->needs(lon);
     lon->needs(lat);
@@ -439,47 +568,72 @@ int main(int argc, char** argv)
     time->excludes(week)->excludes(sow);
     batch->excludes(prn)->excludes(week)->excludes(sow)->excludes(time)->excludes(visible);
     block->needs(batch);
-    visible->excludes(prn)->excludes(pr)->excludes(velocity)->excludes(clock)->excludes(relativity);
+    visible->excludes(prn)->excludes(pseudorange)->excludes(velocity)->excludes(clock)->excludes(relativity);
     clockSource->needs(clock);
-    relativity->excludes(receiver)->excludes(lat)->excludes(pr);
+    relativity->excludes(receiver)->excludes(lat)->excludes(pseudorange);
     mask->needs(visible);
-    systemsOption->needs(visible);
+    systems->needs(visible);
     every->needs(until)->needs(visible);
     until->needs(every);
     maxEpochs->needs(every);
+}
+
+std::optional<int> CommandLine::parse(int argc, char** argv)
+{
     try {
         app.parse(argc, argv);
-        const bool hasReceiver = receiver->count() > 0 || lat->count() > 0;
-        if (receiver->count() > 0)
-            o.receiver = receiverFromText(o.receiverText);
-        if (prn->count() > 0) {
-            SatelliteId id;
-            std::string fault;
-            parseServedSatellite(satelliteText, id, fault); // checked above
-            o.satellite = id;
-        }
-        for (const std::string& letter : systemLetters)
-            if (std::find(o.systems.begin(), o.systems.end(), letter[0]) == o.systems.end())
-                o.systems.push_back(letter[0]);
-        if (utc->count() > 0 && time->count() == 0 && batch->count() == 0)
-            throw CLI::ValidationError("--utc reads the dates of --time or --batch: give one");
-        if (visible->count() > 0) {
-            if (!hasReceiver)
-                throw CLI::ValidationError("--visible needs the receiver: --receiver X,Y,Z or --lat and --lon");
-            if (time->count() == 0 && (!o.week || !o.sow))
-                throw CLI::ValidationError("--visible needs the time: --time, or --week and --sow");
-        } else {
-            if (batch->count() == 0 && (!o.satellite || (time->count() == 0 && (!o.week || !o.sow))))
-                throw CLI::ValidationError(
-                    "a query needs --prn and the time (--time, or --week and --sow), or --batch");
-            if (hasReceiver != pseudorange.has_value())
-                throw CLI::ValidationError(
-                    "the receiver (--receiver or --lat/--lon) and --pseudorange go together");
-        }
+        readGivenValues();
+        checkCombinations();
     } catch (const CLI::ParseError& e) {
-        return app.exit(e) == 0 ? 0 : 2;
+        return usageExit(e);
     }
-    o.pseudorange = pseudorange;
+    completeOptions();
+    return std::nullopt;
+}
+
+// The values given as text; the receiver's is checked here.
+void CommandLine::readGivenValues()
+{
+    Options& o = options;
+    if (receiver->count() > 0)
+        o.receiver = receiverFromText(o.receiverText);
+    if (prn->count() > 0) {
+        SatelliteId id;
+        std::string fault;
+        parseServedSatellite(satelliteText, id, fault); // checked by the parser
+        o.satellite = id;
+    }
+    for (const std::string& letter : systemLetters)
+        if (std::find(o.systems.begin(), o.systems.end(), letter[0]) == o.systems.end())
+            o.systems.push_back(letter[0]);
+}
+
+// What each kind of run needs, beyond what the parser checks.
+void CommandLine::checkCombinations() const
+{
+    const Options& o = options;
+    const bool hasReceiver = receiver->count() > 0 || lat->count() > 0;
+    if (utc->count() > 0 && time->count() == 0 && batch->count() == 0)
+        throw CLI::ValidationError("--utc reads the dates of --time or --batch: give one");
+    if (visible->count() > 0) {
+        if (!hasReceiver)
+            throw CLI::ValidationError("--visible needs the receiver: --receiver X,Y,Z or --lat and --lon");
+        if (time->count() == 0 && (!o.week || !o.sow))
+            throw CLI::ValidationError("--visible needs the time: --time, or --week and --sow");
+    } else {
+        if (batch->count() == 0 && (!o.satellite || (time->count() == 0 && (!o.week || !o.sow))))
+            throw CLI::ValidationError(
+                "a query needs --prn and the time (--time, or --week and --sow), or --batch");
+        if (hasReceiver != o.pseudorange.has_value())
+            throw CLI::ValidationError(
+                "the receiver (--receiver or --lat/--lon) and --pseudorange go together");
+    }
+}
+
+// The receiver from its geodetic coordinates, and the output's settings.
+void CommandLine::completeOptions()
+{
+    Options& o = options;
     if (o.latitude) {
         double xyz[3];
         ecefFromGeodetic(Geodetic{*o.latitude, *o.longitude, o.height}, xyz);
@@ -490,58 +644,41 @@ int main(int argc, char** argv)
     o.output.format = format == "csv"    ? OutputFormat::csv
                       : format == "json" ? OutputFormat::json
                                          : OutputFormat::table;
+}
 
+// Answers what the command line asks: a batch, the satellites visible over
+// a run of epochs, or one query. Returns the exit status.
+int run(CommandLine& line)
+{
+    Options& o = line.options;
     try {
-        if (!o.batch.empty()) {
-            if (o.batch == "-")
-                return runBatch(o, std::cin, "standard input");
-            std::ifstream in(o.batch);
-            if (!in)
-                throw errorIn(o.batch, "cannot open");
-            return runBatch(o, in, o.batch);
-        }
+        if (!o.batch.empty())
+            return runBatchOption(o);
         Gps_Time start{0.0, 0};
-        Gps_Time end{0.0, 0};
+        double span = 0.0;
         try {
             start = startTime(o);
-            end = start;
-            if (!o.until.empty()) {
-                double seconds = 0.0;
-                std::string fault;
-                if (parseNumber(o.until, seconds) && std::isfinite(seconds))
-                    end = Gps_Time{seconds, start.week};
-                else if (!parseTimeText(o.until, o.utc, end, fault))
-                    throw CLI::ValidationError("--until", fault);
-                if (secondsFromTo(start, end) < 0.0)
-                    throw CLI::ValidationError("--until", "the end lies before the start");
-                const double epochs = epochCount(secondsFromTo(start, end), *o.every);
-                if (epochs > static_cast<double>(o.maxEpochs)) {
-                    char count[32];
-                    std::snprintf(count, sizeof count, epochs < 1e15 ? "%.0f" : "%.3g", epochs);
-                    throw CLI::ValidationError("--every", std::string(count) +
-                                                              " epochs to --until, more than the " +
-                                                              std::to_string(o.maxEpochs) +
-                                                              " of --max-epochs: take a longer step or an "
-                                                              "earlier --until, or raise --max-epochs");
-                }
-            }
+            span = spanToUntil(o, start);
         } catch (const CLI::ParseError& e) {
-            return app.exit(e) == 0 ? 0 : 2;
+            return line.usageExit(e);
         }
         if (o.visible)
-            return runVisible(o, start, end);
-        OrbitQuery q;
-        q.satellite = *o.satellite;
-        q.t = start;
-        if (!o.receiver.empty()) {
-            q.geometry = true;
-            std::copy(o.receiver.begin(), o.receiver.end(), q.receiver);
-            q.pseudorange = *o.pseudorange;
-        }
+            return runVisible(o, start, span);
+        const OrbitQuery q = singleQuery(o, start);
         o.output.geometry = q.geometry;
         return runSingle(o, q);
     } catch (const std::exception& e) {
         std::cerr << "sarvane-query: " << e.what() << '\n';
         return 1;
     }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    CommandLine line;
+    if (const std::optional<int> status = line.parse(argc, argv))
+        return *status;
+    return run(line);
 }

@@ -64,7 +64,7 @@ protected:
     static std::string nameOf(const Key& k)
     {
         char name[ef18FileNameCapacity];
-        return formatEf18FileName(name, halfDayType, k.week, k.day, k.hour);
+        return formatEf18FileName(name, halfDayType, {static_cast<std::uint16_t>(k.week), k.day, k.hour});
     }
 
     // Loads the file of a key with the library's loader.

@@ -35,7 +35,7 @@ struct ExpectedFile {
 std::string nameOf(int type, int week, int day, int hour)
 {
     char name[ef18FileNameCapacity];
-    return formatEf18FileName(name, type, week, day, hour);
+    return formatEf18FileName(name, type, {static_cast<std::uint16_t>(week), day, hour});
 }
 
 constexpr long long weekSeconds = 604800, daySeconds = 86400, interval = 900;

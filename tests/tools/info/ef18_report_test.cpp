@@ -60,6 +60,18 @@ TEST_P(Ef18Name, IsReadOnlyWhereTheLibraryFormsIt)
     }
 }
 
+// orbitTypeOfName tries the families in their order: that holds only while
+// no name is that of two families.
+TEST_P(Ef18Name, IsTheNameOfOneFamilyAtMost)
+{
+    const NameCase& c = GetParam();
+    for (const Ef18Family& family : ef18Families) {
+        Ef18Key key;
+        EXPECT_EQ(parseEf18FileName(c.name, family.orbitType, key), family.orbitType == c.orbitType)
+            << "type " << family.orbitType;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, Ef18Name,
     ::testing::Values(NameCase{"ecf20480.ore", 4, 2048, 0, 0}, NameCase{"ecf2048.eph", 0, 2048, 0, 0},
@@ -213,6 +225,9 @@ TEST_F(InfoOnWeeklyFile, FaultsAreNamedInWords)
         {"ecf2044.eph", [this](const std::string& p) { std::filesystem::copy_file(path, p); }, 0,
          "the header's week 2049 is not the name's week 2044",
          "loader:       rejects the file (status 4: EF18 File \""},
+        // The week of the name is the loader's "any week": no week test.
+        {"ecf65535.eph", [this](const std::string& p) { std::filesystem::copy_file(path, p); }, 0, "",
+         "loader:       accepts the file (status 1: OK)"},
         {"igs.sp3", [](const std::string& p) { writeLines(p, readTextLines(testDataPath("igs19362.sp3.gz"))); },
          0, "not EF18: the header is not plausible (epoch interval",
          "loader:       rejects the file (status 4: EF18 File \""},
