@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <ostream>
 
 #include "ef18_family.h"
@@ -158,16 +159,17 @@ std::string implausibleHeader(const Ef18Header& h)
     return {};
 }
 
-// The library's key of the file's name: true, with `key` set, when the
-// name is one the library forms for the family.
-bool printName(std::ostream& out, const std::string& path, const Ef18Family& family, Ef18Key& key)
+// The library's key of the file's name; none when the name is not one the
+// library forms for the family.
+std::optional<Ef18Key> printName(std::ostream& out, const std::string& path, const Ef18Family& family)
 {
     const std::string fileName = std::filesystem::path(path).filename().string();
     out << "name:         ";
+    Ef18Key key;
     if (!parseEf18FileName(fileName, family.orbitType, key)) {
         out << "not a name the library looks for (" << family.namePattern
             << "); loaded below without the week test\n";
-        return false;
+        return std::nullopt;
     }
     out << "the library's name of week " << key.week;
     if (family.span != Ef18Span::week)
@@ -175,7 +177,7 @@ bool printName(std::ostream& out, const std::string& path, const Ef18Family& fam
     if (family.span == Ef18Span::halfDay)
         out << ", hour " << key.hour;
     out << "\n";
-    return true;
+    return key;
 }
 
 // The file opened for reading; null, said in the loader's line, when it
@@ -231,27 +233,26 @@ void printFlagged(std::ostream& out, const SampleCount& c, char system)
 }
 
 // Why the loader refuses a file whose header and samples were read, in
-// words; empty when nothing is found.
-std::string contentFault(const Ef18Header& h, const SampleCount& c, const Ef18Family& family, bool named,
-                         const Ef18Key& key)
+// words; empty when nothing is found. `key` is that of the file's name.
+std::string contentFault(const Ef18Header& h, const SampleCount& c, const Ef18Family& family,
+                         const std::optional<Ef18Key>& key)
 {
-    std::string fault;
     const std::string implausible = implausibleHeader(h);
     if (!implausible.empty())
-        fault = "not EF18: the header is not plausible (" + implausible + ")";
-    else if (c.read != c.announced)
-        fault = "cut after " + std::to_string(c.read) + " of " + std::to_string(c.announced) + " samples";
-    else if (named && !ef18WeekAccepted(family, h.gpsWeek, key.week))
-        fault = "the header's week " + std::to_string(h.gpsWeek) + " is not the name's week " +
-                std::to_string(key.week);
-    return fault;
+        return "not EF18: the header is not plausible (" + implausible + ")";
+    if (c.read != c.announced)
+        return "cut after " + std::to_string(c.read) + " of " + std::to_string(c.announced) + " samples";
+    if (key && !ef18WeekAccepted(family, h.gpsWeek, key->week))
+        return "the header's week " + std::to_string(h.gpsWeek) + " is not the name's week " +
+               std::to_string(key->week);
+    return {};
 }
 
 // Reads the file as one of the family and prints what it holds: its size,
 // header, satellites, epochs and flagged samples. Returns why the loader
 // refuses it, in words; empty when nothing is found.
 std::string printContents(std::ostream& out, std::FILE* file, std::uintmax_t size, const Ef18Family& family,
-                          char system, bool named, const Ef18Key& key)
+                          char system, const std::optional<Ef18Key>& key)
 {
     const bool wide = family.encoding == Ef18Encoding::wide;
     Ef18Stream stream(file);
@@ -271,12 +272,12 @@ std::string printContents(std::ostream& out, std::FILE* file, std::uintmax_t siz
     printSatellitesAndEpochs(out, h, system);
     const SampleCount c = countSamples(stream, h, family);
     printFlagged(out, c, system);
-    return contentFault(h, c, family, named, key);
+    return contentFault(h, c, family, key);
 }
 
 // Whether the library's loader accepts the file, asked for the week of its
 // name (any week without one), with its status; the exit status.
-int printLoaderVerdict(std::ostream& out, const std::string& path, const Ef18Family& family, int week)
+int printLoaderVerdict(std::ostream& out, const std::string& path, const Ef18Family& family, std::uint16_t week)
 {
     std::FILE* file = openOrSay(out, path);
     if (file == nullptr)
@@ -310,8 +311,7 @@ int reportEf18File(std::ostream& out, const std::string& path, int orbitType)
     out << "file:         " << path << "\n"
         << "orbit type:   " << orbitType << " (" << family.description << ")\n";
     const char system = printSystem(out, path);
-    Ef18Key key;
-    const bool named = printName(out, path, family, key);
+    const std::optional<Ef18Key> key = printName(out, path, family);
 
     // Only a regular file is opened: opening a FIFO would wait for a writer.
     const std::string kind = nonRegularFileKind(path);
@@ -325,9 +325,9 @@ int reportEf18File(std::ostream& out, const std::string& path, int orbitType)
         return 1;
     std::error_code ec;
     const std::uintmax_t size = std::filesystem::file_size(path, ec);
-    const std::string fault = printContents(out, file, size, family, system, named, key);
+    const std::string fault = printContents(out, file, size, family, system, key);
     std::fclose(file);
     if (!fault.empty())
         out << "fault:        " << fault << "\n";
-    return printLoaderVerdict(out, path, family, named ? key.week : ef18AnyWeek);
+    return printLoaderVerdict(out, path, family, key ? key->week : ef18AnyWeek);
 }

@@ -173,6 +173,41 @@ private:
     SarvaneClock clocks;
 };
 
+// The answers to the queries, with the precise clocks where --clock gives
+// them, and the reason of each refusal.
+void answerQueries(SystemEngines& engines, PreciseClocks& precise, const QueryColumns& columns,
+                   const std::vector<OrbitQuery>& queries, std::vector<OrbitAnswer>& answers)
+{
+    engines.ask(queries, columns, answers);
+    precise.apply(queries, answers);
+    engines.explain(queries, columns, answers);
+}
+
+// Writes a block's rows in input order, a line in error with its error as
+// the answer; answers holds those of the lines without error, in order.
+// Returns whether any line is in error or any answer an error.
+bool writeBlock(ResultWriter& writer, const std::vector<BatchLine>& lines,
+                const std::vector<OrbitAnswer>& answers)
+{
+    bool anyError = false;
+    std::size_t next = 0;
+    for (const BatchLine& line : lines) {
+        if (!line.ok) {
+            OrbitAnswer a;
+            a.status = AnswerStatus::error;
+            a.note = line.error;
+            writer.add(line.query, a);
+            anyError = true;
+            continue;
+        }
+        const OrbitAnswer& a = answers[next++];
+        anyError = anyError || a.status == AnswerStatus::error;
+        writer.add(line.query, a);
+    }
+    writer.flush();
+    return anyError;
+}
+
 // The batch, block by block: each block's answers are written, in input
 // order, before the next block is read. Returns the exit status.
 int runBatch(Options& o, std::istream& in, const std::string& source)
@@ -182,44 +217,30 @@ int runBatch(Options& o, std::istream& in, const std::string& source)
                        o.pseudorange.value_or(0.0));
     SystemEngines engines(o.dir, o.orbitType);
     PreciseClocks precise(o);
+    // Made once the first block, or the end of an empty input, settles
+    // whether the rows carry the geometry.
     std::unique_ptr<ResultWriter> writer;
+    const auto settledWriter = [&]() -> ResultWriter& {
+        if (!writer) {
+            o.output.geometry = reader.settleGeometry();
+            writer = std::make_unique<ResultWriter>(std::cout, o.output);
+        }
+        return *writer;
+    };
     std::vector<BatchLine> lines;
     std::vector<OrbitQuery> queries;
     std::vector<OrbitAnswer> answers;
     bool anyError = false;
     while (reader.readBlock(o.block, lines)) {
-        if (!writer) {
-            o.output.geometry = reader.settleGeometry();
-            writer = std::make_unique<ResultWriter>(std::cout, o.output);
-        }
+        ResultWriter& blockWriter = settledWriter();
         queries.clear();
         for (const BatchLine& line : lines)
             if (line.ok)
                 queries.push_back(line.query);
-        engines.ask(queries, o.output.columns, answers);
-        precise.apply(queries, answers);
-        engines.explain(queries, o.output.columns, answers);
-        std::size_t next = 0;
-        for (const BatchLine& line : lines) {
-            if (!line.ok) {
-                OrbitAnswer a;
-                a.status = AnswerStatus::error;
-                a.note = line.error;
-                writer->add(line.query, a);
-                anyError = true;
-                continue;
-            }
-            const OrbitAnswer& a = answers[next++];
-            anyError = anyError || a.status == AnswerStatus::error;
-            writer->add(line.query, a);
-        }
-        writer->flush();
+        answerQueries(engines, precise, o.output.columns, queries, answers);
+        anyError = writeBlock(blockWriter, lines, answers) || anyError;
     }
-    if (!writer) {
-        o.output.geometry = reader.settleGeometry();
-        writer = std::make_unique<ResultWriter>(std::cout, o.output);
-    }
-    writer->finish();
+    settledWriter().finish();
     return anyError ? 1 : 0;
 }
 
@@ -236,18 +257,26 @@ Gps_Time startTime(const Options& o)
     return t;
 }
 
+// Whether the directory of one of the systems records another system, said
+// on standard error: such a directory is refused before any query.
+bool refusesAny(SystemEngines& engines, const std::vector<char>& systems)
+{
+    for (const char system : systems)
+        if (const SystemEngines::Engine& e = engines.of(system); !e.handle && !e.missing) {
+            std::cerr << "sarvane-query: " << e.refusal << '\n';
+            return true;
+        }
+    return false;
+}
+
 int runSingle(Options& o, const OrbitQuery& q)
 {
     SystemEngines engines(o.dir, o.orbitType);
-    // A directory that records another system is refused before any query.
-    if (const SystemEngines::Engine& e = engines.of(q.satellite.system); !e.handle && !e.missing) {
-        std::cerr << "sarvane-query: " << e.refusal << '\n';
+    if (refusesAny(engines, {q.satellite.system}))
         return 1;
-    }
+    PreciseClocks precise(o);
     std::vector<OrbitAnswer> answers;
-    engines.ask({q}, o.output.columns, answers);
-    PreciseClocks(o).apply({q}, answers);
-    engines.explain({q}, o.output.columns, answers);
+    answerQueries(engines, precise, o.output.columns, {q}, answers);
     ResultWriter writer(std::cout, o.output);
     writer.add(q, answers[0]);
     writer.finish();
@@ -263,21 +292,57 @@ int runSingle(Options& o, const OrbitQuery& q)
     return 1;
 }
 
+// The row of a system without data at t, with the reason.
+VisibleRow rowWithoutData(SystemEngines::Engine& e, char system, const Gps_Time& t)
+{
+    VisibleRow r;
+    r.status = AnswerStatus::unavailable;
+    r.system = system;
+    r.t = t;
+    if (e.handle) {
+        const RefusalReason why = emptySkyReason(*e.finder, t);
+        r.reason = why.code();
+        r.note = why.words;
+    } else {
+        r.reason = refusalCode(Refusal::noDirectory);
+        r.note = e.refusal;
+    }
+    return r;
+}
+
+// The rows of one epoch: the satellites seen, highest first, then a row for
+// each system without data.
+void epochRows(SystemEngines& engines, const std::vector<char>& systems, const Options& o, const Gps_Time& t,
+               std::vector<VisibleRow>& rows, std::vector<VisibleRow>& none)
+{
+    rows.clear();
+    none.clear();
+    for (const char system : systems) {
+        SystemEngines::Engine& e = engines.of(system);
+        VisibleSky sky;
+        if (e.handle) {
+            sky = visibleSatellites(e.handle.get(), *e.finder, system, o.receiver.data(), t, o.mask);
+            rows.insert(rows.end(), sky.rows.begin(), sky.rows.end());
+        }
+        if (sky.evaluated == 0)
+            none.push_back(rowWithoutData(e, system, t));
+    }
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const VisibleRow& a, const VisibleRow& b) { return a.elevation > b.elevation; });
+}
+
 // The satellites of the systems asked for (--systems, else every system
 // present under the directory), merged by elevation, at each epoch of the
-// run that starts at `start` and lasts `span` seconds. A system without data
-// at an epoch gets a row of its own with the reason (its letter as sat);
-// the exit status is 1 when an epoch has no data of any system, or lacks a
-// system that --systems chose.
+// run that starts at `start` and lasts `span` seconds. A system without
+// data at an epoch gets a row of its own with the reason (its letter as
+// sat); the exit status is 1 when an epoch has no data of any system, or
+// lacks a system that --systems chose.
 int runVisible(Options& o, const Gps_Time& start, double span)
 {
     SystemEngines engines(o.dir, o.orbitType);
-    std::vector<char> systems = o.systems.empty() ? engines.present() : o.systems;
-    for (const char system : systems)
-        if (const SystemEngines::Engine& e = engines.of(system); !e.handle && !e.missing) {
-            std::cerr << "sarvane-query: " << e.refusal << '\n';
-            return 1;
-        }
+    const std::vector<char> systems = o.systems.empty() ? engines.present() : o.systems;
+    if (refusesAny(engines, systems))
+        return 1;
     const bool eachSystemNeeded = !o.systems.empty();
     ResultWriter writer(std::cout, o.output);
     const double every = o.every.value_or(1.0);
@@ -286,34 +351,8 @@ int runVisible(Options& o, const Gps_Time& start, double span)
     VisibleRow firstWithout;
     std::vector<VisibleRow> rows, none;
     for (long long k = 0; k < epochs; ++k) {
-        const Gps_Time t{start.seconds + static_cast<double>(k) * every, start.week};
-        rows.clear();
-        none.clear();
-        for (const char system : systems) {
-            SystemEngines::Engine& e = engines.of(system);
-            VisibleSky sky;
-            if (e.handle) {
-                sky = visibleSatellites(e.handle.get(), *e.finder, system, o.receiver.data(), t, o.mask);
-                rows.insert(rows.end(), sky.rows.begin(), sky.rows.end());
-            }
-            if (sky.evaluated == 0) {
-                VisibleRow r;
-                r.status = AnswerStatus::unavailable;
-                r.system = system;
-                r.t = t;
-                if (e.handle) {
-                    const RefusalReason why = emptySkyReason(*e.finder, t);
-                    r.reason = why.code();
-                    r.note = why.words;
-                } else {
-                    r.reason = refusalCode(Refusal::noDirectory);
-                    r.note = e.refusal;
-                }
-                none.push_back(r);
-            }
-        }
-        std::stable_sort(rows.begin(), rows.end(),
-                         [](const VisibleRow& a, const VisibleRow& b) { return a.elevation > b.elevation; });
+        epochRows(engines, systems, o, Gps_Time{start.seconds + static_cast<double>(k) * every, start.week},
+                  rows, none);
         for (const VisibleRow& row : rows)
             writer.add(row);
         for (const VisibleRow& row : none)
