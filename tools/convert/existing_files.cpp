@@ -51,7 +51,7 @@ Sp3File readBack(const std::string& path, const Ef18Family& family, int week, Gp
     const bool wide = family.encoding == Ef18Encoding::wide;
     Ef18Header header{};
     Ef18Slot slot;
-    slot.slotType = family.orbitType;
+    slot.setSlotType(family.orbitType);
     ErrorStatus status{};
     const std::string remedy = "; --replace writes it from the inputs alone";
     if (!readWholeEf18Header(path, wide, header))

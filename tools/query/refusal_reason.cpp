@@ -232,7 +232,7 @@ const RefusalFinder::FileLook& RefusalFinder::look(const std::string& name, int 
         return found;
     }
     Ef18Slot slot;
-    slot.slotType = orbitType;
+    slot.setSlotType(orbitType);
     ErrorStatus status;
     status.clear();
     // The loader's message names the file as it is given here: by name.
