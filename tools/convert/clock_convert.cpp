@@ -13,6 +13,7 @@
 #include "output_files.h"
 #include "rinex_clock.h"
 #include "satellite_id.h"
+#include "summary_text.h"
 #include "tool_error.h"
 
 namespace fs = std::filesystem;
@@ -275,10 +276,9 @@ ClockConvertSummary convertRinexClocks(const ConvertRequest& request)
 
 void printClockSummary(std::ostream& out, const ClockConvertSummary& s)
 {
-    out << "read " << s.inputs << " RINEX clock file" << (s.inputs == 1 ? "" : "s") << ": " << s.records
-        << " satellite records every " << formatSeconds(s.interval) << " s (" << s.receiverRecords
-        << " receiver records skipped)\n  from " << epochText(s.first) << "\n  to   " << epochText(s.last)
-        << '\n';
+    out << "read " << counted(s.inputs, "RINEX clock file") << ": " << s.records << " satellite records every "
+        << formatSeconds(s.interval) << " s (" << s.receiverRecords << " receiver records skipped)\n  from "
+        << epochText(s.first) << "\n  to   " << epochText(s.last) << '\n';
     out << "satellites:";
     const char* separator = " ";
     for (const auto& [system, numbers] : s.satellites) {
@@ -288,18 +288,17 @@ void printClockSummary(std::ostream& out, const ClockConvertSummary& s)
     }
     out << '\n';
     if (s.staleTemporariesRemoved > 0)
-        out << "removed " << s.staleTemporariesRemoved << " temporary file"
-            << (s.staleTemporariesRemoved == 1 ? "" : "s") << " that an interrupted converter left\n";
+        out << "removed " << counted(s.staleTemporariesRemoved, "temporary file")
+            << " that an interrupted converter left\n";
     if (s.existingFilesRead > 0)
-        out << "read back " << s.existingFilesRead << " clock file" << (s.existingFilesRead == 1 ? "" : "s")
-            << " already there\n";
+        out << "read back " << counted(s.existingFilesRead, "clock file") << " already there\n";
     if (s.sharedSamples > 0) {
         char largest[32];
         std::snprintf(largest, sizeof largest, "%.3f", s.largestDisagreement);
         out << "clock overlaps: " << s.sharedSamples << " samples held more than once, " << s.resolvedSamples
             << " resolved (largest disagreement " << largest << " ns)\n";
     }
-    out << "wrote " << s.files.size() << " clock file" << (s.files.size() == 1 ? "" : "s") << ":\n";
+    out << "wrote " << counted(s.files.size(), "clock file") << ":\n";
     for (const WrittenClockFile& f : s.files)
         out << "  " << f.path << "  " << fileActionName(f.action) << ", " << f.satellites << " satellites, "
             << f.epochs << " epochs, " << f.missing << " missing samples\n";
