@@ -65,11 +65,11 @@ void loadFile(benchmark::State& state, const FileCase& c)
 {
     const std::string dir = TenDays::get().dir(c.orbitType);
     Ef18Slot slot;
-    slot.slotType = c.orbitType;
+    slot.setSlotType(c.orbitType);
     slot.pathBuffer.setDirectory(dir.c_str());
     for (auto _ : state) {
         ErrorStatus status;
-        if (slot.openAndLoad(week, c.day, 0, status) != 1)
+        if (slot.openAndLoad({week, c.day, 0}, status) != 1)
             state.SkipWithError("load failed");
         benchmark::DoNotOptimize(slot.rows);
         slot.freeRows();
@@ -101,10 +101,10 @@ void storeSamples(benchmark::State& state, const FileCase& c)
 {
     const std::string dir = TenDays::get().dir(c.orbitType);
     Ef18Slot slot;
-    slot.slotType = c.orbitType;
+    slot.setSlotType(c.orbitType);
     slot.pathBuffer.setDirectory(dir.c_str());
     ErrorStatus status;
-    if (slot.openAndLoad(week, c.day, 0, status) != 1)
+    if (slot.openAndLoad({week, c.day, 0}, status) != 1)
         state.SkipWithError("load failed");
     const std::uint32_t epochs = slot.header.epochCount;
     const unsigned satellites = slot.header.satCount;

@@ -52,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (stream == nullptr)
             return 0;
         Ef18Slot slot;
-        slot.slotType = orbitType;
+        slot.setSlotType(orbitType);
         ErrorStatus status{};
         if (slot.load(stream, "fuzz", week, status) == 1)
             touchEverySample(slot, sink);

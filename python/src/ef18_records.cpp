@@ -138,7 +138,7 @@ py::tuple readEf18(const std::string& path, int orbitType)
     Ef18Record* out = records.mutable_data();
     // The padding between the fields too: no stale bytes reach Python.
     std::memset(static_cast<void*>(out), 0, static_cast<std::size_t>(announced) * sizeof(Ef18Record));
-    const int readAs = wide ? ef18WideOrbitType : ef18WeeklyOrbitType;
+    const Ef18Encoding readAs = wide ? Ef18Encoding::wide : Ef18Encoding::compact;
     bool complete = true;
     {
         py::gil_scoped_release unlocked;

@@ -58,7 +58,8 @@ constexpr const Ef18Family& ef18Family(int orbitType)
     return orbitType >= 0 && orbitType < ef18OrbitTypeCount ? ef18Families[orbitType] : ef18Families[0];
 }
 
-// The readers and the loader test for the wide encoding by its orbit type.
+// ef18Family indexes the table by orbit type; the converter still tells
+// the wide encoding by its type number.
 constexpr bool ef18FamiliesInTypeOrder()
 {
     for (int i = 0; i < ef18OrbitTypeCount; ++i)

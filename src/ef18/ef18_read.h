@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "ef18_family.h"
 #include "ef18_header.h"
 #include "ef18_sample.h"
 #include "ef18_stream.h"
@@ -16,10 +17,9 @@ int readHeader(Ef18Header& header, Ef18Stream& stream);
 // byte 1320. Returns 0 when a read delivers nothing or the seek fails.
 int readWideHeader(Ef18Header& header, Ef18Stream& stream);
 
-// One sample record at the stream's position, decoded; orbit type 4 reads
-// the wide record, any other the compact one. Inline: a load calls it for
-// every sample of a file.
-inline int readSample(Ef18Sample& sample, Ef18Stream& stream, int orbitType);
+// One sample record of the given encoding at the stream's position,
+// decoded. Inline: a load calls it for every sample of a file.
+inline int readSample(Ef18Sample& sample, Ef18Stream& stream, Ef18Encoding encoding);
 
 namespace ef18_read_detail {
 
@@ -64,10 +64,10 @@ bool readSampleByFields(Ef18Sample& sample, Ef18Stream& stream, bool wide);
 
 } // namespace ef18_read_detail
 
-inline int readSample(Ef18Sample& sample, Ef18Stream& stream, int orbitType)
+inline int readSample(Ef18Sample& sample, Ef18Stream& stream, Ef18Encoding encoding)
 {
     using namespace ef18_read_detail;
-    const bool wide = orbitType == ef18WideOrbitType;
+    const bool wide = encoding == Ef18Encoding::wide;
     // Nearly always the whole record is buffered, and its four reads are
     // taken straight from the buffer; at a block's end, and in a cut file,
     // each field is read on its own.

@@ -5,7 +5,6 @@
 #include <iterator>
 #include <limits>
 
-#include "ef18_family.h"
 #include "ef18_read.h"
 #include "file_open.h"
 
@@ -48,21 +47,18 @@ void Ef18Slot::freeRows()
     rows = nullptr;
 }
 
-const char* Ef18Slot::fileName(int week, int day, int hour)
-{
-    return formatEf18FileName(name, slotType, Ef18Key{static_cast<std::uint16_t>(week), day, hour});
-}
+const char* Ef18Slot::fileName(const Ef18Key& key) { return formatEf18FileName(name, family->orbitType, key); }
 
-int Ef18Slot::openAndLoad(int week, int day, int hour, ErrorStatus& status)
+int Ef18Slot::openAndLoad(const Ef18Key& key, ErrorStatus& status)
 {
-    const char* path = pathBuffer.compose(fileName(week, day, hour));
+    const char* path = pathBuffer.compose(fileName(key));
     std::FILE* file = openForReading(path);
     if (file == nullptr) {
         ErrorStatus outcome;
         status = setStatus(outcome, statusFileNotFound, ef18Prefix, path);
         return 0;
     }
-    return load(file, path, week, status);
+    return load(file, path, key.week, status);
 }
 
 int Ef18Slot::load(std::FILE* file, const char* path, int week, ErrorStatus& status)
@@ -72,27 +68,19 @@ int Ef18Slot::load(std::FILE* file, const char* path, int week, ErrorStatus& sta
     std::uint64_t fileBytes = 0;
     const bool sizeKnown = streamSize(file, fileBytes);
     ErrorStatus outcome;
-    if (slotType == ef18WideOrbitType) {
-        const bool headerRead = readWideHeader(header, stream) == 1;
-        if (headerRead)
-            rebuildPrnRow();
-        if (!headerRead || header.satCount == 0) {
-            status = setStatus(outcome, statusFileInconsistent, ef18Prefix, path);
-            return 0;
-        }
-    } else {
-        const bool headerRead = readHeader(header, stream) == 1;
-        if (headerRead)
-            rebuildPrnRow();
-        const bool weekMatches =
-            ef18WeekAccepted(ef18Family(slotType), header.gpsWeek, static_cast<std::uint16_t>(week));
-        if (!headerRead || !weekMatches || header.satCount < 1 || header.epochCount < 1) {
-            status = setStatus(outcome, statusFileInconsistent, ef18Prefix, path);
-            return 0;
-        }
+    const bool wide = family->encoding == Ef18Encoding::wide;
+    const bool headerRead = (wide ? readWideHeader(header, stream) : readHeader(header, stream)) == 1;
+    if (headerRead)
+        rebuildPrnRow(); // also for a header that the tests below refuse
+    // A wide file may announce no epochs.
+    const bool headerAccepted = headerRead && header.satCount >= 1 && (wide || header.epochCount >= 1) &&
+                                ef18WeekAccepted(*family, header.gpsWeek, static_cast<std::uint16_t>(week));
+    if (!headerAccepted) {
+        status = setStatus(outcome, statusFileInconsistent, ef18Prefix, path);
+        return 0;
     }
 
-    if (sizeKnown && !holdsSamples(fileBytes, header, slotType == ef18WideOrbitType)) {
+    if (sizeKnown && !holdsSamples(fileBytes, header, wide)) {
         status = setStatus(outcome, statusFileInconsistent, ef18Prefix, path);
         return 0;
     }
@@ -119,11 +107,11 @@ bool Ef18Slot::readSamples(Ef18Stream& stream)
     // compiler knows, change the slot's own fields.
     const std::uint32_t epochs = header.epochCount;
     const unsigned satellites = header.satCount;
-    const int orbitType = slotType;
+    const Ef18Encoding encoding = family->encoding;
     Ef18Sample* const* const table = rows;
     for (std::uint32_t j = 0; j < epochs; ++j)
         for (unsigned i = 0; i < satellites; ++i)
-            if (readSample(table[i][j], stream, orbitType) == 0)
+            if (readSample(table[i][j], stream, encoding) == 0)
                 return false;
     return true;
 }

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "ef18_file_name.h"
+#include "ef18_family.h"
 #include "ef18_header.h"
 #include "ef18_sample.h"
 #include "ef18_stream.h"
@@ -29,15 +29,21 @@ public:
     // Releases the samples and the row table; nothing when there are none.
     void freeRows();
 
-    // The file name of week, day and hour for this slot's slotType, in the
-    // slot's own buffer; valid until the slot's next fileName.
-    const char* fileName(int week, int day, int hour);
+    // The orbit type of the files the slot loads (0 until set): its family
+    // gives their names, their encoding and the loader's week test.
+    void setSlotType(int orbitType) { family = &ef18Family(orbitType); }
+    const Ef18Family& slotFamily() const { return *family; }
 
-    // Looks for the file of week, day and hour in the slot's directory and
-    // loads it. Requires an empty slot; returns 1 when loaded, else 0 with
-    // the slot empty. The outcome goes into status.
-    int openAndLoad(int week, int day, int hour, ErrorStatus& status);
-    // Reads the open file into the empty slot and closes it in every case.
+    // The file name of a key for this slot's type, in the slot's own
+    // buffer; valid until the slot's next fileName.
+    const char* fileName(const Ef18Key& key);
+
+    // Looks for the file of the key in the slot's directory and loads it.
+    // Requires an empty slot; returns 1 when loaded, else 0 with the slot
+    // empty. The outcome goes into status.
+    int openAndLoad(const Ef18Key& key, ErrorStatus& status);
+    // Reads the open file into the empty slot and closes it in every case;
+    // week (low 16 bits) is the week it was opened for (ef18AnyWeek: any).
     int load(std::FILE* file, const char* path, int week, ErrorStatus& status);
 
     // Row of PRN p in rows; ef18NoRow or more when absent, and ef18NoRow for
@@ -47,7 +53,6 @@ public:
     Ef18Header header{};
     std::uint8_t prnRow[ef18MaxPrn] = {};
     Ef18Sample** rows = nullptr;
-    int slotType = 0;
     PathBuffer pathBuffer;
 
 private:
@@ -55,6 +60,7 @@ private:
     int allocateRows(std::uint32_t& blockBytes);
     bool readSamples(Ef18Stream& stream);
 
+    const Ef18Family* family = &ef18Family(ef18WeeklyOrbitType); // set by setSlotType
     char name[ef18FileNameCapacity] = {};
 };
 

@@ -21,7 +21,7 @@ static_assert(halfDayReach == 30000.0, "30000 s");
 
 EphEf18File::EphEf18File(bool allowMissingClock)
     : EphRawInterpol(false), failWeek{}, failDay{}, failHour{}, lastWeek(0), lastDay(0),
-      lastHour(0), failTime{}, slotInUse{}, nextVictim(3), orbitType(0), knownSlot{},
+      lastHour(0), failTime{}, slotInUse{}, nextVictim(3), orbitType(0), family(&ef18Family(0)), knownSlot{},
       slotsChanged(1), inverseInterval{}, retryInterval(0.0), orbitPath(nullptr)
 {
     this->allowMissingClock = allowMissingClock;
@@ -63,7 +63,7 @@ int EphEf18File::selectSlotOnMiss(const Gps_Time& t, int week, int day)
     ++slotsChanged; // whatever follows may load or release a file
     const Ef18Key key = keyOfRequest(t, week, day);
     const HeldFiles held = scanHeldFiles(t);
-    if (orbitType == ef18HalfDayOrbitType && held.best != -1 && held.bestLeft > halfDayReach)
+    if (family->span == Ef18Span::halfDay && held.best != -1 && held.bestLeft > halfDayReach)
         return held.best;
     // A held file that does not answer its own key (a day's stub of its
     // 24:00 epoch, a half-day near the end of the data, a wide file of
@@ -93,7 +93,7 @@ int EphEf18File::selectSlotOnMiss(const Gps_Time& t, int week, int day)
 // day passed in are replaced), otherwise the week (low 16 bits) and day given.
 Ef18Key EphEf18File::keyOfRequest(const Gps_Time& t, int week, int day) const
 {
-    if (orbitType == ef18HalfDayOrbitType)
+    if (family->span == Ef18Span::halfDay)
         return ef18HalfDayKey(t);
     Ef18Key key;
     key.week = static_cast<std::uint16_t>(week);
@@ -111,7 +111,7 @@ EphEf18File::HeldFiles EphEf18File::scanHeldFiles(const Gps_Time& t) const
             held.free = i;
             continue;
         }
-        if (orbitType != ef18HalfDayOrbitType)
+        if (family->span != Ef18Span::halfDay)
             continue;
         const Ef18Header& h = slots[i].header;
         const double start = h.gpsWeek * secondsPerWeek + h.weekSeconds;
@@ -146,7 +146,7 @@ int EphEf18File::slotHoldingFileOf(const Ef18Key& key, const HeldFiles& held) co
 void EphEf18File::prepareSlot(int target)
 {
     Ef18Slot& slot = slots[target];
-    slot.slotType = orbitType;
+    slot.setSlotType(orbitType);
     applyDirectory(slot.pathBuffer);
 }
 
@@ -165,7 +165,7 @@ bool EphEf18File::loadWithHalfDayFallback(int target, const Ef18Key& key, int be
     status.clear();
     if (loadInto(target, key, status))
         return true;
-    if (orbitType != ef18HalfDayOrbitType || best != -1)
+    if (family->span != Ef18Span::halfDay || best != -1)
         return false;
     Ef18Key before = key;
     before.hour = 12;
@@ -206,7 +206,7 @@ int EphEf18File::pickTarget(int spared)
 // or else the oldest.
 bool EphEf18File::rememberedAsFailed(const Gps_Time& t, const Ef18Key& key, int& entry)
 {
-    const Ef18Span span = ef18Family(orbitType).span;
+    const Ef18Span span = family->span;
     int firstEmpty = -1;
     int oldest = -1;
     double oldestAge = 0.0;
@@ -241,7 +241,7 @@ void EphEf18File::rememberFailure(int entry, const Ef18Key& key, const Gps_Time&
 
 bool EphEf18File::loadInto(int target, const Ef18Key& key, ErrorStatus& status)
 {
-    if (slots[target].openAndLoad(key.week, key.day, key.hour, status) == 0)
+    if (slots[target].openAndLoad(key, status) == 0)
         return false;
     slotInUse[target] = 1;
     inverseInterval[target] = 1 / slots[target].header.epochInterval;

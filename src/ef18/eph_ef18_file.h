@@ -31,6 +31,7 @@ public:
     void SetOrbitType(int type)
     {
         orbitType = type;
+        family = &ef18Family(type);
         ++slotsChanged;
     }
     // Keeps its own copy of dir (none when dir is null); loaded files stay.
@@ -78,7 +79,6 @@ private:
                      Gps_Time& last);
     void extendWeekly(int p, const Gps_Time& t, const Gps_Time& T, double i, int week, Gps_Time& first,
                       Gps_Time& last);
-    bool isDailyType() const { return ef18Family(orbitType).span == Ef18Span::day; }
     bool coversKey(const Ef18Header& h, std::uint16_t week, int day) const;
     // The held-file part of selectSlot: the first slot in use whose file
     // answers the key, or -1 (then, or for half-day files, selectSlot goes
@@ -123,6 +123,7 @@ private:
     std::int32_t slotInUse[slotCount];
     std::int32_t nextVictim;
     std::int32_t orbitType;
+    const Ef18Family* family; // that of orbitType
     // The held files' answer of the last request for each day of the week,
     // valid while slotsChanged is `since`; counted up wherever a slot, its
     // file or the orbit type may change (64 bits: it never wraps).
@@ -155,7 +156,7 @@ inline bool EphEf18File::coversKey(const Ef18Header& h, std::uint16_t week, int 
 {
     if (h.gpsWeek != week)
         return false;
-    if (!isDailyType())
+    if (family->span != Ef18Span::day)
         return true;
     constexpr double minDayOverlap = 21600.0;
     const double lo = std::max(day * secondsPerDay, h.weekSeconds);
@@ -165,7 +166,7 @@ inline bool EphEf18File::coversKey(const Ef18Header& h, std::uint16_t week, int 
 
 inline int EphEf18File::heldSlot(std::uint16_t week, int day) const
 {
-    if (orbitType == ef18HalfDayOrbitType)
+    if (family->span == Ef18Span::halfDay)
         return -1;
     for (int i = 0; i < slotCount; ++i)
         if (slotInUse[i] != 0 && coversKey(slots[i].header, week, day))

@@ -104,9 +104,9 @@ int EphEf18File::span(int prn, const Gps_Time& t, Gps_Time* first, Gps_Time* las
     const int week = h.gpsWeek;
     Gps_Time from = firstEpoch(h);
     Gps_Time to = lastEpoch(h);
-    if (isDailyType())
+    if (family->span == Ef18Span::day)
         extendDaily(p, t, T, day, step, from, to);
-    else if (orbitType != ef18HalfDayOrbitType)
+    else if (family->span == Ef18Span::week)
         extendWeekly(p, t, T, step, week, from, to);
     *first = from;
     *last = to;

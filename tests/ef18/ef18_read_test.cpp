@@ -174,7 +174,7 @@ TEST(Ef18ReadSample, CompactCoordinatesDecodeToMetres)
 
     StreamOf stream(bytes);
     Ef18Sample s{};
-    ASSERT_EQ(readSample(s, stream.get(), 0), 1);
+    ASSERT_EQ(readSample(s, stream.get(), Ef18Encoding::compact), 1);
     EXPECT_EQ(s.posFlag, 0);
     EXPECT_EQ(s.clockFlag, 3);
     EXPECT_EQ(s.pos[0], 1.0);
@@ -192,7 +192,7 @@ TEST(Ef18ReadSample, WideCoordinatesAreTakenAsTheyAre)
 
     StreamOf stream(bytes);
     Ef18Sample s{};
-    ASSERT_EQ(readSample(s, stream.get(), 4), 1);
+    ASSERT_EQ(readSample(s, stream.get(), Ef18Encoding::wide), 1);
     EXPECT_EQ(s.posFlag, 7);
     EXPECT_EQ(s.clockFlag, 0);
     for (int k = 0; k < 3; ++k)
@@ -208,6 +208,6 @@ TEST(Ef18ReadSample, CutRecordFails)
     for (std::size_t size : {0, 1, 2, 13}) {
         StreamOf stream(Ef18Bytes(bytes.begin(), bytes.begin() + static_cast<long>(size)));
         Ef18Sample s{};
-        EXPECT_EQ(readSample(s, stream.get(), 0), 0) << size;
+        EXPECT_EQ(readSample(s, stream.get(), Ef18Encoding::compact), 0) << size;
     }
 }

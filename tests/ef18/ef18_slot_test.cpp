@@ -24,14 +24,14 @@ class SlotLoad : public ::testing::Test {
 protected:
     int load(int orbitType, const Ef18Bytes& bytes, int openWeek = week, int day = 0, int hour = 0)
     {
-        slot.slotType = orbitType;
+        slot.setSlotType(orbitType);
         slot.pathBuffer.setDirectory(dir.path().c_str());
-        const std::string name = slot.fileName(openWeek, day, hour);
+        const std::string name = slot.fileName({static_cast<std::uint16_t>(openWeek), day, hour});
         writeFile(dir.file(name), bytes);
         expectedPath = dir.path() + "\\" + name;
         std::memset(&status, 0x5A, sizeof status);
         status.code = 99;
-        return slot.openAndLoad(openWeek, day, hour, status);
+        return slot.openAndLoad({static_cast<std::uint16_t>(openWeek), day, hour}, status);
     }
 
     void expectFileStatus(int code)
@@ -244,10 +244,10 @@ TEST_F(SlotLoad, WideFileWithoutEpochsLoadsEmptyRows)
 
 TEST_F(SlotLoad, MissingFileIsNotFound)
 {
-    slot.slotType = 2;
+    slot.setSlotType(2);
     slot.pathBuffer.setDirectory(dir.path().c_str());
     expectedPath = dir.path() + "\\ecf13004.orb";
-    EXPECT_EQ(slot.openAndLoad(week, 4, 0, status), 0);
+    EXPECT_EQ(slot.openAndLoad({week, 4, 0}, status), 0);
     EXPECT_EQ(slot.rows, nullptr);
     expectFileStatus(3);
 }
@@ -255,7 +255,7 @@ TEST_F(SlotLoad, MissingFileIsNotFound)
 TEST_F(SlotLoad, DirectoryFillingThePathLeavesNoRoomForTheName)
 {
     slot.pathBuffer.setDirectory(std::string(300, 'd').c_str());
-    EXPECT_EQ(slot.openAndLoad(week, 0, 0, status), 0);
+    EXPECT_EQ(slot.openAndLoad({week, 0, 0}, status), 0);
     EXPECT_EQ(status.code, 3);
     EXPECT_EQ(std::string(status.args[1].text), std::string(254, 'd') + "\\");
 }
@@ -396,13 +396,13 @@ class PathKind : public SlotLoad, public ::testing::WithParamInterface<PathCase>
 TEST_P(PathKind, OnlyRegularFilesAreOpened)
 {
     const PathCase& c = GetParam();
-    slot.slotType = 0;
+    slot.setSlotType(0);
     slot.pathBuffer.setDirectory(dir.path().c_str());
-    const std::string name = slot.fileName(week, 0, 0);
+    const std::string name = slot.fileName({week, 0, 0});
     expectedPath = dir.path() + "\\" + name;
     c.make(dir.file(name), dir.path());
     alarm(20); // a load waiting on a FIFO ends the test program
-    const int loaded = slot.openAndLoad(week, 0, 0, status);
+    const int loaded = slot.openAndLoad({week, 0, 0}, status);
     alarm(0);
     EXPECT_EQ(loaded, c.loads ? 1 : 0);
     if (c.loads) {

@@ -130,3 +130,10 @@ bool parseEpochFields(const std::string& line, const std::size_t (&at)[6][2], Ca
     c.minute = static_cast<int>(field[4]);
     return isValidCalendar(c);
 }
+
+std::string formatFixed(double value, int decimals)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*f", decimals, value);
+    return text;
+}

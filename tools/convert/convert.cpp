@@ -1,7 +1,6 @@
 #include "convert.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -13,6 +12,7 @@
 #include "ef18_output.h"
 #include "ef18_plan.h"
 #include "existing_files.h"
+#include "fixed_decimal.h"
 #include "orbit_grid.h"
 #include "output_files.h"
 #include "sp3_file.h"
@@ -24,9 +24,9 @@ namespace {
 // How far around the inputs files that are there are read back: far enough
 // that data beyond cannot change a file that the inputs reach (a week for
 // weekly files; a day and the 27 hours of a half-day arc otherwise).
-GpsTicks readBackMargin(int orbitType)
+GpsTicks readBackMargin(const Ef18Family& family)
 {
-    return ef18Family(orbitType).span == Ef18Span::week ? ticksPerWeek + ticksPerDay : 2 * ticksPerDay;
+    return family.span == Ef18Span::week ? ticksPerWeek + ticksPerDay : 2 * ticksPerDay;
 }
 
 bool reachedByInputs(const OrbitGrid& grid, const Ef18Plan& plan)
@@ -100,6 +100,25 @@ struct SystemRun {
     OverlapReport overlaps;
 };
 
+void checkSystemLetters(const std::string& systems)
+{
+    for (const char letter : systems)
+        if (gnssSystemOf(letter) == nullptr)
+            throw ToolError("unknown system '" + std::string(1, letter) + "'");
+}
+
+// Every input read and checked, keeping the systems asked for.
+std::vector<Sp3Systems> readInputs(const ConvertRequest& request)
+{
+    std::vector<Sp3Systems> read;
+    read.reserve(request.inputs.size());
+    for (const std::string& path : request.inputs)
+        read.push_back(readSp3Systems(path, request.systems));
+    if (read.empty())
+        throw ToolError("no SP3 input");
+    return read;
+}
+
 // The systems to write, in gnssSystemOf's order, each with its inputs.
 std::vector<SystemRun> systemRuns(const std::vector<Sp3Systems>& read, const ConvertRequest& request)
 {
@@ -125,93 +144,196 @@ std::vector<SystemRun> systemRuns(const std::vector<Sp3Systems>& read, const Con
     return runs;
 }
 
-// Reads back the files there, plans, merges and encodes the files of one
-// system that its inputs reach; writes nothing.
-void encodeSystem(SystemRun& run, const ConvertRequest& request)
+// Each system's directory under the orbit directory; a directory that
+// records another system is refused.
+void placeRuns(std::vector<SystemRun>& runs, const std::string& outDir)
 {
-    checkCommonGrid(run.inputs);
-    GpsTicks first = run.inputs.front()->epochs.front().time, last = run.inputs.front()->epochs.back().time;
-    for (const Sp3File* f : run.inputs) {
-        first = std::min(first, f->epochs.front().time);
-        last = std::max(last, f->epochs.back().time);
+    for (SystemRun& run : runs) {
+        const SystemPlace place = placeOfSystem(outDir, run.system);
+        if (!place.refusal.empty())
+            throw ToolError(place.refusal + "; " + gnssSystemName(run.system) + " files are not written there");
+        run.dir = place.directory;
     }
-    const GpsTicks interval = run.inputs.front()->interval;
-    const GpsTicks inputFirst = first, inputLast = last;
+}
 
-    if (!request.replace) {
-        const GpsTicks margin = (readBackMargin(request.orbitType) + interval - 1) / interval * interval;
-        run.existing = readExistingOutputs(run.dir, request.orbitType, first - margin, last + margin, interval,
-                                           inputFirst);
-        for (ExistingFile& f : run.existing.files) {
-            f.data.system = run.system;
-            if (!f.data.epochs.empty()) {
-                first = std::min(first, f.data.epochs.front().time);
-                last = std::max(last, f.data.epochs.back().time);
-            }
-        }
-        if (run.existing.before)
-            first = std::min(first, inputFirst - margin);
-        if (run.existing.after)
-            last = std::max(last, inputLast + margin);
+// The directories are locked in one order, GPS first, so that converters
+// of overlapping systems cannot wait for each other. Holding its lock, the
+// temporaries an interrupted converter left in a directory are removed.
+void lockDirectories(std::vector<SystemRun>& runs, const ConvertRequest& request, ConvertSummary& s)
+{
+    for (SystemRun& run : runs) {
+        run.lock = std::make_unique<DirectoryLock>(run.dir, request.wait, [&] {
+            if (request.onWait)
+                request.onWait("waiting for another converter writing into " + run.dir);
+        });
+        s.waitedForLock = s.waitedForLock || run.lock->waited();
+        s.staleTemporariesRemoved += removeStaleTemporaries(run.dir);
     }
+}
 
-    // The files are planned from all that the inputs and the files there
-    // hold; each file to write is merged from the inputs and its own
-    // earlier version only (files of overlapping half-day arcs hold the
-    // same samples, and their accuracy codes are their own).
-    std::vector<MergeSource> all;
-    std::map<std::string, const Sp3File*> existingByName;
+// From the first epoch of some sources to the last.
+struct EpochSpan {
+    GpsTicks first = 0, last = 0;
+
+    void widen(GpsTicks from, GpsTicks to)
+    {
+        first = std::min(first, from);
+        last = std::max(last, to);
+    }
+};
+
+EpochSpan spanOf(const std::vector<const Sp3File*>& inputs)
+{
+    EpochSpan span{inputs.front()->epochs.front().time, inputs.front()->epochs.back().time};
+    for (const Sp3File* f : inputs)
+        span.widen(f->epochs.front().time, f->epochs.back().time);
+    return span;
+}
+
+void addEpochTimes(const std::vector<const Sp3File*>& inputs, std::set<GpsTicks>& times)
+{
+    for (const Sp3File* f : inputs)
+        for (const Sp3Epoch& e : f->epochs)
+            times.insert(e.time);
+}
+
+// Reads back the files there that data of the inputs could change, on the
+// inputs' grid of `interval`. The files are planned over the span returned:
+// the inputs', widened to the epochs of those files, and by the margin
+// where files lie beyond it.
+EpochSpan readBackExisting(SystemRun& run, const Ef18Family& family, GpsTicks interval, const EpochSpan& inputs)
+{
+    const GpsTicks margin = (readBackMargin(family) + interval - 1) / interval * interval;
+    run.existing = readExistingOutputs(run.dir, family, inputs.first - margin, inputs.last + margin, interval,
+                                       inputs.first);
+    EpochSpan planned = inputs;
+    for (ExistingFile& f : run.existing.files) {
+        f.data.system = run.system;
+        if (!f.data.epochs.empty())
+            planned.widen(f.data.epochs.front().time, f.data.epochs.back().time);
+    }
+    if (run.existing.before)
+        planned.first = std::min(planned.first, inputs.first - margin);
+    if (run.existing.after)
+        planned.last = std::max(planned.last, inputs.last + margin);
+    return planned;
+}
+
+// The files there that were read back, in time order and by name.
+struct MergeableFiles {
+    std::vector<const Sp3File*> inOrder;
+    std::map<std::string, const Sp3File*> byName;
+
+    // The one of that name, when there is one.
+    std::vector<const Sp3File*> named(const std::string& name) const
+    {
+        const auto f = byName.find(name);
+        return f != byName.end() ? std::vector<const Sp3File*>{f->second} : std::vector<const Sp3File*>{};
+    }
+};
+
+// Sorts the files there into those read back and those that cannot be
+// merged with (run.unmergeable).
+MergeableFiles sortOutExisting(SystemRun& run)
+{
+    MergeableFiles there;
     for (const ExistingFile& f : run.existing.files) {
         if (!f.fault.empty()) {
             run.unmergeable[f.name] = f.fault;
             continue;
         }
-        all.push_back({&f.data, true});
-        existingByName[f.name] = &f.data;
+        there.inOrder.push_back(&f.data);
+        there.byName[f.name] = &f.data;
     }
-    for (const Sp3File* f : run.inputs)
-        all.push_back({f, false});
-    const OrbitGrid planned = gridOfEpochs(all, first, last, interval);
+    return there;
+}
 
-    MergeRules rules;
-    rules.force = request.force;
-    rules.wide = request.orbitType == ef18WideOrbitType;
-    for (const Ef18Plan& plan : planEf18Files(planned, request.orbitType)) {
-        if (!reachedByInputs(planned, plan))
-            continue; // stays as it is
-        char name[ef18FileNameCapacity];
-        formatEf18FileName(name, request.orbitType,
-                           {static_cast<std::uint16_t>(plan.week), plan.day, plan.hour});
-        if (const auto fault = run.unmergeable.find(name); fault != run.unmergeable.end())
-            throw ToolError(fault->second);
-        const auto old = existingByName.find(name);
-        std::vector<MergeSource> sources;
-        if (old != existingByName.end())
-            sources.push_back({old->second, true});
-        for (const Sp3File* f : run.inputs)
-            sources.push_back({f, false});
-        const OrbitGrid grid =
-            mergeSources(sources, planned.time(plan.firstEpoch),
-                         planned.time(plan.firstEpoch + plan.epochCount - 1), interval, rules, run.overlaps);
-        Ef18Plan own = plan;
-        own.firstEpoch = 0;
-        run.outputs.push_back(encodeEf18File(grid, sources, own, request.orbitType));
-        const Ef18Output& o = run.outputs.back();
-        if (old != existingByName.end()) {
-            checkKeepsUsableSamples(grid, o, *old->second);
-            run.actions.push_back(FileAction::extended);
-        } else {
-            std::error_code ec;
-            const bool there = std::filesystem::exists(std::filesystem::path(run.dir) / o.name, ec);
-            run.actions.push_back(there ? FileAction::rewritten : FileAction::created);
-        }
+// The sources of a merge in their rank: files there, then the inputs.
+std::vector<MergeSource> rankedSources(const std::vector<const Sp3File*>& there,
+                                       const std::vector<const Sp3File*>& inputs)
+{
+    std::vector<MergeSource> sources;
+    for (const Sp3File* f : there)
+        sources.push_back({f, true});
+    for (const Sp3File* f : inputs)
+        sources.push_back({f, false});
+    return sources;
+}
+
+// What writing `o` does to the directory. A merged file must keep every
+// usable sample of the file it extends (`earlier`, when there is one).
+FileAction actionOf(const SystemRun& run, const OrbitGrid& grid, const Ef18Output& o,
+                    const std::vector<const Sp3File*>& earlier)
+{
+    for (const Sp3File* f : earlier)
+        checkKeepsUsableSamples(grid, o, *f);
+    if (!earlier.empty())
+        return FileAction::extended;
+    std::error_code ec;
+    const bool there = std::filesystem::exists(std::filesystem::path(run.dir) / o.name, ec);
+    return there ? FileAction::rewritten : FileAction::created;
+}
+
+// Merges one planned file from the inputs and its own earlier version only
+// (files of overlapping half-day arcs hold the same samples, and their
+// accuracy codes are their own), and encodes it.
+void encodePlannedFile(SystemRun& run, const Ef18Family& family, const OrbitGrid& planned, const Ef18Plan& plan,
+                       const MergeableFiles& there, const MergeRules& rules)
+{
+    char name[ef18FileNameCapacity];
+    formatEf18FileName(name, family.orbitType, plan.key);
+    if (const auto fault = run.unmergeable.find(name); fault != run.unmergeable.end())
+        throw ToolError(fault->second);
+    const std::vector<const Sp3File*> earlier = there.named(name);
+    const std::vector<MergeSource> sources = rankedSources(earlier, run.inputs);
+    const OrbitGrid grid = mergeSources(sources, planned.time(plan.firstEpoch),
+                                        planned.time(plan.firstEpoch + plan.epochCount - 1), planned.interval,
+                                        rules, run.overlaps);
+    Ef18Plan own = plan;
+    own.firstEpoch = 0;
+    run.outputs.push_back(encodeEf18File(grid, sources, own, family));
+    run.actions.push_back(actionOf(run, grid, run.outputs.back(), earlier));
+}
+
+// GPS directories stay as they were written before other systems were
+// served: without a record, which means GPS.
+Ef18Bytes newSystemRecord(const SystemRun& run)
+{
+    if (run.system == gpsSystemLetter || directorySystem(run.dir).recorded)
+        return {};
+    const std::string text = systemRecordText(run.system);
+    return Ef18Bytes(text.begin(), text.end());
+}
+
+// Reads back the files there, plans, merges and encodes the files of one
+// system that its inputs reach; writes nothing. The files are planned from
+// all that the inputs and the files there hold.
+void encodeSystem(SystemRun& run, const Ef18Family& family, const ConvertRequest& request)
+{
+    checkCommonGrid(run.inputs);
+    const GpsTicks interval = run.inputs.front()->interval;
+    const EpochSpan inputs = spanOf(run.inputs);
+    const EpochSpan span = request.replace ? inputs : readBackExisting(run, family, interval, inputs);
+    const MergeableFiles there = sortOutExisting(run);
+    const OrbitGrid planned =
+        gridOfEpochs(rankedSources(there.inOrder, run.inputs), span.first, span.last, interval);
+    const MergeRules rules{request.force, family.encoding == Ef18Encoding::wide};
+    for (const Ef18Plan& plan : planEf18Files(planned, family))
+        if (reachedByInputs(planned, plan)) // the others stay as they are
+            encodePlannedFile(run, family, planned, plan, there, rules);
+    run.record = newSystemRecord(run);
+}
+
+void writeOutputs(const std::vector<SystemRun>& runs)
+{
+    std::vector<NamedBytes> named;
+    for (const SystemRun& run : runs) {
+        for (const Ef18Output& o : run.outputs)
+            named.push_back({o.name, &o.bytes, run.dir});
+        if (!run.record.empty())
+            named.push_back({systemRecordName, &run.record, run.dir});
     }
-    // GPS directories stay as they were written before other systems were
-    // served: without a record, which means GPS.
-    if (run.system != gpsSystemLetter && !directorySystem(run.dir).recorded) {
-        const std::string text = systemRecordText(run.system);
-        run.record.assign(text.begin(), text.end());
-    }
+    writeFilesAtomically(named);
 }
 
 // What the inputs of one system give the summary: its satellites, and
@@ -224,66 +346,18 @@ SystemSummary summaryOf(const SystemRun& run)
     s.directory = run.dir;
     std::set<int> numbers;
     std::set<GpsTicks> epochs;
-    for (const Sp3File* f : run.inputs) {
+    for (const Sp3File* f : run.inputs)
         numbers.insert(f->prns.begin(), f->prns.end());
-        for (const Sp3Epoch& e : f->epochs)
-            epochs.insert(e.time);
-    }
+    addEpochTimes(run.inputs, epochs);
     s.numbers.assign(numbers.begin(), numbers.end());
     s.suppliedEpochs = epochs.size();
     s.files = run.outputs.size();
     return s;
 }
 
-} // namespace
-
-ConvertSummary convertSp3ToEf18(const ConvertRequest& request)
+// The files written and read back, and each system's satellites.
+void summariseFiles(const std::vector<SystemRun>& runs, const std::string& outDir, ConvertSummary& s)
 {
-    for (const char letter : request.systems)
-        if (gnssSystemOf(letter) == nullptr)
-            throw ToolError("unknown system '" + std::string(1, letter) + "'");
-    std::vector<Sp3Systems> read;
-    read.reserve(request.inputs.size());
-    for (const std::string& path : request.inputs)
-        read.push_back(readSp3Systems(path, request.systems));
-    if (read.empty())
-        throw ToolError("no SP3 input");
-    std::vector<SystemRun> runs = systemRuns(read, request);
-    for (SystemRun& run : runs) {
-        const SystemPlace place = placeOfSystem(request.outDir, run.system);
-        if (!place.refusal.empty())
-            throw ToolError(place.refusal + "; " + gnssSystemName(run.system) + " files are not written there");
-        run.dir = place.directory;
-    }
-
-    // The directories are locked in one order, GPS first, so that
-    // converters of overlapping systems cannot wait for each other.
-    ConvertSummary s;
-    for (SystemRun& run : runs) {
-        run.lock = std::make_unique<DirectoryLock>(run.dir, request.wait, [&] {
-            if (request.onWait)
-                request.onWait("waiting for another converter writing into " + run.dir);
-        });
-        s.waitedForLock = s.waitedForLock || run.lock->waited();
-        s.staleTemporariesRemoved += removeStaleTemporaries(run.dir);
-    }
-    for (SystemRun& run : runs)
-        encodeSystem(run, request);
-
-    std::vector<NamedBytes> named;
-    for (const SystemRun& run : runs) {
-        for (const Ef18Output& o : run.outputs)
-            named.push_back({o.name, &o.bytes, run.dir});
-        if (!run.record.empty())
-            named.push_back({systemRecordName, &run.record, run.dir});
-    }
-    writeFilesAtomically(named);
-
-    s.orbitType = request.orbitType;
-    s.outDir = request.outDir;
-    s.inputs = read.size();
-    GpsTicks first = 0, last = 0;
-    std::set<GpsTicks> supplied;
     for (const SystemRun& run : runs) {
         for (std::size_t i = 0; i < run.outputs.size(); ++i) {
             const Ef18Output& o = run.outputs[i];
@@ -293,25 +367,34 @@ ConvertSummary convertSp3ToEf18(const ConvertRequest& request)
         s.systems.push_back(summaryOf(run));
         if (run.system == gpsSystemLetter)
             s.prns = s.systems.back().numbers;
-        for (const Sp3File* f : run.inputs) {
-            if (supplied.empty() || f->epochs.front().time < first)
-                first = f->epochs.front().time;
-            if (supplied.empty() || f->epochs.back().time > last)
-                last = f->epochs.back().time;
-            for (const Sp3Epoch& e : f->epochs)
-                supplied.insert(e.time);
-        }
         s.existingFilesRead += run.existing.files.size() - run.unmergeable.size();
         // Named from the orbit directory: "E/ecf20480.ore" for Galileo's.
-        const std::string prefix = run.dir == request.outDir ? "" : std::string(1, run.system) + "/";
+        const std::string prefix = run.dir == outDir ? "" : std::string(1, run.system) + "/";
         for (const auto& [name, fault] : run.unmergeable)
             s.neighboursNotMerged.push_back(prefix + name);
     }
-    s.first = first;
-    s.last = last;
+}
+
+// The inputs' own grid, of every system, from their first epoch to their last.
+void summariseInputGrid(const std::vector<SystemRun>& runs, ConvertSummary& s)
+{
+    EpochSpan span = spanOf(runs.front().inputs);
+    std::set<GpsTicks> supplied;
+    for (const SystemRun& run : runs) {
+        const EpochSpan system = spanOf(run.inputs);
+        span.widen(system.first, system.last);
+        addEpochTimes(run.inputs, supplied);
+    }
+    s.first = span.first;
+    s.last = span.last;
     s.interval = runs.front().inputs.front()->interval;
-    s.epochs = static_cast<std::size_t>((last - first) / s.interval) + 1;
+    s.epochs = static_cast<std::size_t>((span.last - span.first) / s.interval) + 1;
     s.suppliedEpochs = supplied.size();
+}
+
+// What the inputs held that is not written.
+void summariseSkipped(const std::vector<Sp3Systems>& read, ConvertSummary& s)
+{
     std::set<std::string> skipped;
     for (const Sp3Systems& f : read) {
         for (const SatelliteId& id : f.skippedSatellites)
@@ -322,8 +405,12 @@ ConvertSummary convertSp3ToEf18(const ConvertRequest& request)
     }
     for (const std::string& id : skipped)
         ++s.skippedSatellites[id[0]];
-    // The systems of one input share its epochs: the epochs held more than
-    // once are those of the system with the most.
+}
+
+// The systems of one input share its epochs: the epochs held more than
+// once are those of the system with the most.
+void summariseOverlaps(const std::vector<SystemRun>& runs, ConvertSummary& s)
+{
     for (const SystemRun& run : runs) {
         const OverlapReport& o = run.overlaps;
         s.sharedEpochs = std::max(s.sharedEpochs, o.sharedEpochs);
@@ -335,6 +422,30 @@ ConvertSummary convertSp3ToEf18(const ConvertRequest& request)
         s.largestPositionDisagreement = std::max(s.largestPositionDisagreement, o.largestPositionMetres);
         s.largestClockDisagreement = std::max(s.largestClockDisagreement, o.largestClockNanoseconds);
     }
+}
+
+} // namespace
+
+ConvertSummary convertSp3ToEf18(const ConvertRequest& request)
+{
+    checkSystemLetters(request.systems);
+    const std::vector<Sp3Systems> read = readInputs(request);
+    std::vector<SystemRun> runs = systemRuns(read, request);
+    placeRuns(runs, request.outDir);
+    ConvertSummary s;
+    lockDirectories(runs, request, s);
+    const Ef18Family& family = ef18Family(request.orbitType);
+    for (SystemRun& run : runs)
+        encodeSystem(run, family, request);
+    writeOutputs(runs);
+
+    s.orbitType = request.orbitType;
+    s.outDir = request.outDir;
+    s.inputs = read.size();
+    summariseFiles(runs, request.outDir, s);
+    summariseInputGrid(runs, s);
+    summariseSkipped(read, s);
+    summariseOverlaps(runs, s);
     return s;
 }
 
@@ -344,13 +455,6 @@ std::string weekTime(GpsTicks t)
 {
     return "week " + std::to_string(floorDiv(t, ticksPerWeek)) + " " +
            formatSeconds(floorMod(t, ticksPerWeek)) + " s";
-}
-
-std::string fixed(double value, int decimals)
-{
-    char text[64];
-    std::snprintf(text, sizeof text, "%.*f", decimals, value);
-    return text;
 }
 
 } // namespace
@@ -415,8 +519,8 @@ void printSummary(std::ostream& out, const ConvertSummary& s)
         if (s.resolvedSamples > 0)
             out << ", resolved by the merge rules (" << s.resolvedPositions << " in position, "
                 << s.resolvedClocks << " in clock, by value or flag; largest disagreement "
-                << fixed(s.largestPositionDisagreement, 3) << " m, " << fixed(s.largestClockDisagreement, 1)
-                << " ns)";
+                << formatFixed(s.largestPositionDisagreement, 3) << " m, "
+                << formatFixed(s.largestClockDisagreement, 1) << " ns)";
         if (s.widerOverlapSamples > 0)
             out << "; " << s.widerOverlapSamples
                 << " of them where both sources go on: a wider overlap, whose outcome may depend on the order";

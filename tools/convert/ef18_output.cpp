@@ -74,7 +74,7 @@ std::int32_t compactUnits(std::int64_t units, const GridSample& s, const std::ve
 } // namespace
 
 Ef18Output encodeEf18File(const OrbitGrid& grid, const std::vector<MergeSource>& sources, const Ef18Plan& plan,
-                          int orbitType)
+                          const Ef18Family& family)
 {
     Ef18Output out;
     out.plan = plan;
@@ -86,10 +86,9 @@ Ef18Output encodeEf18File(const OrbitGrid& grid, const std::vector<MergeSource>&
             out.prns.push_back(p);
 
     char name[ef18FileNameCapacity];
-    out.name =
-        formatEf18FileName(name, orbitType, {static_cast<std::uint16_t>(plan.week), plan.day, plan.hour});
+    out.name = formatEf18FileName(name, family.orbitType, plan.key);
 
-    const bool wide = orbitType == ef18WideOrbitType;
+    const bool wide = family.encoding == Ef18Encoding::wide;
     const std::size_t recordSize = wide ? ef18WideRecordSize : ef18CompactRecordSize;
     out.bytes.reserve(static_cast<std::size_t>(wide ? ef18WideHeaderSize : ef18CompactHeaderSize) +
                       plan.epochCount * out.prns.size() * recordSize);

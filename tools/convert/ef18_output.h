@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ef18_encode.h"
+#include "ef18_family.h"
 #include "ef18_plan.h"
 #include "orbit_grid.h"
 #include "sp3_file.h"
@@ -22,14 +23,14 @@ struct Ef18Output {
     std::size_t existingEpochs = 0; // epochs that an existing EF18 file holds
 };
 
-// Encodes the file of a plan: the compact encoding for orbit types 0 to 3,
-// the wide one for 4. Its satellites are those that the sources holding
-// its epochs list; each has a row at every epoch, flagged where a value is
-// bad or missing. The labels come from the source that gives its first
-// epoch, each satellite's accuracy code is the worst that a source holding
-// it within the file gives. Throws a ToolError, with the SP3 file and line,
-// for a coordinate that the compact encoding cannot hold.
+// Encodes the file of a plan in the family's encoding, under its name. Its
+// satellites are those that the sources holding its epochs list; each has a
+// row at every epoch, flagged where a value is bad or missing. The labels
+// come from the source that gives its first epoch, each satellite's
+// accuracy code is the worst that a source holding it within the file
+// gives. Throws a ToolError, with the SP3 file and line, for a coordinate
+// that the compact encoding cannot hold.
 Ef18Output encodeEf18File(const OrbitGrid& grid, const std::vector<MergeSource>& sources, const Ef18Plan& plan,
-                          int orbitType);
+                          const Ef18Family& family);
 
 #endif

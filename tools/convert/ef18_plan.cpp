@@ -2,8 +2,7 @@
 
 #include <algorithm>
 
-#include "ef18_family.h"
-#include "sarvane.h"
+#include "sarvane_gps_time.h"
 
 namespace {
 
@@ -31,15 +30,13 @@ bool epochsIn(const OrbitGrid& grid, GpsTicks from, GpsTicks to, Ef18Plan& plan)
 
 // The key that the library derives for a request at t, the same function
 // that it uses.
-void setKey(int orbitType, GpsTicks t, Ef18Plan& plan)
+Ef18Key keyOfRequest(const Ef18Family& family, GpsTicks t)
 {
     const Gps_Time request{ticksToSeconds(floorMod(t, ticksPerWeek)),
                            static_cast<std::uint16_t>(floorDiv(t, ticksPerWeek))};
     Ef18FileChoice choice;
-    ef18FileForRequest(orbitType, request, choice);
-    plan.week = choice.key.week;
-    plan.day = choice.key.day;
-    plan.hour = choice.key.hour;
+    ef18FileForRequest(family.orbitType, request, choice);
+    return choice.key;
 }
 
 // File n of a family nominally starts at n periods and is asked for from
@@ -49,9 +46,9 @@ struct FileSpans {
     GpsTicks period, lead, before, after;
 };
 
-FileSpans spansOf(int orbitType)
+FileSpans spansOf(const Ef18Family& family)
 {
-    const Ef18Span span = ef18Family(orbitType).span;
+    const Ef18Span span = family.span;
     const bool halfDays = span == Ef18Span::halfDay;
     const GpsTicks period = halfDays ? halfDay : span == Ef18Span::day ? ticksPerDay : ticksPerWeek;
     return {period, halfDays ? halfDayLead : 0, halfDays ? halfDayArcBefore : 0,
@@ -60,12 +57,12 @@ FileSpans spansOf(int orbitType)
 
 } // namespace
 
-std::vector<Ef18Plan> planEf18Files(const OrbitGrid& grid, int orbitType)
+std::vector<Ef18Plan> planEf18Files(const OrbitGrid& grid, const Ef18Family& family)
 {
     std::vector<Ef18Plan> plans;
     if (grid.epochCount == 0)
         return plans;
-    const FileSpans f = spansOf(orbitType);
+    const FileSpans f = spansOf(family);
     const GpsTicks first = grid.first;
     const GpsTicks last = grid.time(grid.epochCount - 1);
     Ef18Plan plan;
@@ -77,18 +74,19 @@ std::vector<Ef18Plan> planEf18Files(const OrbitGrid& grid, int orbitType)
     for (std::int64_t n = floorDiv(first - f.after, f.period) + 1; n <= floorDiv(last + f.before, f.period);
          ++n) {
         const GpsTicks start = n * f.period;
-        setKey(orbitType, start + f.lead, plan);
+        plan.key = keyOfRequest(family, start + f.lead);
         if (epochsIn(grid, start - f.before, start + f.after, plan))
             plans.push_back(plan);
     }
     return plans;
 }
 
-void ef18KeySpan(int orbitType, int week, int day, int hour, GpsTicks& from, GpsTicks& to)
+void ef18KeySpan(const Ef18Family& family, int week, const Ef18Key& key, GpsTicks& from, GpsTicks& to)
 {
-    const FileSpans f = spansOf(orbitType);
-    const GpsTicks start = static_cast<GpsTicks>(week) * ticksPerWeek +
-                           (f.period == ticksPerWeek ? 0 : day * ticksPerDay + hour * 3600 * ticksPerSecond);
+    const FileSpans f = spansOf(family);
+    const GpsTicks start =
+        static_cast<GpsTicks>(week) * ticksPerWeek +
+        (family.span == Ef18Span::week ? 0 : key.day * ticksPerDay + key.hour * 3600 * ticksPerSecond);
     from = start - f.before;
     to = start + f.after;
 }

@@ -4,15 +4,14 @@
 #include <cstddef>
 #include <vector>
 
+#include "ef18_family.h"
 #include "gps_time.h"
 #include "orbit_grid.h"
 
 // One EF18 file to be written: the key that names it and the run of grid
 // epochs it holds.
 struct Ef18Plan {
-    int week = 0;
-    int day = 0;  // 0 for weekly files
-    int hour = 0; // 0 or 12 for half-day files, else 0
+    Ef18Key key;
     std::size_t firstEpoch = 0;
     std::size_t epochCount = 0;
 };
@@ -35,17 +34,18 @@ struct Ef18Plan {
 constexpr GpsTicks halfDayArcBefore = 3 * 3600 * ticksPerSecond;
 constexpr GpsTicks halfDayArcAfter = 27 * 3600 * ticksPerSecond;
 
-// The files of an orbit type's family (ef18_family.h) that the grid fills:
+// The files of a family that the grid fills:
 // weekly and daily files cut at the week and day boundaries; half-day files
 // for every key whose arc (above) the data from the first to the last epoch
 // reach, which includes every key that a time of the data is looked up in.
 // Each key is the one the library derives (ef18FileForRequest) for the first
 // time that asks for the file. Cut at the ends of the data; files without
 // any epoch that an input supplies are left out. In time order.
-std::vector<Ef18Plan> planEf18Files(const OrbitGrid& grid, int orbitType);
+std::vector<Ef18Plan> planEf18Files(const OrbitGrid& grid, const Ef18Family& family);
 
-// The times that the file of a key may hold, from `from` to before `to`:
-// its week, its day, or its half-day arc (above).
-void ef18KeySpan(int orbitType, int week, int day, int hour, GpsTicks& from, GpsTicks& to);
+// The times that the file of `key` may hold, from `from` to before `to`:
+// its week, its day, or its half-day arc (above). `week` is the whole GPS
+// week of the key, whose low 16 bits key.week holds.
+void ef18KeySpan(const Ef18Family& family, int week, const Ef18Key& key, GpsTicks& from, GpsTicks& to);
 
 #endif

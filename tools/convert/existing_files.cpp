@@ -45,12 +45,13 @@ std::string gridText(GpsTicks interval, GpsTicks epoch)
     return "every " + formatSeconds(interval) + " s, offset " + formatSeconds(floorMod(epoch, interval)) + " s";
 }
 
-Sp3File readBack(const std::string& path, int orbitType, int week, GpsTicks interval, GpsTicks gridEpoch)
+Sp3File readBack(const std::string& path, const Ef18Family& family, int week, GpsTicks interval,
+                 GpsTicks gridEpoch)
 {
-    const bool wide = orbitType == ef18WideOrbitType;
+    const bool wide = family.encoding == Ef18Encoding::wide;
     Ef18Header header{};
     Ef18Slot slot;
-    slot.slotType = orbitType;
+    slot.setSlotType(family.orbitType);
     ErrorStatus status{};
     const std::string remedy = "; --replace writes it from the inputs alone";
     if (!readWholeEf18Header(path, wide, header))
@@ -138,8 +139,8 @@ bool readWholeEf18Header(const std::string& path, bool wide, Ef18Header& header)
     return visitHeaderFields(header, ef18_read_detail::RecordReader(compact.data()));
 }
 
-ExistingOutputs readExistingOutputs(const std::string& dir, int orbitType, GpsTicks from, GpsTicks to,
-                                    GpsTicks interval, GpsTicks gridEpoch)
+ExistingOutputs readExistingOutputs(const std::string& dir, const Ef18Family& family, GpsTicks from,
+                                    GpsTicks to, GpsTicks interval, GpsTicks gridEpoch)
 {
     ExistingOutputs out;
     std::error_code ec;
@@ -148,25 +149,20 @@ ExistingOutputs readExistingOutputs(const std::string& dir, int orbitType, GpsTi
     const int near = static_cast<int>(floorDiv(from, ticksPerWeek));
     for (const fs::directory_entry& entry : fs::directory_iterator(dir, ec)) {
         const std::string name = entry.path().filename().string();
-        Ef18Key key;
-        if (!parseEf18FileName(name, orbitType, key) || !entry.is_regular_file(ec))
+        ExistingFile f;
+        if (!parseEf18FileName(name, family.orbitType, f.key) || !entry.is_regular_file(ec))
             continue;
-        const int week = nearestWeek(key.week, near);
-        const int day = key.day, hour = key.hour;
+        f.week = nearestWeek(f.key.week, near);
         GpsTicks spanFrom = 0, spanTo = 0;
-        ef18KeySpan(orbitType, week, day, hour, spanFrom, spanTo);
+        ef18KeySpan(family, f.week, f.key, spanFrom, spanTo);
         if (spanTo <= from) {
             out.before = true;
         } else if (spanFrom > to) {
             out.after = true;
         } else {
-            ExistingFile f;
             f.name = name;
-            f.week = week;
-            f.day = day;
-            f.hour = hour;
             try {
-                f.data = readBack(entry.path().string(), orbitType, week, interval, gridEpoch);
+                f.data = readBack(entry.path().string(), family, f.week, interval, gridEpoch);
             } catch (const ToolError& e) {
                 f.fault = e.what();
             }
@@ -176,7 +172,7 @@ ExistingOutputs readExistingOutputs(const std::string& dir, int orbitType, GpsTi
     if (ec)
         throw errorIn(dir, "cannot list the output directory: " + ec.message());
     std::sort(out.files.begin(), out.files.end(), [](const ExistingFile& a, const ExistingFile& b) {
-        return std::tie(a.week, a.day, a.hour) < std::tie(b.week, b.day, b.hour);
+        return std::tie(a.week, a.key.day, a.key.hour) < std::tie(b.week, b.key.day, b.key.hour);
     });
     return out;
 }

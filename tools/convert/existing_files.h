@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "ef18_family.h"
 #include "ef18_header.h"
 #include "gps_time.h"
 #include "sp3_file.h"
@@ -19,7 +20,8 @@ bool readWholeEf18Header(const std::string& path, bool wide, Ef18Header& header)
 // too). Its path is the file's.
 struct ExistingFile {
     std::string name;
-    int week = 0, day = 0, hour = 0;
+    Ef18Key key;  // from its name
+    int week = 0; // the whole GPS week of key.week nearest the window
     Sp3File data;
     // Why the file cannot be merged with (another grid of epochs, or the
     // loader rejects it), naming it; empty when it was read back. Such a
@@ -29,17 +31,17 @@ struct ExistingFile {
 
 struct ExistingOutputs {
     std::vector<ExistingFile> files; // read back, in time order of their keys
-    // Files of the orbit type whose span lies wholly before (after) the
+    // Files of the family whose span lies wholly before (after) the
     // window: there is data beyond it.
     bool before = false, after = false;
 };
 
-// Looks in `dir` for the files of an orbit type and reads back, with the
+// Looks in `dir` for the files of a family and reads back, with the
 // library's loader, each whose span meets the window from `from` to `to`.
 // Each must lie on the grid of `interval` through `gridEpoch`: a file on
 // another grid, or one the loader rejects, comes with its fault instead of
 // its data (naming it, and both grids). A missing directory holds none.
-ExistingOutputs readExistingOutputs(const std::string& dir, int orbitType, GpsTicks from, GpsTicks to,
-                                    GpsTicks interval, GpsTicks gridEpoch);
+ExistingOutputs readExistingOutputs(const std::string& dir, const Ef18Family& family, GpsTicks from,
+                                    GpsTicks to, GpsTicks interval, GpsTicks gridEpoch);
 
 #endif

@@ -2,9 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 
+#include "ef18_sample.h"
+#include "fixed_decimal.h"
 #include "tool_error.h"
 
 namespace {
@@ -41,128 +42,9 @@ std::string placeOf(const MergeSource& s, const Sp3Record& r)
     return r.line > 0 ? s.file->path + ":" + std::to_string(r.line) : s.file->path;
 }
 
-std::string formatFixed(double value, int decimals)
-{
-    char text[64];
-    std::snprintf(text, sizeof text, "%.*f", decimals, value);
-    return text;
-}
+bool usable(const Candidate& c, bool clock) { return !(clock ? c.record->clockBad : c.record->posBad); }
 
-class Merger {
-public:
-    Merger(const std::vector<MergeSource>& sources, OrbitGrid& grid, const MergeRules& rules,
-           OverlapReport& report)
-        : sources(sources), grid(grid), rules(rules), report(report)
-    {
-    }
-
-    // Chooses position or clock among the candidates of one satellite at one
-    // epoch; nullptr when none is usable. `outcome` gains whether the
-    // candidates differed (values or flags) and whether two values that both
-    // go on did.
-    struct Outcome {
-        bool differ = false, wider = false;
-    };
-    const Candidate* choose(const Candidate* begin, const Candidate* end, bool clock, Outcome& outcome)
-    {
-        const auto usable = [clock](const Candidate& c) {
-            return !(clock ? c.record->clockBad : c.record->posBad);
-        };
-        const auto run = [clock](const Candidate& c) { return clock ? c.clockRun : c.positionRun; };
-        const Candidate* winner = nullptr;
-        std::size_t usableCount = 0;
-        for (const Candidate* c = begin; c != end; ++c)
-            if (usable(*c)) {
-                ++usableCount;
-                if (winner == nullptr || run(*c) >= run(*winner))
-                    winner = c; // the later of equal runs, for --force
-            }
-        const std::size_t count = static_cast<std::size_t>(end - begin);
-        if (winner == nullptr)
-            return nullptr;
-        bool differ = usableCount != count;
-        for (const Candidate* c = begin; c != end; ++c) {
-            if (c == winner || !usable(*c) || equal(*c, *winner, clock))
-                continue;
-            differ = true;
-            const double distance = disagreement(*c, *winner, clock);
-            double& largest = clock ? report.largestClockNanoseconds : report.largestPositionMetres;
-            largest = std::max(largest, distance);
-            if (run(*c) > 0 && run(*winner) > 0)
-                outcome.wider = true;
-            if (rules.force)
-                continue;
-            if (run(*c) == run(*winner))
-                throw conflict(
-                    *c, *winner, clock, distance,
-                    "and neither is followed by more usable epochs: two products cover the same span",
-                    "--force takes the later input");
-            if (tooFar(*c, *winner, clock))
-                throw conflict(*c, *winner, clock, distance,
-                               std::string("more than ") + (clock ? "1 us" : "1 m") +
-                                   ": different products are mixed",
-                               "--force overrides");
-        }
-        outcome.differ = differ;
-        return winner;
-    }
-
-private:
-    bool equal(const Candidate& a, const Candidate& b, bool clock) const
-    {
-        const Sp3Record& x = *a.record;
-        const Sp3Record& y = *b.record;
-        if (clock)
-            return x.clockUnits == y.clockUnits;
-        if (rules.wide)
-            return std::equal(x.metres, x.metres + 3, y.metres);
-        return std::equal(x.units, x.units + 3, y.units);
-    }
-
-    // Metres between the positions, or nanoseconds between the clocks, in
-    // the encoding of the file being written.
-    double disagreement(const Candidate& a, const Candidate& b, bool clock) const
-    {
-        const Sp3Record& x = *a.record;
-        const Sp3Record& y = *b.record;
-        if (clock)
-            return static_cast<double>(std::llabs(static_cast<long long>(x.clockUnits) - y.clockUnits)) *
-                   nanosecondsPerClockUnit;
-        double squares = 0.0;
-        for (int i = 0; i < 3; ++i) {
-            const double d =
-                rules.wide ? x.metres[i] - y.metres[i] : static_cast<double>(x.units[i] - y.units[i]) * 0.05;
-            squares += d * d;
-        }
-        return std::sqrt(squares);
-    }
-
-    bool tooFar(const Candidate& a, const Candidate& b, bool clock) const
-    {
-        if (clock)
-            return std::llabs(static_cast<long long>(a.record->clockUnits) - b.record->clockUnits) >
-                   sameClockUnits;
-        return disagreement(a, b, false) > samePositionMetres;
-    }
-
-    ToolError conflict(const Candidate& loser, const Candidate& winner, bool clock, double distance,
-                       const std::string& why, const std::string& hint) const
-    {
-        const MergeSource& a = sources[static_cast<std::size_t>(winner.source)];
-        const MergeSource& b = sources[static_cast<std::size_t>(loser.source)];
-        const std::string by = clock ? formatFixed(distance, 1) + " ns" : formatFixed(distance, 3) + " m";
-        return ToolError(placeOf(b, *loser.record) + " and " + placeOf(a, *winner.record) + ": " +
-                         SatelliteId{b.file->system, loser.prn}.text() + " at " +
-                         formatCalendar(calendarFromGpsTicks(grid.time(loser.epoch))) + ": the " +
-                         (clock ? "clocks" : "positions") + " differ by " + by + ", " + why + " (" + hint +
-                         ")");
-    }
-
-    const std::vector<MergeSource>& sources;
-    OrbitGrid& grid;
-    const MergeRules& rules;
-    OverlapReport& report;
-};
+long runOf(const Candidate& c, bool clock) { return clock ? c.clockRun : c.positionRun; }
 
 // The candidates of one source within the grid, with their runs: a
 // backward pass over all its epochs (runs go on beyond the grid), carrying
@@ -196,15 +78,24 @@ void addCandidates(const Sp3File& f, int source, const OrbitGrid& grid, std::vec
     }
 }
 
-// The grid from `first` to `last` with its satellites and, for each epoch
-// that a source holds, a block, the listed satellites and who holds it.
-OrbitGrid epochsOf(const std::vector<MergeSource>& sources, GpsTicks first, GpsTicks last, GpsTicks interval,
-                   int& blocks)
+// The candidates of every source within the grid, in order of epoch,
+// satellite and source.
+std::vector<Candidate> sortedCandidates(const std::vector<MergeSource>& sources, const OrbitGrid& grid)
 {
-    OrbitGrid grid;
-    grid.first = first;
-    grid.interval = interval;
-    grid.epochCount = static_cast<std::size_t>((last - first) / interval) + 1;
+    std::vector<Candidate> candidates;
+    for (std::size_t i = 0; i < sources.size(); ++i)
+        addCandidates(*sources[i].file, static_cast<int>(i), grid, candidates);
+    std::sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
+        if (a.epoch != b.epoch)
+            return a.epoch < b.epoch;
+        return a.prn != b.prn ? a.prn < b.prn : a.source < b.source;
+    });
+    return candidates;
+}
+
+// Every satellite that a source lists, ascending, with its column.
+void assignColumns(const std::vector<MergeSource>& sources, OrbitGrid& grid)
+{
     std::uint64_t allPrns = 0;
     for (const MergeSource& s : sources)
         allPrns |= prnMask(*s.file);
@@ -215,6 +106,18 @@ OrbitGrid epochsOf(const std::vector<MergeSource>& sources, GpsTicks first, GpsT
             grid.prns.push_back(p);
         }
     }
+}
+
+// The grid from `first` to `last` with its satellites and, for each epoch
+// that a source holds, a block, the listed satellites and who holds it.
+OrbitGrid epochsOf(const std::vector<MergeSource>& sources, GpsTicks first, GpsTicks last, GpsTicks interval,
+                   int& blocks)
+{
+    OrbitGrid grid;
+    grid.first = first;
+    grid.interval = interval;
+    grid.epochCount = static_cast<std::size_t>((last - first) / interval) + 1;
+    assignColumns(sources, grid);
     grid.block.assign(grid.epochCount, -1);
     grid.listed.assign(grid.epochCount, 0);
     grid.source.assign(grid.epochCount, -1);
@@ -237,6 +140,234 @@ OrbitGrid epochsOf(const std::vector<MergeSource>& sources, GpsTicks first, GpsT
     }
     return grid;
 }
+
+// The end of the run of candidates that share the epoch (and, with
+// `samePrn`, the satellite) of the first.
+const Candidate* runEnd(const Candidate* begin, const Candidate* end, bool samePrn)
+{
+    return std::find_if(begin, end, [&](const Candidate& c) {
+        return c.epoch != begin->epoch || (samePrn && c.prn != begin->prn);
+    });
+}
+
+// The source with the most wins, the later of equal ones; -1 when none won.
+int mostWins(const std::vector<int>& wins)
+{
+    int best = -1;
+    for (std::size_t i = 0; i < wins.size(); ++i)
+        if (wins[i] > 0 && (best < 0 || wins[i] >= wins[static_cast<std::size_t>(best)]))
+            best = static_cast<int>(i);
+    return best;
+}
+
+// A satellite's sample from the chosen position and clock; where none is
+// usable the value is flagged, the record (and its line) that of the
+// position's source, else of `last`.
+GridSample mergedSample(const Candidate* position, const Candidate* clock, const Candidate& last)
+{
+    GridSample s;
+    s.present = true;
+    const Candidate& base = position != nullptr ? *position : last;
+    s.input = base.source;
+    s.record = *base.record;
+    s.record.posBad = position == nullptr;
+    if (clock != nullptr) {
+        s.clockInput = clock->source;
+        s.record.clockBad = false;
+        s.record.clockUnits = clock->record->clockUnits;
+        s.record.clockPicoseconds = clock->record->clockPicoseconds;
+    } else {
+        s.clockInput = base.source;
+        s.record.clockBad = true;
+        s.record.clockUnits = 0;
+        s.record.clockPicoseconds = 0;
+    }
+    return s;
+}
+
+// Fills the samples of a grid from the sorted candidates, epoch by epoch,
+// and names the source that gives each epoch.
+class Merger {
+public:
+    Merger(const std::vector<MergeSource>& sources, OrbitGrid& grid, const MergeRules& rules,
+           OverlapReport& report)
+        : sources(sources), grid(grid), rules(rules), report(report), positionWins(sources.size()),
+          clockWins(sources.size())
+    {
+    }
+
+    void mergeAll(const std::vector<Candidate>& candidates)
+    {
+        const Candidate* const end = candidates.data() + candidates.size();
+        for (const Candidate* at = candidates.data(); at != end;) {
+            const Candidate* epochEnd = runEnd(at, end, false);
+            mergeEpoch(at, epochEnd);
+            at = epochEnd;
+        }
+    }
+
+private:
+    // Whether the candidates differed (values or flags), and whether two
+    // values that both go on did.
+    struct Outcome {
+        bool differ = false, wider = false;
+    };
+
+    // The candidates of one epoch, satellite by satellite. The epoch is
+    // given by the source of most positions, else clocks.
+    void mergeEpoch(const Candidate* begin, const Candidate* end)
+    {
+        std::fill(positionWins.begin(), positionWins.end(), 0);
+        std::fill(clockWins.begin(), clockWins.end(), 0);
+        bool shared = false;
+        for (const Candidate* at = begin; at != end;) {
+            const Candidate* satelliteEnd = runEnd(at, end, true);
+            shared = shared || satelliteEnd - at > 1;
+            mergeSatellite(at, satelliteEnd);
+            at = satelliteEnd;
+        }
+        report.sharedEpochs += shared;
+        const int byPosition = mostWins(positionWins);
+        const int byClock = mostWins(clockWins);
+        if (byPosition >= 0)
+            grid.source[begin->epoch] = byPosition;
+        else if (byClock >= 0)
+            grid.source[begin->epoch] = byClock;
+    }
+
+    // The candidates of one satellite at one epoch into its sample, with
+    // the worst accuracy code of its sources.
+    void mergeSatellite(const Candidate* begin, const Candidate* end)
+    {
+        const std::size_t index = static_cast<std::size_t>(grid.block[begin->epoch]) * grid.prns.size() +
+                                  static_cast<std::size_t>(grid.column[begin->prn]);
+        for (const Candidate* c = begin; c != end; ++c)
+            grid.accuracy[index] = std::max(
+                grid.accuracy[index], sources[static_cast<std::size_t>(c->source)].file->accuracy[c->prn]);
+
+        Outcome positionOutcome, clockOutcome;
+        const Candidate* position = choose(begin, end, false, positionOutcome);
+        const Candidate* clock = choose(begin, end, true, clockOutcome);
+        if (end - begin > 1)
+            countShared(positionOutcome, clockOutcome);
+        grid.samples[index] = mergedSample(position, clock, *(end - 1));
+        if (clock != nullptr)
+            ++clockWins[static_cast<std::size_t>(clock->source)];
+        if (position != nullptr)
+            ++positionWins[static_cast<std::size_t>(position->source)];
+    }
+
+    void countShared(const Outcome& position, const Outcome& clock)
+    {
+        ++report.shared;
+        report.resolvedPositions += position.differ;
+        report.resolvedClocks += clock.differ;
+        report.resolved += position.differ || clock.differ;
+        report.wider += position.wider || clock.wider;
+    }
+
+    // Chooses position or clock among the candidates of one satellite at one
+    // epoch: the usable value followed by the longest run, the later of
+    // equal runs (for --force); nullptr when none is usable.
+    const Candidate* choose(const Candidate* begin, const Candidate* end, bool clock, Outcome& outcome)
+    {
+        const Candidate* winner = nullptr;
+        bool someFlagged = false;
+        for (const Candidate* c = begin; c != end; ++c)
+            if (!usable(*c, clock))
+                someFlagged = true;
+            else if (winner == nullptr || runOf(*c, clock) >= runOf(*winner, clock))
+                winner = c;
+        if (winner == nullptr)
+            return nullptr;
+        outcome.differ = someFlagged;
+        for (const Candidate* c = begin; c != end; ++c)
+            if (c != winner && usable(*c, clock) && !equal(*c, *winner, clock)) {
+                outcome.differ = true;
+                judgeLoser(*c, *winner, clock, outcome);
+            }
+        return winner;
+    }
+
+    // A usable value that lost to a different one: its disagreement is
+    // recorded; a tie, or more than the same product's disagreement, is a
+    // conflict unless rules.force.
+    void judgeLoser(const Candidate& loser, const Candidate& winner, bool clock, Outcome& outcome)
+    {
+        const double distance = disagreement(loser, winner, clock);
+        double& largest = clock ? report.largestClockNanoseconds : report.largestPositionMetres;
+        largest = std::max(largest, distance);
+        if (runOf(loser, clock) > 0 && runOf(winner, clock) > 0)
+            outcome.wider = true;
+        if (rules.force)
+            return;
+        if (runOf(loser, clock) == runOf(winner, clock))
+            throw conflict(loser, winner, clock, distance,
+                           "and neither is followed by more usable epochs: two products cover the same span",
+                           "--force takes the later input");
+        if (tooFar(loser, winner, clock))
+            throw conflict(loser, winner, clock, distance,
+                           std::string("more than ") + (clock ? "1 us" : "1 m") +
+                               ": different products are mixed",
+                           "--force overrides");
+    }
+
+    bool equal(const Candidate& a, const Candidate& b, bool clock) const
+    {
+        const Sp3Record& x = *a.record;
+        const Sp3Record& y = *b.record;
+        if (clock)
+            return x.clockUnits == y.clockUnits;
+        if (rules.wide)
+            return std::equal(x.metres, x.metres + 3, y.metres);
+        return std::equal(x.units, x.units + 3, y.units);
+    }
+
+    // Metres between the positions, or nanoseconds between the clocks, in
+    // the encoding of the file being written.
+    double disagreement(const Candidate& a, const Candidate& b, bool clock) const
+    {
+        const Sp3Record& x = *a.record;
+        const Sp3Record& y = *b.record;
+        if (clock)
+            return static_cast<double>(std::llabs(static_cast<long long>(x.clockUnits) - y.clockUnits)) *
+                   nanosecondsPerClockUnit;
+        double squares = 0.0;
+        for (int i = 0; i < 3; ++i) {
+            const double d = rules.wide ? x.metres[i] - y.metres[i]
+                                        : static_cast<double>(x.units[i] - y.units[i]) * ef18CompactUnit;
+            squares += d * d;
+        }
+        return std::sqrt(squares);
+    }
+
+    bool tooFar(const Candidate& a, const Candidate& b, bool clock) const
+    {
+        if (clock)
+            return std::llabs(static_cast<long long>(a.record->clockUnits) - b.record->clockUnits) >
+                   sameClockUnits;
+        return disagreement(a, b, false) > samePositionMetres;
+    }
+
+    ToolError conflict(const Candidate& loser, const Candidate& winner, bool clock, double distance,
+                       const std::string& why, const std::string& hint) const
+    {
+        const MergeSource& a = sources[static_cast<std::size_t>(winner.source)];
+        const MergeSource& b = sources[static_cast<std::size_t>(loser.source)];
+        const std::string by = clock ? formatFixed(distance, 1) + " ns" : formatFixed(distance, 3) + " m";
+        return ToolError(placeOf(b, *loser.record) + " and " + placeOf(a, *winner.record) + ": " +
+                         SatelliteId{b.file->system, loser.prn}.text() + " at " +
+                         formatCalendar(calendarFromGpsTicks(grid.time(loser.epoch))) + ": the " +
+                         (clock ? "clocks" : "positions") + " differ by " + by + ", " + why + " (" + hint +
+                         ")");
+    }
+
+    const std::vector<MergeSource>& sources;
+    OrbitGrid& grid;
+    const MergeRules& rules;
+    OverlapReport& report;
+    std::vector<int> positionWins, clockWins; // of each source, at the epoch being merged
+};
 
 } // namespace
 
@@ -284,84 +415,8 @@ OrbitGrid mergeSources(const std::vector<MergeSource>& sources, GpsTicks first, 
 {
     int blocks = 0;
     OrbitGrid grid = epochsOf(sources, first, last, interval, blocks);
-    std::vector<Candidate> candidates;
-    for (std::size_t i = 0; i < sources.size(); ++i)
-        addCandidates(*sources[i].file, static_cast<int>(i), grid, candidates);
-    const std::size_t width = grid.prns.size();
-    grid.samples.resize(static_cast<std::size_t>(blocks) * width);
+    grid.samples.resize(static_cast<std::size_t>(blocks) * grid.prns.size());
     grid.accuracy.assign(grid.samples.size(), 0);
-    std::sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
-        if (a.epoch != b.epoch)
-            return a.epoch < b.epoch;
-        return a.prn != b.prn ? a.prn < b.prn : a.source < b.source;
-    });
-
-    Merger merger(sources, grid, rules, report);
-    std::vector<int> positionWins(sources.size(), 0), clockWins(sources.size(), 0);
-    for (std::size_t at = 0; at < candidates.size();) {
-        const std::size_t k = candidates[at].epoch;
-        std::fill(positionWins.begin(), positionWins.end(), 0);
-        std::fill(clockWins.begin(), clockWins.end(), 0);
-        bool sharedHere = false;
-        for (; at < candidates.size() && candidates[at].epoch == k;) {
-            const Candidate* begin = candidates.data() + at;
-            const Candidate* end = begin;
-            while (end != candidates.data() + candidates.size() && end->epoch == k && end->prn == begin->prn)
-                ++end;
-            at = static_cast<std::size_t>(end - candidates.data());
-
-            const std::size_t index = static_cast<std::size_t>(grid.block[k]) * width +
-                                      static_cast<std::size_t>(grid.column[begin->prn]);
-            for (const Candidate* c = begin; c != end; ++c)
-                grid.accuracy[index] = std::max(
-                    grid.accuracy[index], sources[static_cast<std::size_t>(c->source)].file->accuracy[c->prn]);
-
-            Merger::Outcome positionOutcome, clockOutcome;
-            const Candidate* position = merger.choose(begin, end, false, positionOutcome);
-            const Candidate* clock = merger.choose(begin, end, true, clockOutcome);
-            if (end - begin > 1) {
-                sharedHere = true;
-                ++report.shared;
-                report.resolvedPositions += positionOutcome.differ;
-                report.resolvedClocks += clockOutcome.differ;
-                report.resolved += positionOutcome.differ || clockOutcome.differ;
-                report.wider += positionOutcome.wider || clockOutcome.wider;
-            }
-            GridSample& s = grid.samples[index];
-            s.present = true;
-            const Candidate& base = position != nullptr ? *position : *(end - 1);
-            s.input = base.source;
-            s.record = *base.record;
-            s.record.posBad = position == nullptr;
-            if (clock != nullptr) {
-                s.clockInput = clock->source;
-                s.record.clockBad = false;
-                s.record.clockUnits = clock->record->clockUnits;
-                s.record.clockPicoseconds = clock->record->clockPicoseconds;
-                ++clockWins[static_cast<std::size_t>(clock->source)];
-            } else {
-                s.clockInput = base.source;
-                s.record.clockBad = true;
-                s.record.clockUnits = 0;
-                s.record.clockPicoseconds = 0;
-            }
-            if (position != nullptr)
-                ++positionWins[static_cast<std::size_t>(position->source)];
-        }
-        const auto most = [](const std::vector<int>& wins) {
-            int best = -1;
-            for (std::size_t i = 0; i < wins.size(); ++i)
-                if (wins[i] > 0 && (best < 0 || wins[i] >= wins[static_cast<std::size_t>(best)]))
-                    best = static_cast<int>(i);
-            return best;
-        };
-        report.sharedEpochs += sharedHere;
-        const int byPosition = most(positionWins);
-        const int byClock = most(clockWins);
-        if (byPosition >= 0)
-            grid.source[k] = byPosition;
-        else if (byClock >= 0)
-            grid.source[k] = byClock;
-    }
+    Merger(sources, grid, rules, report).mergeAll(sortedCandidates(sources, grid));
     return grid;
 }

@@ -28,7 +28,7 @@ struct MergeSource {
 
 struct MergeRules {
     bool force = false; // ties and large disagreements go to the later source
-    bool wide = false;  // values compared as metres (orbit type 4), else as compact units
+    bool wide = false;  // values compared as metres (the wide encoding), else as compact units
 };
 
 // What the overlaps of the sources came to, counted in samples (one

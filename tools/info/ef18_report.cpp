@@ -68,7 +68,7 @@ SampleCount countSamples(Ef18Stream& stream, const Ef18Header& h, const Ef18Fami
     Ef18Sample s{};
     for (std::uint32_t j = 0; j < h.epochCount; ++j)
         for (unsigned i = 0; i < h.satCount; ++i) {
-            if (readSample(s, stream, family.orbitType) == 0)
+            if (readSample(s, stream, family.encoding) == 0)
                 return c;
             ++c.read;
             const int prn = i < ef18PrnListSize ? h.prnList[i] : 0;
@@ -283,7 +283,7 @@ int printLoaderVerdict(std::ostream& out, const std::string& path, const Ef18Fam
     if (file == nullptr)
         return 1;
     Ef18Slot slot;
-    slot.slotType = family.orbitType;
+    slot.setSlotType(family.orbitType);
     ErrorStatus status;
     status.clear();
     const int loaded = slot.load(file, path.c_str(), week, status);

@@ -34,10 +34,10 @@ protected:
 bool loads(const std::string& dir, int week, int day)
 {
     Ef18Slot slot;
-    slot.slotType = 4;
+    slot.setSlotType(4);
     slot.pathBuffer.setDirectory(dir.c_str());
     ErrorStatus status{};
-    return slot.openAndLoad(week, day, 0, status) == 1;
+    return slot.openAndLoad({static_cast<std::uint16_t>(week), day, 0}, status) == 1;
 }
 
 } // namespace

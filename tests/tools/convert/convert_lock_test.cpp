@@ -92,7 +92,7 @@ bool allLoad(const std::string& dir)
             continue;
         std::FILE* f = std::fopen((dir + "/" + name).c_str(), "rb");
         Ef18Slot slot;
-        slot.slotType = 3;
+        slot.setSlotType(3);
         ErrorStatus status{};
         if (f == nullptr || slot.load(f, name.c_str(), 65535, status) != 1) {
             ADD_FAILURE() << name << " does not load";

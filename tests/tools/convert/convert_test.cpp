@@ -30,10 +30,10 @@ ConvertSummary convertTexts(const TempDir& dir, const std::vector<Lines>& texts,
 // Loads a written file with the library's loader, as the file cache would.
 void load(Ef18Slot& slot, const TempDir& dir, int orbitType, int day)
 {
-    slot.slotType = orbitType;
+    slot.setSlotType(orbitType);
     slot.pathBuffer.setDirectory(dir.file("out").c_str());
     ErrorStatus status{};
-    ASSERT_EQ(slot.openAndLoad(week, day, 0, status), 1);
+    ASSERT_EQ(slot.openAndLoad({week, day, 0}, status), 1);
     ASSERT_EQ(status.code, 1);
 }
 

@@ -73,10 +73,10 @@ protected:
         LoadedFile f;
         f.name = nameOf(k);
         f.slot = std::make_unique<Ef18Slot>();
-        f.slot->slotType = halfDayType;
+        f.slot->setSlotType(halfDayType);
         f.slot->pathBuffer.setDirectory(dir->file("out").c_str());
         ErrorStatus status{};
-        if (f.slot->openAndLoad(k.week, k.day, k.hour, status) != 1) {
+        if (f.slot->openAndLoad({static_cast<std::uint16_t>(k.week), k.day, k.hour}, status) != 1) {
             ADD_FAILURE() << "no file " << f.name;
             return f;
         }

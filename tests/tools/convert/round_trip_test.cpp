@@ -149,10 +149,10 @@ TEST_P(RoundTrip, EverySampleOfEveryFileIsTheSp3ValueWithinItsRounding)
         for (const ExpectedFile& e : expected) {
             SCOPED_TRACE(e.name);
             Ef18Slot slot;
-            slot.slotType = type;
+            slot.setSlotType(type);
             slot.pathBuffer.setDirectory(out.c_str());
             ErrorStatus status{};
-            ASSERT_EQ(slot.openAndLoad(e.week, e.day, e.hour, status), 1);
+            ASSERT_EQ(slot.openAndLoad({static_cast<std::uint16_t>(e.week), e.day, e.hour}, status), 1);
             const Ef18Header& h = slot.header;
             EXPECT_EQ(h.gpsWeek, e.first / weekSeconds);
             EXPECT_EQ(h.weekSeconds, static_cast<double>(e.first % weekSeconds));
@@ -213,10 +213,10 @@ TEST(RoundTripRealFlags, BadClocksOfTheIgsFileAreFlagged)
 
     const Sp3Oracle igs = readSp3Oracle({dir.file("igs19362.sp3")});
     Ef18Slot slot;
-    slot.slotType = 2;
+    slot.setSlotType(2);
     slot.pathBuffer.setDirectory(request.outDir.c_str());
     ErrorStatus status{};
-    ASSERT_EQ(slot.openAndLoad(1936, 2, 0, status), 1);
+    ASSERT_EQ(slot.openAndLoad({1936, 2, 0}, status), 1);
     ASSERT_EQ(slot.header.satCount, 32u);
     ASSERT_EQ(slot.header.epochCount, 96u);
     EXPECT_EQ(slot.header.weekSeconds, 172800.0);
