@@ -48,88 +48,90 @@ bool finiteQuery(double pseudorange, const double* receiver)
            std::isfinite(receiver[2]);
 }
 
+// The part both geometries share, from the satellite values sat (position
+// first; with 7 values the velocity in sat[3..5] gives the range rate) at
+// transmission time on. It works on locals and writes the caller's outputs
+// only for an answer that is finite throughout, in the order range, (range
+// rate,) sine of elevation, satellite values; any other answer leaves them
+// as they were.
+template <int count> int receptionGeometry(int p, double* sat, const double* receiver, double& range,
+                                           double* rangeRate, double& sinElevation, double* out)
+{
+    static_assert(count == 3 || count == 7, "a position, or the layout of posVelClock");
+    double rotatedRange;
+    double lineOfSight[3];
+    earthRotation(sat, receiver, rotatedRange, lineOfSight);
+    const double sine = sineOfElevation(receiver, lineOfSight, rotatedRange);
+    double rate = 0.0;
+    if constexpr (count == 7)
+        rate = rotatedRange == 0 ? 0.0 : dotZyx(lineOfSight, sat + 3) / rotatedRange;
+    double answerRange = rotatedRange;
+    if (reducedRange(p))
+        answerRange -= rangeReduction;
+    if (!std::isfinite(answerRange) || !std::isfinite(rate) || !std::isfinite(sine) || !allFinite(sat, count))
+        return 0;
+    range = answerRange;
+    if constexpr (count == 7)
+        *rangeRate = rate;
+    sinElevation = sine;
+    for (int k = 0; k < count; ++k)
+        out[k] = sat[k];
+    return 1;
+}
+
 } // namespace
 
-bool EphEcfRaw::transmissionTime(double pseudorange, int prn, const Gps_Time& t, Gps_Time& T)
+bool EphEcfRaw::transmissionTime(double pseudorange, int prn, const Gps_Time& t, Gps_Time& sent)
 {
     double clockOffset;
     if (clock(prn, t, &clockOffset) == 0)
         return false;
-    T.seconds = (t.seconds - pseudorange * inverseC) - clockOffset;
-    T.week = t.week;
+    sent.seconds = (t.seconds - pseudorange * inverseC) - clockOffset;
+    sent.week = t.week;
     return true;
 }
 
 int EphEcfRaw::xecf3(double pseudorange, const double* receiver, int prn, const Gps_Time& t, double& range,
                      double& sinElevation, double* pos)
 {
-    Gps_Time T;
-    if (!finiteQuery(pseudorange, receiver) || !transmissionTime(pseudorange, prn, t, T))
+    Gps_Time sent;
+    if (!finiteQuery(pseudorange, receiver) || !transmissionTime(pseudorange, prn, t, sent))
         return 0;
-    return ecfGeometry3(prn, T, receiver, sinElevation, range, pos);
+    return ecfGeometry3(prn, sent, receiver, sinElevation, range, pos);
 }
 
 int EphEcfRaw::xecf7(double pseudorange, const double* receiver, int prn, const Gps_Time& t, double& range,
                      double& rangeRate, double& sinElevation, double* state7)
 {
-    Gps_Time T;
-    if (!finiteQuery(pseudorange, receiver) || !transmissionTime(pseudorange, prn, t, T))
+    Gps_Time sent;
+    if (!finiteQuery(pseudorange, receiver) || !transmissionTime(pseudorange, prn, t, sent))
         return 0;
-    return ecfGeometry7(prn, T, receiver, sinElevation, range, rangeRate, state7);
+    return ecfGeometry7(prn, sent, receiver, sinElevation, range, rangeRate, state7);
 }
 
-// Both geometries work on locals and write the caller's outputs only for an
-// answer that is finite throughout, in the order range, (range rate,) sine
-// of elevation, satellite values; any other answer leaves them as they were.
-int EphEcfRaw::ecfGeometry3(int prn, const Gps_Time& T, const double* receiver, double& sinElevation,
+int EphEcfRaw::ecfGeometry3(int prn, const Gps_Time& sent, const double* receiver, double& sinElevation,
                             double& range, double* pos)
 {
     const int p = prn & 0xFF;
     if (!acceptedByGeometry3(p))
         return 0;
     double sat[3];
-    if (position(prn, T, sat) == 0) {
+    if (position(prn, sent, sat) == 0) {
         sinElevation = sineWhenNotEvaluated;
         return 0;
     }
-    double r;
-    double lineOfSight[3];
-    earthRotation(sat, receiver, r, lineOfSight);
-    const double sine = sineOfElevation(receiver, lineOfSight, r);
-    if (reducedRange(p))
-        r -= rangeReduction;
-    if (!std::isfinite(r) || !std::isfinite(sine) || !allFinite(sat, 3))
-        return 0;
-    range = r;
-    sinElevation = sine;
-    for (int k = 0; k < 3; ++k)
-        pos[k] = sat[k];
-    return 1;
+    return receptionGeometry<3>(p, sat, receiver, range, nullptr, sinElevation, pos);
 }
 
-int EphEcfRaw::ecfGeometry7(int prn, const Gps_Time& T, const double* receiver, double& sinElevation,
+int EphEcfRaw::ecfGeometry7(int prn, const Gps_Time& sent, const double* receiver, double& sinElevation,
                             double& range, double& rangeRate, double* state7)
 {
     double sat[7];
-    if (posVelClock(prn, T, sat) == 0) {
+    if (posVelClock(prn, sent, sat) == 0) {
         sinElevation = sineWhenNotEvaluated;
         return 0;
     }
-    double r;
-    double l[3];
-    earthRotation(sat, receiver, r, l);
-    const double sine = sineOfElevation(receiver, l, r);
-    const double rate = r == 0 ? 0.0 : dotZyx(l, sat + 3) / r;
-    if (reducedRange(prn & 0xFF))
-        r -= rangeReduction;
-    if (!std::isfinite(r) || !std::isfinite(rate) || !std::isfinite(sine) || !allFinite(sat, 7))
-        return 0;
-    range = r;
-    rangeRate = rate;
-    sinElevation = sine;
-    for (int k = 0; k < 7; ++k)
-        state7[k] = sat[k];
-    return 1;
+    return receptionGeometry<7>(prn & 0xFF, sat, receiver, range, &rangeRate, sinElevation, state7);
 }
 
 int EphEcfRaw::rangeRate(int prn, const Gps_Time& t, const double* receiver, const double* satellite,
@@ -140,9 +142,9 @@ int EphEcfRaw::rangeRate(int prn, const Gps_Time& t, const double* receiver, con
     const double dz = satellite[2] - receiver[2];
     const double r = std::sqrt(sumZyx(dx * dx, dy * dy, dz * dz));
     range = r;
-    const Gps_Time T{t.seconds - r * inverseC, t.week};
+    const Gps_Time sent{t.seconds - r * inverseC, t.week};
     double v[3];
-    if (velocity(prn, T, v) == 0)
+    if (velocity(prn, sent, v) == 0)
         return 0;
     // Coincident positions have no direction: no rate, as for a zero range
     // in ecfGeometry7.

@@ -14,10 +14,11 @@
 //
 // The computation, each operation rounded once in the order written (the
 // order fixes the answers to the bit and is kept):
-//   T        = (t - pseudorange (1/c)) - clock(t)   one clock, taken at t;
+//   sent     = (t - pseudorange (1/c)) - clock(t)   the transmission time;
+//                                                    one clock, taken at t;
 //                                                    no iteration, no
-//                                                    normalisation of T
-//   S        = position(T) or posVelClock(T)
+//                                                    normalisation of sent
+//   S        = position(sent) or posVelClock(sent)
 //   S', range, L = earthRotation(S, R)              (earth_rotation.h)
 //   Z'       = RZ k,   k = (a/b)^2 of the ellipsoid
 //   N        = sqrt((Z'^2 + RY^2) + RX^2)
@@ -34,7 +35,8 @@ public:
     // coordinate is not finite, when the clock at t cannot be had (also a
     // flagged clock), when an answer would not be finite, and for xecf3 when
     // p is not 1 to 64, 101 to 110 or 131 to 165; 0 with only the sine of
-    // elevation written, as -0.5, when the satellite cannot be evaluated at T.
+    // elevation written, as -0.5, when the satellite cannot be evaluated at
+    // the transmission time.
     // xecf7 has no PRN test; its range rate is m/s.
     int xecf3(double pseudorange, const double* receiver, int prn, const Gps_Time& t, double& range,
               double& sinElevation, double* pos) override;
@@ -47,17 +49,17 @@ public:
     int rangeRate(int prn, const Gps_Time& t, const double* receiver, const double* satellite, double& range,
                   double& rate) override;
 
-    // The geometry of a satellite at transmission time T: the computation
+    // The geometry of a satellite at transmission time sent: the computation
     // above from S on.
-    int ecfGeometry3(int prn, const Gps_Time& T, const double* receiver, double& sinElevation, double& range,
+    int ecfGeometry3(int prn, const Gps_Time& sent, const double* receiver, double& sinElevation, double& range,
                      double* pos);
-    int ecfGeometry7(int prn, const Gps_Time& T, const double* receiver, double& sinElevation, double& range,
+    int ecfGeometry7(int prn, const Gps_Time& sent, const double* receiver, double& sinElevation, double& range,
                      double& rangeRate, double* state7);
 
 private:
     // The transmission time of a pseudorange received at t, with the
     // satellite clock taken at t; false when the clock is not available.
-    bool transmissionTime(double pseudorange, int prn, const Gps_Time& t, Gps_Time& T);
+    bool transmissionTime(double pseudorange, int prn, const Gps_Time& t, Gps_Time& sent);
 };
 
 #endif

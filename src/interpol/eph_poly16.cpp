@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "interpolation_window.h"
+
 #if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
 #  include <emmintrin.h>
 #endif
@@ -16,13 +18,11 @@
 
 namespace {
 
-constexpr int halves = 8;
-
 // 1/m as the nearest double, used as a factor.
 constexpr double r(int m) { return 1.0 / m; }
 
 // Factors 1/(n^2 - j^2) of the divided differences, by n (row) and j.
-constexpr double differenceFactor[halves + 1][halves] = {
+constexpr double differenceFactor[windowHalfWidth + 1][windowHalfWidth] = {
     {},
     {},
     {r(3)},
@@ -50,12 +50,13 @@ constexpr double newtonToPower[7][6] = {
 // v = 1, 4, ..., 64, to their coefficients w[1..8][lane] (w[j] of v^(j-1)).
 // The lanes are independent and side by side, so that their operations
 // overlap; each lane is computed in the same order as it would be alone.
-template <int lanes> void eliminate(const double (&V)[halves + 1][lanes], double (&w)[halves + 1][lanes])
+template <int lanes>
+void eliminate(const double (&V)[windowHalfWidth + 1][lanes], double (&w)[windowHalfWidth + 1][lanes])
 {
-    double E[halves][lanes];
+    double E[windowHalfWidth][lanes];
     for (int l = 0; l < lanes; ++l)
         E[0][l] = V[1][l];
-    for (int n = 2; n <= halves; ++n) {
+    for (int n = 2; n <= windowHalfWidth; ++n) {
         double t[lanes];
         for (int l = 0; l < lanes; ++l)
             t[l] = V[n][l];
@@ -66,7 +67,7 @@ template <int lanes> void eliminate(const double (&V)[halves + 1][lanes], double
             E[n - 1][l] = t[l];
     }
     for (int l = 0; l < lanes; ++l)
-        w[8][l] = E[7][l];
+        w[windowHalfWidth][l] = E[windowHalfWidth - 1][l];
     for (int m = 6; m >= 1; --m) {
         double t[lanes];
         for (int l = 0; l < lanes; ++l)
@@ -80,7 +81,7 @@ template <int lanes> void eliminate(const double (&V)[halves + 1][lanes], double
     double t[lanes];
     for (int l = 0; l < lanes; ++l)
         t[l] = V[1][l];
-    for (int j = 8; j >= 2; --j)
+    for (int j = windowHalfWidth; j >= 2; --j)
         for (int l = 0; l < lanes; ++l)
             t[l] = t[l] - w[j][l];
     for (int l = 0; l < lanes; ++l)
@@ -92,21 +93,21 @@ template <int lanes> void eliminate(const double (&V)[halves + 1][lanes], double
 template <int count> void fitTogether(EphPoly16* const (&p)[count], const double* const (&y)[count])
 {
     constexpr int lanes = 2 * count;
-    double V[halves + 1][lanes];
-    for (int k = 1; k <= halves; ++k) {
+    double V[windowHalfWidth + 1][lanes];
+    for (int k = 1; k <= windowHalfWidth; ++k) {
         const double kd = k;
         for (int q = 0; q < count; ++q) {
-            const double* s = y[q];
-            V[k][2 * q] = ((s[8 - k] + s[8 + k]) - (s[8] + s[8])) / (kd * kd + kd * kd);
-            V[k][2 * q + 1] = (s[8 + k] - s[8 - k]) / (kd + kd);
+            const double* mid = y[q] + windowHalfWidth; // the centre sample
+            V[k][2 * q] = ((mid[-k] + mid[k]) - (mid[0] + mid[0])) / (kd * kd + kd * kd);
+            V[k][2 * q + 1] = (mid[k] - mid[-k]) / (kd + kd);
         }
     }
-    double w[halves + 1][lanes];
+    double w[windowHalfWidth + 1][lanes];
     eliminate(V, w);
     for (int q = 0; q < count; ++q) {
         double* c = p[q]->c;
-        c[0] = y[q][8];
-        for (int j = 1; j <= halves; ++j) {
+        c[0] = y[q][windowHalfWidth];
+        for (int j = 1; j <= windowHalfWidth; ++j) {
             c[2 * j] = w[j][2 * q];
             c[2 * j - 1] = w[j][2 * q + 1];
         }
@@ -125,7 +126,7 @@ void EphPoly16::fitThree(EphPoly16 (&p)[3], const double* x, const double* y, co
 
 double EphPoly16::value(double x) const
 {
-    const double u = x - 8;
+    const double u = x - windowHalfWidth;
     double a = c[16] * u + c[15];
     for (int j = 14; j >= 1; --j)
         a = a * u + c[j];
@@ -152,14 +153,14 @@ double EphPoly16::derivativeAt(double u) const
 double EphPoly16::valueDeriv(double x, double* d)
 {
     prepareDerivative();
-    *d = derivativeAt(x - 8);
+    *d = derivativeAt(x - windowHalfWidth);
     return value(x);
 }
 
 double EphPoly16::deriv(double x)
 {
     prepareDerivative();
-    return derivativeAt(x - 8);
+    return derivativeAt(x - windowHalfWidth);
 }
 
 namespace {
@@ -222,7 +223,7 @@ inline bool both(Within a) { return a.lo && a.hi; }
 // advanced together, so that each step of one overlaps those of the others.
 void EphPoly16::valueThree(const EphPoly16 (&p)[3], double x, double* v)
 {
-    const double u = x - 8;
+    const double u = x - windowHalfWidth;
     const Pair uu = pairOf(u);
     const double *c0 = p[0].c, *c1 = p[1].c, *c2 = p[2].c;
     Pair a = pairOf(c0[16], c1[16]) * uu + pairOf(c0[15], c1[15]);
@@ -239,7 +240,7 @@ void EphPoly16::valueDerivThree(EphPoly16 (&p)[3], double x, double* v, double* 
 {
     for (EphPoly16& q : p)
         q.prepareDerivative();
-    const double u = x - 8;
+    const double u = x - windowHalfWidth;
     const Pair uu = pairOf(u);
     const double *c0 = p[0].c, *c1 = p[1].c, *c2 = p[2].c;
     const double *e0 = p[0].dc, *e1 = p[1].dc, *e2 = p[2].dc;

@@ -3,17 +3,12 @@
 #include <cmath>
 
 #include "all_finite.h"
+#include "interpolation_window.h"
 #include "speed_of_light.h"
 #include "sum_zyx.h"
-#include "week_seconds.h"
 
 namespace {
 
-// Window steps, s. The shortest is also the shortest epoch interval served
-// (5-minute products); a source without an interval gets an eighth of its
-// half-span, at most 2400 s, so a window of 16 steps spans at most 10.7 h.
-constexpr double minStep = 300.0;
-constexpr double maxStep = 2400.0;
 // -2 / c^2, s^2/m^2: one division by the rounded square. Multiplying by 1/c
 // twice would round to the double next to it.
 constexpr double relativityFactor = -2 / (speedOfLight * speedOfLight);
@@ -58,30 +53,10 @@ int EphRawInterpol::buildWindow(int prn, const Gps_Time& t)
     if (span(prn, t, &first, &last, &interval) == 0)
         return 0;
 
-    // Centre on the grid of epochs through the first one, at or before t.
-    double centre = t.seconds;
-    if (interval != 0.0)
-        centre = std::floor((centre - first.seconds) / interval) * interval + first.seconds;
-
-    // The shorter of the times from the first epoch to the centre and from
-    // the centre to the last epoch.
-    const double toLast = secondsBetweenWeeks(last.week, t.week) + last.seconds - centre;
-    const double fromFirst = secondsBetweenWeeks(t.week, first.week) + centre - first.seconds;
-    const double halfSpan = fromFirst < toLast ? fromFirst : toLast;
-
-    // Written so that a NaN refuses the build like a short span does.
-    double step = halfSpan * 0.125;
-    if (!(step >= minStep))
+    double centre = 0.0;
+    double step = 0.0;
+    if (placeWindow(t, first, last, interval, centre, step) != WindowPlacement::placed)
         return 0;
-    if (step > maxStep)
-        step = maxStep;
-    if (interval == 0.0) {
-        centre = std::floor((centre - first.seconds) / step) * step + first.seconds;
-    } else {
-        step = interval;
-        if (!(interval >= minStep))
-            return 0;
-    }
 
     if (winWeek[i] == t.week && winCentre[i] == centre && winStep[i] == step)
         return 1;
@@ -90,7 +65,7 @@ int EphRawInterpol::buildWindow(int prn, const Gps_Time& t)
     const Gps_Time windowEnd{centre + step, t.week};
     clockUsable[i] = true;
     forgetWindow(i);
-    for (int k = 8; k >= -8; --k) {
+    for (int k = windowHalfWidth; k >= -windowHalfWidth; --k) {
         const Gps_Time sampleTime{k * step + centre, t.week};
         double xyz[3];
         if (rawPosition(prn, sampleTime, windowStart, windowEnd, xyz) == 0)
@@ -101,15 +76,16 @@ int EphRawInterpol::buildWindow(int prn, const Gps_Time& t)
                 return 0;
             clockUsable[i] = false;
         }
-        sampleX[k + 8] = xyz[0];
-        sampleY[k + 8] = xyz[1];
-        sampleZ[k + 8] = xyz[2];
-        sampleClock[k + 8] = clockValue;
+        const int sample = k + windowHalfWidth;
+        sampleX[sample] = xyz[0];
+        sampleY[sample] = xyz[1];
+        sampleZ[sample] = xyz[2];
+        sampleClock[sample] = clockValue;
     }
 
     EphPoly16::fitThree(poly[i], sampleX, sampleY, sampleZ);
     fitBounded[i] = EphPoly16::boundedThree(poly[i]);
-    clockLine[i].set(&sampleClock[8]);
+    clockLine[i].set(&sampleClock[windowHalfWidth]);
 
     winWeek[i] = t.week;
     winCentre[i] = centre;
@@ -138,7 +114,7 @@ bool EphRawInterpol::windowHolds(int prn, const Gps_Time& t) const
 
 double EphRawInterpol::abscissa(int i, const Gps_Time& t) const
 {
-    return (t.seconds - winCentre[i]) * winInvStep[i] + 8;
+    return (t.seconds - winCentre[i]) * winInvStep[i] + windowHalfWidth;
 }
 
 // The common start of every state operation: other PRNs go to the raw
@@ -155,6 +131,21 @@ int EphRawInterpol::serve(int prn, const Gps_Time& t, Raw&& raw, Evaluate&& eval
         return 0;
     evaluate(i);
     return 1;
+}
+
+// serve for the clock operations, which refuse (0, `evaluate` not called) a
+// window whose clock sample was missing: handing out 0 s as its clock would
+// be a wrong answer reported as done.
+template <class Raw, class Evaluate>
+int EphRawInterpol::serveClock(int prn, const Gps_Time& t, Raw&& raw, Evaluate&& evaluate)
+{
+    bool clockKnown = true;
+    const int done = serve(prn, t, raw, [&](int i) {
+        clockKnown = clockUsable[i];
+        if (clockKnown)
+            evaluate(i);
+    });
+    return clockKnown ? done : 0;
 }
 
 int EphRawInterpol::position(int prn, const Gps_Time& t, double* xyz)
@@ -176,7 +167,7 @@ int EphRawInterpol::finitePosition(int prn, const Gps_Time& t, double* xyz)
             // Served times give |x - 8| <= 1 up to rounding; the reach is
             // tested all the same, as nothing in the answer waits for it.
             const double x = abscissa(i, t);
-            bounded = fitBounded[i] && std::fabs(x - 8) <= EphPoly16::boundedReach;
+            bounded = fitBounded[i] && std::fabs(x - windowHalfWidth) <= EphPoly16::boundedReach;
             EphPoly16::valueThree(poly[i], x, bounded ? xyz : answer);
         });
     if (done == 0)
@@ -196,25 +187,17 @@ int EphRawInterpol::finitePosition(int prn, const Gps_Time& t, double* xyz)
 // x - 8 is u rounded to a multiple of 2^-49 (the spacing of doubles in
 // [8, 16)), which moves the line's value by at most |c1 - c0| 2^-50, so the
 // two clocks may differ in the last bit.
-//
-// The clock operations refuse a window whose clock sample was missing:
-// handing out 0 s as its clock would be a wrong answer reported as done.
 int EphRawInterpol::posVelClock(int prn, const Gps_Time& t, double* state7)
 {
-    bool clockKnown = true;
-    const int done = serve(
+    return serveClock(
         prn, t, [&] { return rawPosVelClock(prn, t, t, t, state7); },
         [&](int i) {
-            clockKnown = clockUsable[i];
-            if (!clockKnown)
-                return;
             const double x = abscissa(i, t);
             EphPoly16::valueDerivThree(poly[i], x, state7, state7 + 3);
-            state7[6] = clockLine[i].value(x - 8);
+            state7[6] = clockLine[i].value(x - windowHalfWidth);
             for (int k = 3; k < 6; ++k)
                 state7[k] *= winInvStep[i];
         });
-    return clockKnown ? done : 0;
 }
 
 int EphRawInterpol::velocity(int prn, const Gps_Time& t, double* vxyz)
@@ -231,31 +214,20 @@ int EphRawInterpol::velocity(int prn, const Gps_Time& t, double* vxyz)
 // The clock at u formed directly; see posVelClock for the other form.
 int EphRawInterpol::clock(int prn, const Gps_Time& t, double* offset)
 {
-    bool clockKnown = true;
-    const int done = serve(
+    return serveClock(
         prn, t, [&] { return rawClock(prn, t, t, t, offset); },
-        [&](int i) {
-            clockKnown = clockUsable[i];
-            if (clockKnown)
-                *offset = clockLine[i].value((t.seconds - winCentre[i]) * winInvStep[i]);
-        });
-    return clockKnown ? done : 0;
+        [&](int i) { *offset = clockLine[i].value((t.seconds - winCentre[i]) * winInvStep[i]); });
 }
 
 int EphRawInterpol::clockDrift(int prn, const Gps_Time& t, double* drift)
 {
-    bool clockKnown = true;
-    const int done = serve(
+    return serveClock(
         prn, t, [&] { return rawClockDrift(prn, t, t, t, drift); },
         [&](int i) {
-            clockKnown = clockUsable[i];
-            if (!clockKnown)
-                return;
             double slope = 0.0;
             clockLine[i].valueSlope(0.0, &slope);
             *drift = slope * winInvStep[i];
         });
-    return clockKnown ? done : 0;
 }
 
 int EphRawInterpol::relativity(int prn, const Gps_Time& t, double* correction)
@@ -274,7 +246,10 @@ int EphRawInterpol::relativity(int prn, const Gps_Time& t, double* correction)
         });
 }
 
-double EphRawInterpol::relativityTerm(const double* r, const double* v) { return dotZyx(v, r) * relativityFactor; }
+double EphRawInterpol::relativityTerm(const double* r, const double* v)
+{
+    return dotZyx(v, r) * relativityFactor;
+}
 
 int EphRawInterpol::available(int prn, const Gps_Time& t)
 {

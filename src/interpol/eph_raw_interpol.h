@@ -72,12 +72,9 @@ public:
     // Makes the PRN's window the one for t; 1 when a window for t's week is
     // in place, 0 when none could be built. PRNs whose low 8 bits are not 1
     // to 64 have no window and are refused at once (0, nothing asked of the
-    // source), as are non-finite times.
-    //   C    = floor((t - first) / interval) interval + first   on the epochs
-    //   H    = min(C - first, last - C);  s = H / 8, refused below 300 s
-    //   s    = interval when the source has one (refused below 300 s), else
-    //          min(s, 2400 s) with C on the grid of s through first
-    //   samples at C + k s for k = 8 down to -8, clocks at C + s and C
+    // source), as are non-finite times. The centre C and step s are those
+    // of placeWindow (interpolation_window.h) on the source's span; the
+    // samples lie at C + k s for k = 8 down to -8, the clocks at C + s and C.
     int buildWindow(int prn, const Gps_Time& t);
 
 protected:
@@ -95,6 +92,8 @@ private:
     void forgetWindow(int i);
     double abscissa(int i, const Gps_Time& t) const;
     template <class Raw, class Evaluate> int serve(int prn, const Gps_Time& t, Raw&& raw, Evaluate&& evaluate);
+    template <class Raw, class Evaluate>
+    int serveClock(int prn, const Gps_Time& t, Raw&& raw, Evaluate&& evaluate);
 
     // Per PRN 1 to 64: the window's week (with winStep 0: no window), centre
     // epoch in seconds of that week, step and its inverse, the polynomials of

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <limits>
 
+#include "interpolation_window.h"
 #include "table_source.h"
 
 namespace {
@@ -280,4 +281,44 @@ TEST(BuildWindow, SpanReachingAcrossThousandsOfWeeks)
     source.spanFirst = &nearFirst;
     source.spanLast = &farLast;
     EXPECT_EQ(source.buildWindow(prn, at(90000.0, 4000)), 1);
+}
+
+// What the refusal finder reads from the rule besides built or not: which
+// test refuses (the interval's before the span's, as no other span mends
+// it) and, for a short span, the centre as it stood.
+TEST(PlaceWindow, OutcomeCentreAndStep)
+{
+    struct Case {
+        const char* what;
+        double first, last, interval, seconds;
+        WindowPlacement outcome;
+        double centre, step;
+    };
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const Case cases[] = {
+        {"on the epochs", 0.0, 603900.0, 900.0, 45899.0, WindowPlacement::placed, 45000.0, 900.0},
+        {"short span", 0.0, 603900.0, 900.0, 2000.0, WindowPlacement::spanTooShort, 1800.0, 900.0},
+        {"short span at the end", 0.0, 603900.0, 900.0, 603000.0, WindowPlacement::spanTooShort, 603000.0,
+         900.0},
+        {"interval 240 s", 0.0, 603900.0, 240.0, 45000.0, WindowPlacement::intervalTooShort, 45000.0, 240.0},
+        {"interval 240 s near the start", 0.0, 603900.0, 240.0, 100.0, WindowPlacement::intervalTooShort, 100.0,
+         240.0},
+        {"interval NaN", 0.0, 603900.0, nan, 45000.0, WindowPlacement::intervalTooShort, 45000.0, nan},
+        {"no interval, wide span", 280000.0, 320000.0, 0.0, 300000.0, WindowPlacement::placed, 299200.0,
+         2400.0},
+        {"no interval, 2400 s either side", 297600.0, 302400.0, 0.0, 300000.0, WindowPlacement::placed,
+         300000.0, 300.0},
+        {"no interval, 2399 s either side", 297601.0, 302399.0, 0.0, 300000.0, WindowPlacement::spanTooShort,
+         300000.0, 0.0},
+    };
+    for (const Case& c : cases) {
+        double centre = -1.0, step = -1.0;
+        EXPECT_EQ(placeWindow(at(c.seconds), at(c.first), at(c.last), c.interval, centre, step), c.outcome)
+            << c.what;
+        EXPECT_EQ(centre, c.centre) << c.what;
+        if (std::isnan(c.step))
+            EXPECT_TRUE(std::isnan(step)) << c.what;
+        else
+            EXPECT_EQ(step, c.step) << c.what;
+    }
 }

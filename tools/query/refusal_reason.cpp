@@ -11,14 +11,12 @@
 #include "ef18_time.h"
 #include "eph_ef18_file.h"
 #include "gps_time.h"
+#include "interpolation_window.h"
 #include "sp3_file.h"
 #include "speed_of_light.h"
 #include "status_text.h"
 
 namespace {
-
-// Samples on each side of a window's centre epoch.
-constexpr int windowHalf = 8;
 
 // The GPS date and time of week and seconds; seconds as given beyond that.
 std::string timeText(const Gps_Time& t)
@@ -58,6 +56,18 @@ std::string someNames(const std::vector<std::string>& names)
     else if (names.size() > 2)
         text += ", " + names[1] + " and " + std::to_string(names.size() - 2) + " more";
     return text;
+}
+
+// "EPOCHS lie 60 s apart, and ...": why data of that interval serve no
+// window.
+std::string tooDenseWords(const std::string& epochs, double interval)
+{
+    const auto seconds = [](double s) {
+        return formatSeconds(static_cast<GpsTicks>(std::llround(s * static_cast<double>(ticksPerSecond))));
+    };
+    return epochs + " lie " + seconds(interval) +
+           " s apart, and the library interpolates only data whose epochs lie " + seconds(minWindowStep) +
+           " s or more apart";
 }
 
 } // namespace
@@ -130,16 +140,21 @@ bool RefusalFinder::explainAt(const RefusedQuery& q, const Gps_Time& t, RefusalR
     }
     if (!(interval > 0.0))
         return false;
-    const double centre = std::floor((t.seconds - first.seconds) / interval) * interval + first.seconds;
+    double centre = 0.0, step = 0.0;
+    const WindowPlacement placement = placeWindow(t, first, last, interval, centre, step);
+    if (placement == WindowPlacement::intervalTooShort) {
+        reason = intervalReason(q.prn, t, interval);
+        return true;
+    }
     const double request = absoluteSeconds(Gps_Time{centre, t.week});
-    const double from = request - windowHalf * interval, to = request + windowHalf * interval;
+    const double from = request - windowHalfWidth * step, to = request + windowHalfWidth * step;
     const double dataFirst = absoluteSeconds(first), dataLast = absoluteSeconds(last);
-    if (from < dataFirst || to > dataLast) {
+    if (placement == WindowPlacement::spanTooShort || from < dataFirst || to > dataLast) {
         std::vector<std::pair<double, double>> missing;
         if (from < dataFirst)
-            missing.emplace_back(from, dataFirst - interval);
+            missing.emplace_back(from, dataFirst - step);
         if (to > dataLast)
-            missing.emplace_back(dataLast + interval, to);
+            missing.emplace_back(dataLast + step, to);
         // The edge that the window does not reach: the data on the other side
         // may be those of a neighbouring file only.
         const std::string of = "the data of " + satelliteName(q.prn);
@@ -151,13 +166,13 @@ bool RefusalFinder::explainAt(const RefusedQuery& q, const Gps_Time& t, RefusalR
         if (at < dataFirst || at > dataLast)
             reason = {Refusal::outsideData, "no data at " + timeText(t) + ": " + data + convertAdvice(missing)};
         else
-            reason = {Refusal::nearDataEdge, data + ": a window needs " + std::to_string(windowHalf) +
+            reason = {Refusal::nearDataEdge, data + ": a window needs " + std::to_string(windowHalfWidth) +
                                                  " epochs on each side of " +
                                                  timeText(Gps_Time{centre, t.week}) + convertAdvice(missing)};
         return true;
     }
-    for (int k = -windowHalf; k <= windowHalf; ++k) {
-        const Gps_Time at{k * interval + centre, t.week};
+    for (int k = -windowHalfWidth; k <= windowHalfWidth; ++k) {
+        const Gps_Time at{k * step + centre, t.week};
         double xyz[3];
         if (probe->rawPosition(q.prn, at, at, at, xyz) == 0) {
             reason = {Refusal::positionFlagged,
@@ -167,7 +182,7 @@ bool RefusalFinder::explainAt(const RefusedQuery& q, const Gps_Time& t, RefusalR
     }
     if (q.needsClock)
         for (int k = 0; k <= 1; ++k) {
-            const Gps_Time at{k * interval + centre, t.week};
+            const Gps_Time at{k * step + centre, t.week};
             double offset = 0.0;
             if (probe->rawClock(q.prn, at, at, at, &offset) == 0) {
                 reason = {Refusal::clockFlagged,
@@ -176,6 +191,17 @@ bool RefusalFinder::explainAt(const RefusedQuery& q, const Gps_Time& t, RefusalR
             }
         }
     return false;
+}
+
+// The data around t have an epoch interval that no window is built on:
+// the file the library looks for at t is named, whose neighbours share its
+// interval where they continue its data.
+RefusalReason RefusalFinder::intervalReason(int prn, const Gps_Time& t, double interval)
+{
+    Ef18FileChoice choice;
+    const std::string data =
+        ef18FileForRequest(orbitType, t, choice) ? choice.name : "the data of " + satelliteName(prn);
+    return {Refusal::fileRejected, tooDenseWords("the epochs of " + data, interval)};
 }
 
 // Looks at the file once: a later call for the same file hands back what
@@ -389,8 +415,10 @@ RefusalReason RefusalFinder::outsideDataReason(const Gps_Time& t)
     // The window around t, on the grid of the data beside it, less what
     // those data hold.
     const DataEdge& grid = before.found ? before : after;
-    const double centre = std::floor((at - grid.at) / grid.interval) * grid.interval + grid.at;
-    double from = centre - windowHalf * grid.interval, to = centre + windowHalf * grid.interval;
+    if (!intervalServed(grid.interval))
+        return {Refusal::outsideData, words + "; " + tooDenseWords("their epochs", grid.interval)};
+    const double centre = windowGridEpoch(at, grid.at, grid.interval);
+    double from = centre - windowHalfWidth * grid.interval, to = centre + windowHalfWidth * grid.interval;
     if (before.found && before.at >= from)
         from = before.at + before.interval;
     if (after.found && after.at <= to)

@@ -17,12 +17,12 @@
 // (read with the library's own loader), and the samples around the time
 // (read with the library's own file choice, neighbouring files included).
 enum class Refusal {
-    noDirectory,     // the orbit directory does not exist or is no directory
-    noFile,          // the file the library looks for is not there
-    fileRejected,    // the library's loader rejects that file
-    prnNotInFile,    // the file does not list the satellite
-    nearDataEdge,    // fewer than 8 epochs of data on one side of the time
-    clockFlagged,    // a clock sample that the answer needs is flagged
+    noDirectory,  // the orbit directory does not exist or is no directory
+    noFile,       // the file the library looks for is not there
+    fileRejected, // the library's loader rejects that file, or its epochs lie closer than windows are built on
+    prnNotInFile, // the file does not list the satellite
+    nearDataEdge, // fewer than 8 epochs of data on one side of the time
+    clockFlagged, // a clock sample that the answer needs is flagged
     positionFlagged, // a position sample of the window is flagged
     outsideData,     // the time lies before, after or between the data of the directory's files
     unknown,         // none of the above explains the refusal; the last, as the list of codes ends with it
@@ -73,6 +73,7 @@ public:
 private:
     bool explainAt(const RefusedQuery& q, const Gps_Time& t, RefusalReason& reason);
     RefusalReason fileReason(int prn, const Gps_Time& t);
+    RefusalReason intervalReason(int prn, const Gps_Time& t, double interval);
     RefusalReason missingFileReason(const std::string& name, const Gps_Time& t);
     RefusalReason outsideDataReason(const Gps_Time& t);
     // "; convert the product of 2019-04-17 into DIR": the product days that

@@ -1,5 +1,6 @@
 #include "refusal_reason.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -75,6 +76,33 @@ std::string partialDay()
     static const std::string dir = [] {
         const std::string d = root().file("partial");
         convertSp3ToEf18({4, d, {testDataPath("COD0MGXFIN_20211180000_01D_05M_ORB.SP3.gz")}});
+        return d;
+    }();
+    return dir;
+}
+
+// The bundled product of 2019-04-12 with its 96 epochs relabelled a minute
+// apart (00:00 to 01:35), as a 1-minute product would be converted: the
+// library builds no window on such data.
+std::string minuteDay()
+{
+    static const std::string dir = [] {
+        Lines lines = readTextLines(testDataPath("WUM0MGXFIN_20191020000_01D_15M_ORB.SP3.gz"));
+        int epoch = 0;
+        for (std::string& line : lines) {
+            if (line.rfind("## ", 0) == 0) {
+                line.replace(line.find("   900.00000000"), 15, "    60.00000000");
+            } else if (line.rfind("*  ", 0) == 0) {
+                char text[40];
+                std::snprintf(text, sizeof text, "*  2019  4 12 %2d %2d  0.00000000", epoch / 60, epoch % 60);
+                line = text;
+                ++epoch;
+            }
+        }
+        const std::string sp3 = root().file("minutes.sp3");
+        writeLines(sp3, lines);
+        const std::string d = root().file("minutes");
+        convertSp3ToEf18({4, d, {sp3}});
         return d;
     }();
     return dir;
@@ -178,6 +206,15 @@ TEST(RefusalReason, EachReasonFromWhatCanBeSeen)
          "the clock of G05 at 2019-04-12T12:00:00 is flagged"},
         {flaggedDays(), 4, at(7, flaggedEpoch + 7 * 900.0), Refusal::positionFlagged, "position-flagged",
          "the position of G07 at 2019-04-12T12:00:00 is flagged"},
+        // Epochs closer than the shortest window step: refused wherever the
+        // data reach, and converting the next day would not help.
+        {minuteDay(), 4, at(5, 432000.0 + 2400.0), Refusal::fileRejected, "file-rejected",
+         "the epochs of ecf20485.ore lie 60 s apart, and the library interpolates only data whose epochs lie "
+         "300 s or more apart"},
+        {minuteDay(), 4, at(5, 518400.0 + 1800.0), Refusal::outsideData, "outside-data",
+         "no data at 2019-04-13T00:30:00: the data of the orbit directory end at 2019-04-12T01:35:00 "
+         "(ecf20485.ore); their epochs lie 60 s apart, and the library interpolates only data whose epochs lie "
+         "300 s or more apart"},
         // Nothing here explains a refusal: the query would be answered.
         {flaggedDays(), 4, at(5, flaggedEpoch + 100.0), Refusal::unknown, "unknown",
          "the files and samples that the answer needs look usable"},
