@@ -83,6 +83,14 @@ constexpr bool ef18WeekAccepted(const Ef18Family& family, std::uint16_t headerWe
            headerWeek == week;
 }
 
+// Whether two keys name the same file of a family: they agree in the
+// parts it keys by.
+constexpr bool ef18SameFile(const Ef18Family& family, const Ef18Key& a, const Ef18Key& b)
+{
+    return a.week == b.week && (family.span == Ef18Span::week || a.day == b.day) &&
+           (family.span != Ef18Span::halfDay || a.hour == b.hour);
+}
+
 // Half-day files (orbit type 3). A request at t is answered from the file
 // whose key is that of t - 3 h: the file of day d and hour h, nominally
 // starting at d 00:00 + h, is the one asked for from 3 h after its start

@@ -177,8 +177,7 @@ bool EphEf18File::loadWithHalfDayFallback(int target, const Ef18Key& key, int be
         before.week = static_cast<std::uint16_t>(key.week - 1);
         before.day = 6;
     }
-    const bool sameAsLastLoad = before.week == lastWeek && before.day == lastDay && before.hour == lastHour;
-    return !sameAsLastLoad && loadInto(target, before, status);
+    return !ef18SameFile(*family, before, lastLoadKey()) && loadInto(target, before, status);
 }
 
 namespace {
@@ -206,7 +205,6 @@ int EphEf18File::pickTarget(int spared)
 // or else the oldest.
 bool EphEf18File::rememberedAsFailed(const Gps_Time& t, const Ef18Key& key, int& entry)
 {
-    const Ef18Span span = family->span;
     int firstEmpty = -1;
     int oldest = -1;
     double oldestAge = 0.0;
@@ -221,9 +219,7 @@ bool EphEf18File::rememberedAsFailed(const Gps_Time& t, const Ef18Key& key, int&
             oldest = i;
             oldestAge = age;
         }
-        const bool matches = failWeek[i] == key.week && (span == Ef18Span::week || failDay[i] == key.day) &&
-                             (span != Ef18Span::halfDay || failHour[i] == key.hour);
-        if (matches && (retryInterval == 0.0 || age < retryInterval))
+        if (ef18SameFile(*family, failKey(i), key) && (retryInterval == 0.0 || age < retryInterval))
             return true;
     }
     entry = firstEmpty != -1 ? firstEmpty : oldest;

@@ -66,19 +66,20 @@ public:
     // Read-only views of the cache, for inspection.
     bool slotLoaded(int i) const { return slotInUse[i] != 0; }
     const Ef18Slot& slotAt(int i) const { return slots[i]; }
-    int victim() const { return nextVictim; }
+    int slotReplacedNext() const { return nextVictim; }
     int type() const { return orbitType; }
 
 private:
     // Shared by rawPosition and rawClock: the sample of PRN prn exactly at an
     // epoch of the file that answers t, or null.
     const Ef18Sample* sampleAt(int prn, const Gps_Time& t);
-    // Widen [first, last], the covering file's epochs (interval i, week
-    // week), by the neighbouring files that continue them.
-    void extendDaily(int p, const Gps_Time& t, const Gps_Time& T, int day, double i, Gps_Time& first,
-                     Gps_Time& last);
-    void extendWeekly(int p, const Gps_Time& t, const Gps_Time& T, double i, int week, Gps_Time& first,
-                      Gps_Time& last);
+    // Widen [first, last], the covering file's epochs (its interval and
+    // week), by the neighbouring files that continue them; folded is t
+    // with its seconds folded into the week, day its day.
+    void extendDaily(int p, const Gps_Time& t, const Gps_Time& folded, int day, double interval,
+                     Gps_Time& first, Gps_Time& last);
+    void extendWeekly(int p, const Gps_Time& t, const Gps_Time& folded, double interval, int week,
+                      Gps_Time& first, Gps_Time& last);
     bool coversKey(const Ef18Header& h, std::uint16_t week, int day) const;
     // The held-file part of selectSlot: the first slot in use whose file
     // answers the key, or -1 (then, or for half-day files, selectSlot goes
@@ -108,6 +109,9 @@ private:
     void applyDirectory(PathBuffer& path) const;
     void noteLastLoad(const Ef18Key& key);
     bool rememberedAsFailed(const Gps_Time& t, const Ef18Key& key, int& entry);
+    // Entry i of the failure memory, and the last-load key, as keys.
+    Ef18Key failKey(int i) const { return {failWeek[i], failDay[i], failHour[i]}; }
+    Ef18Key lastLoadKey() const { return {static_cast<std::uint16_t>(lastWeek), lastDay, lastHour}; }
     bool loadWithHalfDayFallback(int target, const Ef18Key& key, int best);
     bool loadInto(int target, const Ef18Key& key, ErrorStatus& status);
     void rememberFailure(int entry, const Ef18Key& key, const Gps_Time& t);
@@ -115,7 +119,7 @@ private:
     std::uint16_t failWeek[failMemorySize];
     std::int32_t failDay[failMemorySize];
     std::int32_t failHour[failMemorySize];
-    std::int32_t lastWeek;
+    std::int32_t lastWeek; // low 16 bits
     std::int32_t lastDay;
     std::int32_t lastHour;
     Gps_Time failTime[failMemorySize];

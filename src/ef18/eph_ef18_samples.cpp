@@ -21,11 +21,11 @@ Gps_Time lastEpoch(const Ef18Header& h) { return Gps_Time{lastEpochSeconds(h), h
 
 const Ef18Sample* EphEf18File::sampleAt(int prn, const Gps_Time& t)
 {
-    Gps_Time T;
+    Gps_Time folded;
     int day = 0;
-    if (!normalizeTime(t, T, day))
+    if (!normalizeTime(t, folded, day))
         return nullptr;
-    const int s = selectKnownSlot(T, T.week, day);
+    const int s = selectKnownSlot(folded, folded.week, day);
     const int p = prn & 0xFF;
     if (s == -1 || !servedPrn(p))
         return nullptr;
@@ -35,14 +35,14 @@ const Ef18Sample* EphEf18File::sampleAt(int prn, const Gps_Time& t)
         return nullptr;
 
     const Ef18Header& h = slot.header;
-    const double weeks = secondsBetweenWeeks(T.week, h.gpsWeek);
+    const double weeks = secondsBetweenWeeks(folded.week, h.gpsWeek);
     double k = 0.0;
     // Also refuses what a bad header makes of k (NaN, infinite, huge) before
     // it becomes an index.
-    if (!nearestEpoch(weeks + (T.seconds - h.weekSeconds), h.epochInterval, inverseInterval[s], h.epochCount,
-                      k))
+    if (!nearestEpoch(weeks + (folded.seconds - h.weekSeconds), h.epochInterval, inverseInterval[s],
+                      h.epochCount, k))
         return nullptr;
-    if (!(std::fabs(k * h.epochInterval + h.weekSeconds - (weeks + T.seconds)) <= epochTolerance))
+    if (!(std::fabs(k * h.epochInterval + h.weekSeconds - (weeks + folded.seconds)) <= epochTolerance))
         return nullptr; // not on an epoch of the file
     return &slot.rows[row][static_cast<std::uint32_t>(k)];
 }
@@ -89,11 +89,11 @@ int EphEf18File::rawRelativity(int, const Gps_Time&, const Gps_Time&, const Gps_
 
 int EphEf18File::span(int prn, const Gps_Time& t, Gps_Time* first, Gps_Time* last, double* interval)
 {
-    Gps_Time T;
+    Gps_Time folded;
     int day = 0;
-    if (!normalizeTime(t, T, day))
+    if (!normalizeTime(t, folded, day))
         return 0;
-    const int s = selectKnownSlot(t, T.week, day);
+    const int s = selectKnownSlot(t, folded.week, day);
     const int p = prn & 0xFF;
     if (s == -1 || !servedPrn(p) || !hasRow(slots[s], p))
         return 0;
@@ -105,9 +105,9 @@ int EphEf18File::span(int prn, const Gps_Time& t, Gps_Time* first, Gps_Time* las
     Gps_Time from = firstEpoch(h);
     Gps_Time to = lastEpoch(h);
     if (family->span == Ef18Span::day)
-        extendDaily(p, t, T, day, step, from, to);
+        extendDaily(p, t, folded, day, step, from, to);
     else if (family->span == Ef18Span::week)
-        extendWeekly(p, t, T, step, week, from, to);
+        extendWeekly(p, t, folded, step, week, from, to);
     *first = from;
     *last = to;
     *interval = step;
@@ -116,53 +116,53 @@ int EphEf18File::span(int prn, const Gps_Time& t, Gps_Time* first, Gps_Time* las
 
 // Joins the previous and the next day's files when they continue the data
 // without a gap of more than one interval.
-void EphEf18File::extendDaily(int p, const Gps_Time& t, const Gps_Time& T, int day, double i, Gps_Time& first,
-                              Gps_Time& last)
+void EphEf18File::extendDaily(int p, const Gps_Time& t, const Gps_Time& folded, int day, double interval,
+                              Gps_Time& first, Gps_Time& last)
 {
-
-    const auto prevWeek = static_cast<std::uint16_t>(day == 0 ? T.week - 1 : T.week);
-    const int s2 = selectKnownSlot(t, prevWeek, day == 0 ? 6 : day - 1);
-    if (s2 != -1) {
-        const Ef18Header& h = slots[s2].header;
-        if (h.epochInterval == i && h.gpsWeek == prevWeek &&
+    const auto prevWeek = static_cast<std::uint16_t>(day == 0 ? folded.week - 1 : folded.week);
+    const int prevSlot = selectKnownSlot(t, prevWeek, day == 0 ? 6 : day - 1);
+    if (prevSlot != -1) {
+        const Ef18Header& h = slots[prevSlot].header;
+        if (h.epochInterval == interval && h.gpsWeek == prevWeek &&
             secondsBetweenWeeks(prevWeek, first.week) + h.weekSeconds + h.epochCount * h.epochInterval -
                     first.seconds >=
                 0 &&
-            hasRow(slots[s2], p))
+            hasRow(slots[prevSlot], p))
             first = firstEpoch(h);
     }
 
-    const auto nextWeek = static_cast<std::uint16_t>(day == 6 ? T.week + 1 : T.week);
-    const int s3 = selectKnownSlot(t, nextWeek, day == 6 ? 0 : day + 1);
-    if (s3 != -1) {
-        const Ef18Header& h = slots[s3].header;
-        if (h.epochInterval == i && h.gpsWeek == nextWeek &&
+    const auto nextWeek = static_cast<std::uint16_t>(day == 6 ? folded.week + 1 : folded.week);
+    const int nextSlot = selectKnownSlot(t, nextWeek, day == 6 ? 0 : day + 1);
+    if (nextSlot != -1) {
+        const Ef18Header& h = slots[nextSlot].header;
+        if (h.epochInterval == interval && h.gpsWeek == nextWeek &&
             secondsBetweenWeeks(last.week, nextWeek) + last.seconds - (h.weekSeconds - h.epochInterval) >= 0 &&
-            hasRow(slots[s3], p))
+            hasRow(slots[nextSlot], p))
             last = lastEpoch(h);
     }
 }
 
 // Joins the previous and the next week's files when the covering file starts
 // at the beginning of its week or ends within one interval of its end.
-void EphEf18File::extendWeekly(int p, const Gps_Time& t, const Gps_Time& T, double i, int week, Gps_Time& first,
-                               Gps_Time& last)
+void EphEf18File::extendWeekly(int p, const Gps_Time& t, const Gps_Time& folded, double interval, int week,
+                               Gps_Time& first, Gps_Time& last)
 {
-
     if (first.seconds <= 0) {
-        const int s2 = selectKnownSlot(t, T.week - 1, 6);
-        if (s2 != -1) {
-            const Ef18Header& h = slots[s2].header;
-            if (h.epochInterval == i && h.gpsWeek == week - 1 &&
-                h.weekSeconds + h.epochCount * h.epochInterval >= secondsPerWeek - i && hasRow(slots[s2], p))
+        const int prevSlot = selectKnownSlot(t, folded.week - 1, 6);
+        if (prevSlot != -1) {
+            const Ef18Header& h = slots[prevSlot].header;
+            if (h.epochInterval == interval && h.gpsWeek == week - 1 &&
+                h.weekSeconds + h.epochCount * h.epochInterval >= secondsPerWeek - interval &&
+                hasRow(slots[prevSlot], p))
                 first = firstEpoch(h);
         }
     }
-    if (last.seconds >= secondsPerWeek - i) {
-        const int s3 = selectKnownSlot(t, T.week + 1, 0);
-        if (s3 != -1) {
-            const Ef18Header& h = slots[s3].header;
-            if (h.epochInterval == i && h.gpsWeek == week + 1 && h.weekSeconds <= 0 && hasRow(slots[s3], p))
+    if (last.seconds >= secondsPerWeek - interval) {
+        const int nextSlot = selectKnownSlot(t, folded.week + 1, 0);
+        if (nextSlot != -1) {
+            const Ef18Header& h = slots[nextSlot].header;
+            if (h.epochInterval == interval && h.gpsWeek == week + 1 && h.weekSeconds <= 0 &&
+                hasRow(slots[nextSlot], p))
                 last = lastEpoch(h);
         }
     }

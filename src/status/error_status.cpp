@@ -24,7 +24,7 @@ void ErrorStatus::capture(int newCode, std::va_list list)
         args[0].integer = newCode;
         return;
     }
-    code = newCode;
+    code = static_cast<StatusCode>(newCode);
     const char* m = statusMessages[newCode];
     int n = 0;
     while (n < 3 && *m != '\0') {

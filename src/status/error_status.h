@@ -15,11 +15,13 @@ union StatusArg {
     unsigned char bytes[8];
 };
 static_assert(sizeof(StatusArg) == 8, "a status argument is 8 bytes wide");
+static_assert(sizeof(StatusCode) == sizeof(std::int32_t), "a status code is 32 bits wide");
 
-// A status code (StatusCode, an index into statusMessages) and the captured
-// arguments of its message. Texts are held by address only and must outlive the record.
+// A status code (an index into statusMessages, or a code outside the
+// table in a record made elsewhere) and the captured arguments of its
+// message. Texts are held by address only and must outlive the record.
 struct ErrorStatus {
-    std::int32_t code;
+    StatusCode code; // 32 bits
     StatusArg args[3];
 
     ErrorStatus& clear();

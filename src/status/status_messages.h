@@ -1,12 +1,14 @@
 #ifndef SARVANE_STATUS_MESSAGES_H
 #define SARVANE_STATUS_MESSAGES_H
 
+#include <cstdint>
+
 // The status codes, each the index of its message in statusMessages, with
 // the arguments that the message takes. The library sets statusNoError (a
 // cleared record), statusOk, statusUnknownCode, statusFileNotFound,
 // statusFileInconsistent and statusNoMemory; the others name the rest of the
 // table.
-enum StatusCode : int {
+enum StatusCode : std::int32_t {
     statusNoError = 0,
     statusOk = 1,
     statusUnknownCode = 2,      // the code given (int)

@@ -30,7 +30,7 @@ protected:
         writeFile(dir.file(name), bytes);
         expectedPath = dir.path() + "\\" + name;
         std::memset(&status, 0x5A, sizeof status);
-        status.code = 99;
+        status.code = static_cast<StatusCode>(99);
         return slot.openAndLoad({static_cast<std::uint16_t>(openWeek), day, hour}, status);
     }
 

@@ -139,10 +139,10 @@ TEST_F(WeeklyChoice, RememberedFailureStillReleasesTheNextVictim)
     EXPECT_EQ(source.selectSlot(at(1.0, W + 9), W + 9, 0), -1); // missing: slot 3 released
     EXPECT_FALSE(source.slotLoaded(3));
     EXPECT_EQ(source.selectSlot(at(2.0, W + 4), W + 4, 0), 3); // the free slot
-    EXPECT_EQ(source.victim(), 2);
+    EXPECT_EQ(source.slotReplacedNext(), 2);
     EXPECT_EQ(opensDuring([&] { EXPECT_EQ(source.selectSlot(at(3.0, W + 9), W + 9, 0), -1); }), 0u);
     EXPECT_FALSE(source.slotLoaded(2));
-    EXPECT_EQ(source.victim(), 1);
+    EXPECT_EQ(source.slotReplacedNext(), 1);
 }
 
 TEST_F(WeeklyChoice, FileWithAnotherWeekInItsHeaderIsRejected)
@@ -254,7 +254,7 @@ TEST_F(HalfDayChoice, PartlyCoveringFileIsNeverTheOneReleased)
     ASSERT_EQ(source.selectSlot(at(97200.0), 0, 0), 3);
     for (int day = 2; day <= 4; ++day)
         ASSERT_EQ(source.selectSlot(at(day * 86400.0 + 10800.0), 0, 0), 4 - day);
-    ASSERT_EQ(source.victim(), 3);
+    ASSERT_EQ(source.slotReplacedNext(), 3);
 
     // 140400 s: key 1300/1/12, whose file is missing. The partly covering
     // file answers, so slot 2 is replaced instead of it.
@@ -262,7 +262,7 @@ TEST_F(HalfDayChoice, PartlyCoveringFileIsNeverTheOneReleased)
     EXPECT_TRUE(source.slotLoaded(3));
     EXPECT_EQ(source.slotAt(3).header.weekSeconds, 90000.0);
     EXPECT_FALSE(source.slotLoaded(2));
-    EXPECT_EQ(source.victim(), 1);
+    EXPECT_EQ(source.slotReplacedNext(), 1);
 }
 
 // A held file that does not answer its own key (here a stub of one epoch,
@@ -277,10 +277,10 @@ TEST_F(DailyChoice, HeldFileOfTheKeyAnswersWithoutBeingReadAgain)
     for (int day = 0; day < 3; ++day)
         ASSERT_EQ(source.selectSlot(at(day * 86400.0), W, day), 3 - day);
     ASSERT_EQ(source.selectSlot(at(4 * 86400.0), W, 4), 0);
-    ASSERT_EQ(source.victim(), 3);
+    ASSERT_EQ(source.slotReplacedNext(), 3);
     for (double s : {4 * 86400.0, 4 * 86400.0 + 900.0, 5 * 86400.0 - 1.0})
         EXPECT_EQ(opensDuring([&] { EXPECT_EQ(source.selectSlot(at(s), W, 4), 0); }), 0u) << s;
-    EXPECT_EQ(source.victim(), 3);
+    EXPECT_EQ(source.slotReplacedNext(), 3);
     EXPECT_EQ(slotWeeks(), (std::vector<int>{W, W, W, W}));
     EXPECT_EQ(source.slotAt(3).header.weekSeconds, 0.0);
 
@@ -304,4 +304,14 @@ TEST_F(HalfDayChoice, HeldFileOfTheKeyBecomesTheLastLoad)
     EXPECT_FALSE(source.slotLoaded(1));
     // 54000 s: 1300/0/12 is missing, and the half-day before is the last load.
     EXPECT_EQ(opensDuring([&] { EXPECT_EQ(source.selectSlot(at(54000.0), 0, 0), -1); }), 1u);
+}
+
+// The failure memory tells the half-days of a day apart by their hour: a
+// missing morning file does not keep the afternoon's from being loaded.
+TEST_F(HalfDayChoice, RememberedFailureOfOneHalfDayLeavesTheOtherToBeLoaded)
+{
+    putHalfDay(1300, 0, 12, 43200.0, 129600.0);
+    EXPECT_EQ(opensDuring([&] { EXPECT_EQ(source.selectSlot(at(10800.0), 0, 0), -1); }), 2u);
+    EXPECT_EQ(opensDuring([&] { EXPECT_EQ(source.selectSlot(at(10801.0), 0, 0), -1); }), 0u);
+    EXPECT_EQ(opensDuring([&] { EXPECT_EQ(source.selectSlot(at(54000.0), 0, 0), 3); }), 1u);
 }

@@ -216,7 +216,7 @@ TEST_F(WeeklySamples, SpanKeepsTheCoveringFileWhenANeighbourReplacesIt)
     putWeek(file(W + 1, 0.0, 2016, 300.0));
     for (int w : {W - 4, W - 3, W - 2, int{W}, W + 2, W - 1, W - 3})
         source.selectSlot(at(1000.0, static_cast<std::uint16_t>(w)), w, 0);
-    ASSERT_EQ(source.victim(), 0);
+    ASSERT_EQ(source.slotReplacedNext(), 0);
     ASSERT_EQ(source.slotAt(0).header.gpsWeek, W);
 
     Gps_Time first{}, last{};

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "ef18_family.h"
 #include "gps_time.h"
 
 struct ConvertRequest {
@@ -18,7 +19,7 @@ struct ConvertRequest {
     {
     }
 
-    int orbitType = 4;
+    int orbitType = ef18WideOrbitType;
     std::string outDir;
     std::vector<std::string> inputs; // SP3 files, plain or compressed
     // The systems to write, by letter ("GE"); empty for every system the
@@ -70,7 +71,7 @@ struct SystemSummary {
 };
 
 struct ConvertSummary {
-    int orbitType = 4;
+    int orbitType = ef18WideOrbitType;
     std::string outDir;
     std::size_t inputs = 0;
     std::vector<WrittenFile> files; // all systems', system by system

@@ -13,12 +13,13 @@
 #include "ef18_read.h"
 #include "ef18_slot.h"
 #include "tool_error.h"
+#include "week_seconds.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int weekNumbers = 65536; // file names and headers hold the week's low 16 bits
+constexpr int weekNumbers = maxGpsWeek + 1; // file names and headers hold the week's low 16 bits
 
 std::string trimmed(const char* field, std::size_t n)
 {
@@ -45,39 +46,49 @@ std::string gridText(GpsTicks interval, GpsTicks epoch)
     return "every " + formatSeconds(interval) + " s, offset " + formatSeconds(floorMod(epoch, interval)) + " s";
 }
 
-Sp3File readBack(const std::string& path, const Ef18Family& family, int week, GpsTicks interval,
-                 GpsTicks gridEpoch)
+const char replaceRemedy[] = "; --replace writes it from the inputs alone";
+
+// Loads the file with the library's loader, and its whole header, which
+// the loader's reader of wide headers stops short of; throws when either
+// cannot be had.
+void loadExisting(const std::string& path, const Ef18Family& family, int week, Ef18Header& header,
+                  Ef18Slot& slot)
 {
-    const bool wide = family.encoding == Ef18Encoding::wide;
-    Ef18Header header{};
-    Ef18Slot slot;
     slot.setSlotType(family.orbitType);
     ErrorStatus status{};
-    const std::string remedy = "; --replace writes it from the inputs alone";
-    if (!readWholeEf18Header(path, wide, header))
+    if (!readWholeEf18Header(path, family.encoding == Ef18Encoding::wide, header))
         throw errorIn(path,
-                      "the existing file cannot be read back: it is shorter than an EF18 header" + remedy);
+                      std::string("the existing file cannot be read back: it is shorter than an EF18 header") +
+                          replaceRemedy);
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (file == nullptr || slot.load(file, path.c_str(), week, status) != 1) // load closes the file
         throw errorIn(path, "the existing file cannot be read back: the library's loader rejects it (status " +
-                                std::to_string(status.code) + ")" + remedy);
+                                std::to_string(status.code) + ")" + replaceRemedy);
+}
 
-    Sp3File f;
-    f.path = path;
-    f.dataUsed = trimmed(header.dataUsed, sizeof header.dataUsed);
-    f.coordSystem = trimmed(header.coordSystem, sizeof header.coordSystem);
-    f.orbitLabel = trimmed(header.orbitLabel, sizeof header.orbitLabel);
-    f.agency = trimmed(header.agency, sizeof header.agency);
-    f.interval = ticksOf(slot.header.epochInterval);
+// The time of the file's first epoch, its header's week taken as the whole
+// week nearest `week`.
+GpsTicks firstEpochOf(const Ef18Slot& slot, int week)
+{
     const int headerWeek =
         week + static_cast<std::int16_t>(static_cast<std::uint16_t>(slot.header.gpsWeek - week));
-    const GpsTicks first = static_cast<GpsTicks>(headerWeek) * ticksPerWeek + ticksOf(slot.header.weekSeconds);
-    if (f.interval != interval || floorMod(first - gridEpoch, interval) != 0)
-        throw errorIn(path, "the existing file lies on another grid of epochs (" + gridText(f.interval, first) +
-                                ") than the inputs (" + gridText(interval, gridEpoch) +
-                                "); --replace writes it from the inputs alone");
+    return static_cast<GpsTicks>(headerWeek) * ticksPerWeek + ticksOf(slot.header.weekSeconds);
+}
 
-    std::vector<unsigned> rows; // rows of PRN 1 to 64, each PRN once
+void checkOnGrid(const std::string& path, GpsTicks fileInterval, GpsTicks first, GpsTicks interval,
+                 GpsTicks gridEpoch)
+{
+    if (fileInterval != interval || floorMod(first - gridEpoch, interval) != 0)
+        throw errorIn(path, "the existing file lies on another grid of epochs (" +
+                                gridText(fileInterval, first) + ") than the inputs (" +
+                                gridText(interval, gridEpoch) + ")" + replaceRemedy);
+}
+
+// The rows of PRN 1 to 64, each PRN once (its first row); their
+// satellites and accuracy codes go into f.
+std::vector<unsigned> satelliteRows(const Ef18Slot& slot, const Ef18Header& header, Sp3File& f)
+{
+    std::vector<unsigned> rows;
     std::uint64_t seen = 0;
     for (unsigned i = 0; i < slot.header.satCount && i < ef18PrnListSize; ++i) {
         const int p = slot.header.prnList[i];
@@ -88,31 +99,63 @@ Sp3File readBack(const std::string& path, const Ef18Family& family, int week, Gp
         f.prns.push_back(p);
         f.accuracy[p] = header.accuracy[i];
     }
+    return rows;
+}
+
+Sp3Record recordOf(const Ef18Sample& x, int prn, bool wide)
+{
+    Sp3Record r;
+    r.prn = prn;
+    r.posBad = x.posFlag != 0;
+    r.clockBad = x.clockFlag != 0;
+    if (!r.posBad)
+        for (int a = 0; a < 3; ++a) {
+            r.metres[a] = x.pos[a];
+            r.units[a] = wide ? 0 : std::llround(x.pos[a] / ef18CompactUnit);
+        }
+    if (!r.clockBad) {
+        r.clockUnits = x.clockOffset;
+        r.clockPicoseconds = static_cast<std::int64_t>(x.clockOffset) * 100;
+    }
+    return r;
+}
+
+// Every epoch with a usable position or clock, with the records of all
+// rows there (flagged ones too).
+void addUsableEpochs(const Ef18Slot& slot, const std::vector<unsigned>& rows, GpsTicks first, GpsTicks interval,
+                     bool wide, Sp3File& f)
+{
     for (std::uint32_t j = 0; j < slot.header.epochCount; ++j) {
         Sp3Epoch e;
         e.time = first + static_cast<GpsTicks>(j) * interval;
         bool usable = false;
         for (const unsigned i : rows) {
-            const Ef18Sample& x = slot.rows[i][j];
-            Sp3Record r;
-            r.prn = slot.header.prnList[i];
-            r.posBad = x.posFlag != 0;
-            r.clockBad = x.clockFlag != 0;
-            if (!r.posBad)
-                for (int a = 0; a < 3; ++a) {
-                    r.metres[a] = x.pos[a];
-                    r.units[a] = wide ? 0 : std::llround(x.pos[a] / ef18CompactUnit);
-                }
-            if (!r.clockBad) {
-                r.clockUnits = x.clockOffset;
-                r.clockPicoseconds = static_cast<std::int64_t>(x.clockOffset) * 100;
-            }
+            const Sp3Record r = recordOf(slot.rows[i][j], slot.header.prnList[i], wide);
             usable = usable || !r.posBad || !r.clockBad;
             e.records.push_back(r);
         }
         if (usable)
             f.epochs.push_back(std::move(e));
     }
+}
+
+Sp3File readBack(const std::string& path, const Ef18Family& family, int week, GpsTicks interval,
+                 GpsTicks gridEpoch)
+{
+    Ef18Header header{};
+    Ef18Slot slot;
+    loadExisting(path, family, week, header, slot);
+    Sp3File f;
+    f.path = path;
+    f.dataUsed = trimmed(header.dataUsed, sizeof header.dataUsed);
+    f.coordSystem = trimmed(header.coordSystem, sizeof header.coordSystem);
+    f.orbitLabel = trimmed(header.orbitLabel, sizeof header.orbitLabel);
+    f.agency = trimmed(header.agency, sizeof header.agency);
+    f.interval = ticksOf(slot.header.epochInterval);
+    const GpsTicks first = firstEpochOf(slot, week);
+    checkOnGrid(path, f.interval, first, interval, gridEpoch);
+    const std::vector<unsigned> rows = satelliteRows(slot, header, f);
+    addUsableEpochs(slot, rows, first, interval, family.encoding == Ef18Encoding::wide, f);
     return f;
 }
 

@@ -7,6 +7,7 @@
 
 #include "clock_convert.h"
 #include "convert.h"
+#include "ef18_family.h"
 #include "output_files.h"
 #include "satellite_id.h"
 #include "tool_error.h"
@@ -49,7 +50,7 @@ int main(int argc, char** argv)
     app.add_option("--type", request.orbitType,
                    "orbit type: 0 weekly .eph, 1 weekly .prc, 2 daily .orb, 3 half-day .orb,\n"
                    "4 daily .ore (wide encoding)")
-        ->check(CLI::Range(0, 4))
+        ->check(CLI::Range(0, ef18OrbitTypeCount - 1))
         ->capture_default_str();
     app.add_option("--out", request.outDir, "output directory, created when missing")->required();
     std::vector<std::string> systems;

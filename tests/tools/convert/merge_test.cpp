@@ -394,6 +394,30 @@ TEST(ExistingFiles, AnotherGridIsRefusedOnlyWhereTheRunWritesIt)
     EXPECT_EQ(r.existingFilesRead, 0u);
 }
 
+// A file of the directory that the loader rejects (its header whole, its
+// samples cut short) is refused where the run would write it, with the
+// loader's status, and left as it is.
+TEST(ExistingFiles, FileTheLoaderRejectsIsRefusedWithItsStatus)
+{
+    Scratch s;
+    const std::string out = s.out("out");
+    const std::string input = s.write(sp3Lines(SyntheticSp3{}));
+    convert(4, out, {input});
+    Ef18Bytes cut = readFileBytes(out + "/ecf20480.ore");
+    cut.resize(cut.size() - 1);
+    writeFile(out + "/ecf20480.ore", cut);
+    try {
+        convert(4, out, {input});
+        ADD_FAILURE() << "merged";
+    } catch (const ToolError& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  out + "/ecf20480.ore: the existing file cannot be read back: the library's "
+                        "loader rejects it (status 4); --replace writes it from the inputs "
+                        "alone");
+    }
+    EXPECT_TRUE(readFileBytes(out + "/ecf20480.ore") == cut);
+}
+
 TEST(ExistingFiles, ReplaceWritesFromTheInputsAlone)
 {
     const std::vector<std::string> days = fourDays();

@@ -70,7 +70,7 @@ INSTANTIATE_TEST_SUITE_P(
                       StatusCase{"code outside the table",
                                  [] {
                                      ErrorStatus s{};
-                                     s.code = 21;
+                                     s.code = static_cast<StatusCode>(21);
                                      return s;
                                  },
                                  "Unknown error code nr 21"}),
