@@ -34,13 +34,13 @@ struct Ef18Plan {
 constexpr GpsTicks halfDayArcBefore = 3 * 3600 * ticksPerSecond;
 constexpr GpsTicks halfDayArcAfter = 27 * 3600 * ticksPerSecond;
 
-// The files of a family that the grid fills:
-// weekly and daily files cut at the week and day boundaries; half-day files
-// for every key whose arc (above) the data from the first to the last epoch
-// reach, which includes every key that a time of the data is looked up in.
-// Each key is the one the library derives (ef18FileForRequest) for the first
-// time that asks for the file. Cut at the ends of the data; files without
-// any epoch that an input supplies are left out. In time order.
+// The files of a family that the grid fills: weekly and daily files cut at
+// the week and day boundaries; half-day files for every key whose arc
+// (above) the data from the first to the last epoch reach, which includes
+// every key that a time of the data is looked up in. Each key is the one
+// the library derives (ef18FileForRequest) for the first time that asks for
+// the file. Cut at the ends of the data; files without any epoch that an
+// input supplies are left out. In time order.
 std::vector<Ef18Plan> planEf18Files(const OrbitGrid& grid, const Ef18Family& family);
 
 // The times that the file of `key` may hold, from `from` to before `to`:
