@@ -50,6 +50,8 @@ constexpr double newtonToPower[7][6] = {
 // v = 1, 4, ..., 64, to their coefficients w[1..8][lane] (w[j] of v^(j-1)).
 // The lanes are independent and side by side, so that their operations
 // overlap; each lane is computed in the same order as it would be alone.
+// E[n-1] is the divided difference of order n-1; `partial` holds the term
+// being formed.
 template <int lanes>
 void eliminate(const double (&V)[windowHalfWidth + 1][lanes], double (&w)[windowHalfWidth + 1][lanes])
 {
@@ -57,35 +59,35 @@ void eliminate(const double (&V)[windowHalfWidth + 1][lanes], double (&w)[window
     for (int l = 0; l < lanes; ++l)
         E[0][l] = V[1][l];
     for (int n = 2; n <= windowHalfWidth; ++n) {
-        double t[lanes];
+        double partial[lanes];
         for (int l = 0; l < lanes; ++l)
-            t[l] = V[n][l];
+            partial[l] = V[n][l];
         for (int j = 1; j <= n - 1; ++j)
             for (int l = 0; l < lanes; ++l)
-                t[l] = (t[l] - E[j - 1][l]) * differenceFactor[n][j - 1];
+                partial[l] = (partial[l] - E[j - 1][l]) * differenceFactor[n][j - 1];
         for (int l = 0; l < lanes; ++l)
-            E[n - 1][l] = t[l];
+            E[n - 1][l] = partial[l];
     }
     for (int l = 0; l < lanes; ++l)
         w[windowHalfWidth][l] = E[windowHalfWidth - 1][l];
     for (int m = 6; m >= 1; --m) {
-        double t[lanes];
+        double partial[lanes];
         for (int l = 0; l < lanes; ++l)
-            t[l] = E[m][l];
+            partial[l] = E[m][l];
         for (int n = 7; n >= m + 1; --n)
             for (int l = 0; l < lanes; ++l)
-                t[l] = t[l] - newtonToPower[m][7 - n] * w[n + 1][l];
+                partial[l] = partial[l] - newtonToPower[m][7 - n] * w[n + 1][l];
         for (int l = 0; l < lanes; ++l)
-            w[m + 1][l] = t[l];
+            w[m + 1][l] = partial[l];
     }
-    double t[lanes];
+    double partial[lanes];
     for (int l = 0; l < lanes; ++l)
-        t[l] = V[1][l];
+        partial[l] = V[1][l];
     for (int j = windowHalfWidth; j >= 2; --j)
         for (int l = 0; l < lanes; ++l)
-            t[l] = t[l] - w[j][l];
+            partial[l] = partial[l] - w[j][l];
     for (int l = 0; l < lanes; ++l)
-        w[1][l] = t[l];
+        w[1][l] = partial[l];
 }
 
 // Fits count polynomials at once: the even part of polynomial k about the

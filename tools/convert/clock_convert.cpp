@@ -13,6 +13,7 @@
 #include "output_files.h"
 #include "rinex_clock.h"
 #include "satellite_id.h"
+#include "summary_text.h"
 #include "tool_error.h"
 
 namespace fs = std::filesystem;
@@ -121,6 +122,202 @@ private:
 
 std::string fileIn(const std::string& dir, const char* name) { return (fs::path(dir) / name).string(); }
 
+std::vector<RinexClockFile> readClockInputs(const std::vector<std::string>& paths)
+{
+    std::vector<RinexClockFile> inputs;
+    for (const std::string& path : paths)
+        inputs.push_back(readRinexClockFile(path));
+    if (inputs.empty())
+        throw ToolError("no RINEX clock input");
+    return inputs;
+}
+
+// The first and last input epoch of one system's day.
+struct EpochRange {
+    GpsTicks first, last;
+};
+
+// The days of each system that the inputs reach, with their first and last
+// epoch; what the inputs give the summary (their records, span and
+// satellites) goes into s.
+std::map<DayKey, EpochRange> inputDays(const std::vector<RinexClockFile>& inputs, ClockConvertSummary& s)
+{
+    s.first = std::numeric_limits<GpsTicks>::max();
+    s.last = std::numeric_limits<GpsTicks>::min();
+    std::map<DayKey, EpochRange> days;
+    for (const RinexClockFile& f : inputs) {
+        s.records += f.records.size();
+        s.receiverRecords += f.receiverRecords;
+        for (const RinexClockRecord& r : f.records) {
+            s.first = std::min(s.first, r.time);
+            s.last = std::max(s.last, r.time);
+            s.satellites[r.satellite.system].insert(r.satellite.number);
+            const DayKey key{r.satellite.system, floorDiv(r.time, ticksPerDay) * ticksPerDay};
+            auto [at, fresh] = days.try_emplace(key, EpochRange{r.time, r.time});
+            if (!fresh) {
+                at->second.first = std::min(at->second.first, r.time);
+                at->second.last = std::max(at->second.last, r.time);
+            }
+        }
+    }
+    return days;
+}
+
+void checkSatelliteNumbers(const std::map<char, std::set<int>>& satellites)
+{
+    for (const auto& [system, numbers] : satellites)
+        if (*numbers.rbegin() > clockMaxSatelliteNumber)
+            throw ToolError("satellite " + SatelliteId{system, *numbers.rbegin()}.text() +
+                            ": clock files hold numbers 1 to 99");
+}
+
+// The clock file of one system's day: where it goes and its key.
+struct DayFile {
+    std::string dir, name, path;
+    GpsTicks week = 0;
+    int day = 0;
+};
+
+DayFile dayFileOf(const std::string& outDir, const DayKey& key)
+{
+    DayFile f;
+    f.dir = systemDirectory(outDir, key.system);
+    f.week = key.dayStart / ticksPerWeek;
+    f.day = static_cast<int>((key.dayStart - f.week * ticksPerWeek) / ticksPerDay);
+    char name[clockFileNameCapacity];
+    formatClockFileName(name, static_cast<int>(f.week), f.day);
+    f.name = name;
+    f.path = fileIn(f.dir, name);
+    return f;
+}
+
+GpsTicks firstEpochOf(const HeldClockFile& old, const DayKey& key, const DayFile& file)
+{
+    return key.dayStart + old.header.firstTicks - file.day * ticksPerDay;
+}
+
+// Reads the clock file there to be merged with; throws for a file the
+// library does not read, of another system, or off the inputs' grid (of
+// `interval` through `anchor`).
+void readOldClockFile(const DayFile& file, const DayKey& key, GpsTicks interval, GpsTicks anchor,
+                      HeldClockFile& old)
+{
+    ClockFileFault fault;
+    const ClockLoad state = loadClockFile(file.path.c_str(), static_cast<int>(file.week), file.day, old, fault);
+    if (state == ClockLoad::rejected)
+        throw errorIn(file.path, std::string("not a clock file the library reads: ") +
+                                     clockFileFaultText(fault) + " (--replace writes it anew)");
+    if (state != ClockLoad::ok)
+        throw errorIn(file.path, "cannot read the clock file there");
+    if (old.header.system != key.system)
+        throw errorIn(file.path, std::string("holds system ") + old.header.system + ", not " + key.system);
+    const GpsTicks oldFirst = firstEpochOf(old, key, file);
+    if (old.header.intervalTicks != interval || (oldFirst - anchor) % interval != 0)
+        throw errorIn(file.path, "its epochs (every " + formatSeconds(old.header.intervalTicks) + " s from " +
+                                     epochText(oldFirst) + ") lie off the " + formatSeconds(interval) +
+                                     " s grid of the inputs (--replace writes it anew)");
+}
+
+void addFileSamples(ClockMerge& merge, DayGrid& g, const HeldClockFile& old, GpsTicks oldFirst, int source)
+{
+    for (std::uint32_t i = 0; i < old.header.satellites; ++i)
+        for (std::uint32_t k = 0; k < old.header.epochs; ++k)
+            merge.add(g, old.header.numbers[i], oldFirst + static_cast<GpsTicks>(k) * merge.interval,
+                      old.value(static_cast<int>(i), k), Origin{source, 0});
+}
+
+void addInputSamples(ClockMerge& merge, DayGrid& g, const std::vector<RinexClockFile>& inputs,
+                     const DayKey& key)
+{
+    for (std::size_t n = 0; n < inputs.size(); ++n)
+        for (const RinexClockRecord& r : inputs[n].records)
+            if (r.satellite.system == key.system && r.time >= key.dayStart &&
+                r.time < key.dayStart + ticksPerDay)
+                merge.add(g, r.satellite.number, r.time, r.offset, Origin{static_cast<int>(n), r.line});
+}
+
+// The day's file from its merged grid; its satellites, epochs and missing
+// samples go into w.
+std::vector<unsigned char> encodeDay(const DayGrid& g, const DayKey& key, const DayFile& file,
+                                     GpsTicks interval, WrittenClockFile& w)
+{
+    ClockFileHeader h;
+    h.system = key.system;
+    h.week = static_cast<std::uint16_t>(file.week);
+    h.satellites = static_cast<std::uint32_t>(g.values.size());
+    h.firstTicks = g.first - file.week * ticksPerWeek;
+    h.intervalTicks = interval;
+    h.epochs = static_cast<std::uint32_t>(g.epochs);
+    std::vector<double> values;
+    std::size_t i = 0;
+    for (const auto& [number, series] : g.values) {
+        h.numbers[i++] = static_cast<std::uint8_t>(number);
+        values.insert(values.end(), series.begin(), series.end());
+        w.missing += static_cast<std::size_t>(
+            std::count_if(series.begin(), series.end(), [](double v) { return std::isnan(v); }));
+    }
+    w.satellites = h.satellites;
+    w.epochs = g.epochs;
+    return encodeClockFile(h, values);
+}
+
+// The files to write, directory by directory.
+struct ClockOutputs {
+    std::map<std::string, std::vector<std::vector<unsigned char>>> bytesByDir;
+    std::map<std::string, std::vector<std::string>> namesByDir;
+};
+
+// Merges one system's day of the inputs with the file there (unless
+// request.replace) and encodes it.
+void convertDay(const ConvertRequest& request, const std::vector<RinexClockFile>& inputs, const DayKey& key,
+                const EpochRange& span, GpsTicks anchor, ClockMerge& merge, ClockConvertSummary& s,
+                ClockOutputs& outputs)
+{
+    const DayFile file = dayFileOf(request.outDir, key);
+    std::error_code ec;
+    const bool there = fs::exists(file.path, ec);
+    const bool hasOld = there && !request.replace;
+    HeldClockFile old;
+    EpochRange range = span;
+    GpsTicks oldFirst = 0;
+    if (hasOld) {
+        readOldClockFile(file, key, s.interval, anchor, old);
+        ++s.existingFilesRead;
+        oldFirst = firstEpochOf(old, key, file);
+        range.first = std::min(range.first, oldFirst);
+        range.last = std::max(range.last, oldFirst + static_cast<GpsTicks>(old.header.epochs - 1) * s.interval);
+    }
+    DayGrid g;
+    g.first = range.first;
+    g.epochs = static_cast<std::size_t>((range.last - range.first) / s.interval) + 1;
+    merge.system = key.system;
+    const int oldSource = static_cast<int>(merge.sources.size());
+    merge.sources.push_back(file.path);
+    if (hasOld)
+        addFileSamples(merge, g, old, oldFirst, oldSource);
+    addInputSamples(merge, g, inputs, key);
+
+    WrittenClockFile w;
+    outputs.bytesByDir[file.dir].push_back(encodeDay(g, key, file, s.interval, w));
+    outputs.namesByDir[file.dir].push_back(file.name);
+    w.path = file.path;
+    w.system = key.system;
+    w.action = hasOld ? FileAction::extended : there ? FileAction::rewritten : FileAction::created;
+    s.files.push_back(w);
+}
+
+void writeClockOutputs(ClockOutputs& outputs, ClockConvertSummary& s)
+{
+    for (const auto& [dir, files] : outputs.bytesByDir) {
+        if (fs::is_directory(dir))
+            s.staleTemporariesRemoved += removeStaleTemporaries(dir);
+        std::vector<NamedBytes> named;
+        for (std::size_t i = 0; i < files.size(); ++i)
+            named.push_back({outputs.namesByDir[dir][i], &files[i], dir});
+        writeFilesAtomically(named);
+    }
+}
+
 } // namespace
 
 bool isRinexClockFile(const std::string& path)
@@ -136,38 +333,14 @@ bool isRinexClockFile(const std::string& path)
 
 ClockConvertSummary convertRinexClocks(const ConvertRequest& request)
 {
-    std::vector<RinexClockFile> inputs;
-    for (const std::string& path : request.inputs)
-        inputs.push_back(readRinexClockFile(path));
-    if (inputs.empty())
-        throw ToolError("no RINEX clock input");
+    const std::vector<RinexClockFile> inputs = readClockInputs(request.inputs);
     ClockConvertSummary s;
     s.outDir = request.outDir;
     s.inputs = inputs.size();
     GpsTicks anchor = 0;
     s.interval = commonInterval(inputs, anchor);
-    s.first = std::numeric_limits<GpsTicks>::max();
-    s.last = std::numeric_limits<GpsTicks>::min();
-    std::map<DayKey, std::pair<GpsTicks, GpsTicks>> days; // first and last input epoch of each
-    for (const RinexClockFile& f : inputs) {
-        s.records += f.records.size();
-        s.receiverRecords += f.receiverRecords;
-        for (const RinexClockRecord& r : f.records) {
-            s.first = std::min(s.first, r.time);
-            s.last = std::max(s.last, r.time);
-            s.satellites[r.satellite.system].insert(r.satellite.number);
-            const DayKey key{r.satellite.system, floorDiv(r.time, ticksPerDay) * ticksPerDay};
-            auto [at, fresh] = days.try_emplace(key, r.time, r.time);
-            if (!fresh) {
-                at->second.first = std::min(at->second.first, r.time);
-                at->second.second = std::max(at->second.second, r.time);
-            }
-        }
-    }
-    for (const auto& [system, numbers] : s.satellites)
-        if (*numbers.rbegin() > clockMaxSatelliteNumber)
-            throw ToolError("satellite " + SatelliteId{system, *numbers.rbegin()}.text() +
-                            ": clock files hold numbers 1 to 99");
+    const std::map<DayKey, EpochRange> days = inputDays(inputs, s);
+    checkSatelliteNumbers(s.satellites);
 
     const DirectoryLock lock(request.outDir, request.wait, [&] {
         if (request.onWait)
@@ -175,110 +348,22 @@ ClockConvertSummary convertRinexClocks(const ConvertRequest& request)
     });
     s.waitedForLock = lock.waited();
 
-    std::map<std::string, std::vector<std::vector<unsigned char>>> bytesByDir;
-    std::map<std::string, std::vector<std::string>> namesByDir;
     ClockMerge merge(request.force, s);
     merge.interval = s.interval;
     for (const RinexClockFile& f : inputs)
         merge.sources.push_back(f.path);
-    for (const auto& [key, span] : days) {
-        const std::string dir = systemDirectory(request.outDir, key.system);
-        const GpsTicks week = key.dayStart / ticksPerWeek;
-        const int day = static_cast<int>((key.dayStart - week * ticksPerWeek) / ticksPerDay);
-        char name[clockFileNameCapacity];
-        formatClockFileName(name, static_cast<int>(week), day);
-        const std::string path = fileIn(dir, name);
-
-        HeldClockFile old;
-        bool hasOld = false;
-        std::error_code ec;
-        const bool there = fs::exists(path, ec);
-        if (there && !request.replace) {
-            ClockFileFault fault;
-            const ClockLoad state = loadClockFile(path.c_str(), static_cast<int>(week), day, old, fault);
-            if (state == ClockLoad::rejected)
-                throw errorIn(path, std::string("not a clock file the library reads: ") +
-                                        clockFileFaultText(fault) + " (--replace writes it anew)");
-            if (state != ClockLoad::ok)
-                throw errorIn(path, "cannot read the clock file there");
-            if (old.header.system != key.system)
-                throw errorIn(path, std::string("holds system ") + old.header.system + ", not " + key.system);
-            const GpsTicks oldFirst = key.dayStart + old.header.firstTicks - day * ticksPerDay;
-            if (old.header.intervalTicks != s.interval || (oldFirst - anchor) % s.interval != 0)
-                throw errorIn(path, "its epochs (every " + formatSeconds(old.header.intervalTicks) +
-                                        " s from " + epochText(oldFirst) + ") lie off the " +
-                                        formatSeconds(s.interval) +
-                                        " s grid of the inputs (--replace writes it anew)");
-            hasOld = true;
-            ++s.existingFilesRead;
-        }
-
-        DayGrid g;
-        GpsTicks first = span.first, last = span.second;
-        GpsTicks oldFirst = 0;
-        if (hasOld) {
-            oldFirst = key.dayStart + old.header.firstTicks - day * ticksPerDay;
-            first = std::min(first, oldFirst);
-            last = std::max(last, oldFirst + static_cast<GpsTicks>(old.header.epochs - 1) * s.interval);
-        }
-        g.first = first;
-        g.epochs = static_cast<std::size_t>((last - first) / s.interval) + 1;
-        merge.system = key.system;
-        const int oldSource = static_cast<int>(merge.sources.size());
-        merge.sources.push_back(path);
-        if (hasOld)
-            for (std::uint32_t i = 0; i < old.header.satellites; ++i)
-                for (std::uint32_t k = 0; k < old.header.epochs; ++k)
-                    merge.add(g, old.header.numbers[i], oldFirst + static_cast<GpsTicks>(k) * s.interval,
-                              old.value(static_cast<int>(i), k), Origin{oldSource, 0});
-        for (std::size_t n = 0; n < inputs.size(); ++n)
-            for (const RinexClockRecord& r : inputs[n].records)
-                if (r.satellite.system == key.system && r.time >= key.dayStart &&
-                    r.time < key.dayStart + ticksPerDay)
-                    merge.add(g, r.satellite.number, r.time, r.offset, Origin{static_cast<int>(n), r.line});
-
-        ClockFileHeader h;
-        h.system = key.system;
-        h.week = static_cast<std::uint16_t>(week);
-        h.satellites = static_cast<std::uint32_t>(g.values.size());
-        h.firstTicks = first - week * ticksPerWeek;
-        h.intervalTicks = s.interval;
-        h.epochs = static_cast<std::uint32_t>(g.epochs);
-        std::vector<double> values;
-        WrittenClockFile w;
-        std::size_t i = 0;
-        for (const auto& [number, series] : g.values) {
-            h.numbers[i++] = static_cast<std::uint8_t>(number);
-            values.insert(values.end(), series.begin(), series.end());
-            w.missing += static_cast<std::size_t>(
-                std::count_if(series.begin(), series.end(), [](double v) { return std::isnan(v); }));
-        }
-        w.path = path;
-        w.system = key.system;
-        w.action = hasOld ? FileAction::extended : there ? FileAction::rewritten : FileAction::created;
-        w.satellites = h.satellites;
-        w.epochs = g.epochs;
-        s.files.push_back(w);
-        bytesByDir[dir].push_back(encodeClockFile(h, values));
-        namesByDir[dir].push_back(name);
-    }
-    for (const auto& [dir, files] : bytesByDir) {
-        if (fs::is_directory(dir))
-            s.staleTemporariesRemoved += removeStaleTemporaries(dir);
-        std::vector<NamedBytes> named;
-        for (std::size_t i = 0; i < files.size(); ++i)
-            named.push_back({namesByDir[dir][i], &files[i], dir});
-        writeFilesAtomically(named);
-    }
+    ClockOutputs outputs;
+    for (const auto& [key, span] : days)
+        convertDay(request, inputs, key, span, anchor, merge, s, outputs);
+    writeClockOutputs(outputs, s);
     return s;
 }
 
 void printClockSummary(std::ostream& out, const ClockConvertSummary& s)
 {
-    out << "read " << s.inputs << " RINEX clock file" << (s.inputs == 1 ? "" : "s") << ": " << s.records
-        << " satellite records every " << formatSeconds(s.interval) << " s (" << s.receiverRecords
-        << " receiver records skipped)\n  from " << epochText(s.first) << "\n  to   " << epochText(s.last)
-        << '\n';
+    out << "read " << counted(s.inputs, "RINEX clock file") << ": " << s.records << " satellite records every "
+        << formatSeconds(s.interval) << " s (" << s.receiverRecords << " receiver records skipped)\n  from "
+        << epochText(s.first) << "\n  to   " << epochText(s.last) << '\n';
     out << "satellites:";
     const char* separator = " ";
     for (const auto& [system, numbers] : s.satellites) {
@@ -288,18 +373,17 @@ void printClockSummary(std::ostream& out, const ClockConvertSummary& s)
     }
     out << '\n';
     if (s.staleTemporariesRemoved > 0)
-        out << "removed " << s.staleTemporariesRemoved << " temporary file"
-            << (s.staleTemporariesRemoved == 1 ? "" : "s") << " that an interrupted converter left\n";
+        out << "removed " << counted(s.staleTemporariesRemoved, "temporary file")
+            << " that an interrupted converter left\n";
     if (s.existingFilesRead > 0)
-        out << "read back " << s.existingFilesRead << " clock file" << (s.existingFilesRead == 1 ? "" : "s")
-            << " already there\n";
+        out << "read back " << counted(s.existingFilesRead, "clock file") << " already there\n";
     if (s.sharedSamples > 0) {
         char largest[32];
         std::snprintf(largest, sizeof largest, "%.3f", s.largestDisagreement);
         out << "clock overlaps: " << s.sharedSamples << " samples held more than once, " << s.resolvedSamples
             << " resolved (largest disagreement " << largest << " ns)\n";
     }
-    out << "wrote " << s.files.size() << " clock file" << (s.files.size() == 1 ? "" : "s") << ":\n";
+    out << "wrote " << counted(s.files.size(), "clock file") << ":\n";
     for (const WrittenClockFile& f : s.files)
         out << "  " << f.path << "  " << fileActionName(f.action) << ", " << f.satellites << " satellites, "
             << f.epochs << " epochs, " << f.missing << " missing samples\n";

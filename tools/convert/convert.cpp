@@ -16,6 +16,7 @@
 #include "orbit_grid.h"
 #include "output_files.h"
 #include "sp3_file.h"
+#include "summary_text.h"
 #include "system_record.h"
 #include "tool_error.h"
 
@@ -457,16 +458,20 @@ std::string weekTime(GpsTicks t)
            formatSeconds(floorMod(t, ticksPerWeek)) + " s";
 }
 
-} // namespace
-
-void printSummary(std::ostream& out, const ConvertSummary& s)
+// The inputs' grid and span.
+void printInputs(std::ostream& out, const ConvertSummary& s)
 {
-    out << "read " << s.inputs << " SP3 file" << (s.inputs == 1 ? "" : "s") << ": " << s.epochs << " epochs of "
+    out << "read " << counted(s.inputs, "SP3 file") << ": " << s.epochs << " epochs of "
         << formatSeconds(s.interval) << " s";
     if (s.suppliedEpochs != s.epochs)
         out << " (" << s.epochs - s.suppliedEpochs << " missing, filled with flagged samples)";
     out << "\n  from " << formatCalendar(calendarFromGpsTicks(s.first)) << " (" << weekTime(s.first)
         << ")\n  to   " << formatCalendar(calendarFromGpsTicks(s.last)) << " (" << weekTime(s.last) << ")\n";
+}
+
+// Each system's satellites, one system a line.
+void printSatellites(std::ostream& out, const ConvertSummary& s)
+{
     const char* label = "satellites: ";
     for (const SystemSummary& system : s.systems) {
         out << label << system.numbers.size() << ' ' << gnssSystemName(system.system) << ':';
@@ -475,6 +480,11 @@ void printSummary(std::ostream& out, const ConvertSummary& s)
         out << '\n';
         label = "            ";
     }
+}
+
+// What the inputs held that is not written: other systems, velocities.
+void printNotWritten(std::ostream& out, const ConvertSummary& s)
+{
     out << "skipped systems: ";
     if (s.skippedSatellites.empty())
         out << "none";
@@ -486,7 +496,7 @@ void printSummary(std::ostream& out, const ConvertSummary& s)
         skipped += count;
     }
     if (skipped > 0)
-        out << " satellite" << (skipped == 1 ? "" : "s") << " (" << s.skippedRecords << " records)";
+        out << " satellite" << pluralEnding(skipped) << " (" << s.skippedRecords << " records)";
     out << '\n';
     if (!s.velocityRecords.empty()) {
         out << "velocity records not used:";
@@ -497,42 +507,54 @@ void printSummary(std::ostream& out, const ConvertSummary& s)
         }
         out << " (EF18 files hold positions and clocks; velocities are those of the interpolated positions)\n";
     }
+}
+
+// What the run found in the directory.
+void printDirectory(std::ostream& out, const ConvertSummary& s)
+{
     if (s.staleTemporariesRemoved > 0)
-        out << "removed " << s.staleTemporariesRemoved << " temporary file"
-            << (s.staleTemporariesRemoved == 1 ? "" : "s") << " that an interrupted converter left in "
-            << s.outDir << '\n';
+        out << "removed " << counted(s.staleTemporariesRemoved, "temporary file")
+            << " that an interrupted converter left in " << s.outDir << '\n';
     if (s.existingFilesRead > 0)
-        out << "read back " << s.existingFilesRead << " file" << (s.existingFilesRead == 1 ? "" : "s")
-            << " already in " << s.outDir << '\n';
+        out << "read back " << counted(s.existingFilesRead, "file") << " already in " << s.outDir << '\n';
     if (!s.neighboursNotMerged.empty()) {
         out << "left as they were, not read back (on another grid of epochs, or rejected by the loader):";
         for (const std::string& name : s.neighboursNotMerged)
             out << ' ' << name;
         out << '\n';
     }
-    if (s.sharedSamples > 0) {
-        const std::size_t identical = s.sharedSamples - s.resolvedSamples;
-        out << "overlaps: " << s.sharedEpochs << " epoch" << (s.sharedEpochs == 1 ? "" : "s")
-            << " held by more than one source, " << s.sharedSamples << " satellite sample"
-            << (s.sharedSamples == 1 ? "" : "s") << " in them: " << identical << " identical in every source"
-            << (identical > 0 ? " (kept as they were)" : "") << ", " << s.resolvedSamples << " differed";
-        if (s.resolvedSamples > 0)
-            out << ", resolved by the merge rules (" << s.resolvedPositions << " in position, "
-                << s.resolvedClocks << " in clock, by value or flag; largest disagreement "
-                << formatFixed(s.largestPositionDisagreement, 3) << " m, "
-                << formatFixed(s.largestClockDisagreement, 1) << " ns)";
-        if (s.widerOverlapSamples > 0)
-            out << "; " << s.widerOverlapSamples
-                << " of them where both sources go on: a wider overlap, whose outcome may depend on the order";
-        out << '\n';
-    }
+}
+
+void printOverlaps(std::ostream& out, const ConvertSummary& s)
+{
+    if (s.sharedSamples == 0)
+        return;
+    const std::size_t identical = s.sharedSamples - s.resolvedSamples;
+    out << "overlaps: " << counted(s.sharedEpochs, "epoch") << " held by more than one source, "
+        << counted(s.sharedSamples, "satellite sample") << " in them: " << identical
+        << " identical in every source" << (identical > 0 ? " (kept as they were)" : "") << ", "
+        << s.resolvedSamples << " differed";
+    if (s.resolvedSamples > 0)
+        out << ", resolved by the merge rules (" << s.resolvedPositions << " in position, " << s.resolvedClocks
+            << " in clock, by value or flag; largest disagreement "
+            << formatFixed(s.largestPositionDisagreement, 3) << " m, "
+            << formatFixed(s.largestClockDisagreement, 1) << " ns)";
+    if (s.widerOverlapSamples > 0)
+        out << "; " << s.widerOverlapSamples
+            << " of them where both sources go on: a wider overlap, whose outcome may depend on the order";
+    out << '\n';
+}
+
+// The files written, system by system, and the flagged samples of all.
+void printWrittenFiles(std::ostream& out, const ConvertSummary& s)
+{
     std::size_t samples = 0, posFlags = 0, clockFlags = 0;
     std::size_t at = 0;
     for (const SystemSummary& system : s.systems) {
-        out << "wrote " << system.files << " file" << (system.files == 1 ? "" : "s") << " of orbit type "
-            << s.orbitType << " to " << system.directory << " (" << gnssSystemName(system.system) << ": "
-            << system.numbers.size() << " satellite" << (system.numbers.size() == 1 ? "" : "s") << ", "
-            << system.suppliedEpochs << " epoch" << (system.suppliedEpochs == 1 ? "" : "s") << "):\n";
+        out << "wrote " << counted(system.files, "file") << " of orbit type " << s.orbitType << " to "
+            << system.directory << " (" << gnssSystemName(system.system) << ": "
+            << counted(system.numbers.size(), "satellite") << ", " << counted(system.suppliedEpochs, "epoch")
+            << "):\n";
         for (std::size_t end = at + system.files; at < end; ++at) {
             const WrittenFile& f = s.files[at];
             out << "  " << f.name << "  " << fileActionName(f.action) << ", " << f.satellites << " satellites, "
@@ -547,4 +569,16 @@ void printSummary(std::ostream& out, const ConvertSummary& s)
     }
     out << "flagged samples: " << posFlags << " position, " << clockFlags << " clock, of " << samples
         << " written\n";
+}
+
+} // namespace
+
+void printSummary(std::ostream& out, const ConvertSummary& s)
+{
+    printInputs(out, s);
+    printSatellites(out, s);
+    printNotWritten(out, s);
+    printDirectory(out, s);
+    printOverlaps(out, s);
+    printWrittenFiles(out, s);
 }

@@ -10,7 +10,6 @@
 #include "ef18_family.h"
 #include "output_files.h"
 #include "satellite_id.h"
-#include "tool_error.h"
 #include "tool_version.h"
 
 namespace {
@@ -34,6 +33,66 @@ void handleSignals()
     sigaction(SIGTERM, &action, nullptr);
 }
 
+// What the command line gives, as CLI11 fills it.
+struct Options {
+    ConvertRequest request;
+    std::vector<std::string> systems; // letters, as given
+    bool noWait = false;
+};
+
+void declareOptions(CLI::App& app, Options& o)
+{
+    app.add_option("--type", o.request.orbitType,
+                   "orbit type: 0 weekly .eph, 1 weekly .prc, 2 daily .orb, 3 half-day .orb,\n"
+                   "4 daily .ore (wide encoding)")
+        ->check(CLI::Range(0, ef18OrbitTypeCount - 1))
+        ->capture_default_str();
+    app.add_option("--out", o.request.outDir, "output directory, created when missing")->required();
+    app.add_option("--systems", o.systems,
+                   "the systems to write, by letter (G,E): G GPS, R GLONASS, E Galileo, C BeiDou,\n"
+                   "J QZSS, I NavIC, S SBAS, L LEO; default every system the inputs hold")
+        ->delimiter(',')
+        ->transform(CLI::Validator(checkSystemLetter, "LETTER", "system letter"));
+    app.add_flag("--replace", o.request.replace,
+                 "write each file from the inputs alone, replacing the file that is there");
+    app.add_flag("--force", o.request.force,
+                 "where sources tie with different values, or differ by more than 1 m or 1 us,\n"
+                 "take the later one (the inputs over the files there, later inputs over earlier)");
+    app.add_flag("--no-wait", o.noWait, "fail at once when another converter writes into the directory");
+    app.add_option("SP3FILE", o.request.inputs,
+                   "SP3 input files, and RINEX clock files (2.x, 3.0x) for the precise clocks")
+        ->required();
+    addVersionFlag(app);
+    app.footer("Exit status: 0 success, 1 failure, 2 bad usage. Interrupted: 130 (SIGINT), 143 (SIGTERM).");
+}
+
+// The request of the parsed options: each system letter once, waits told
+// on the standard error.
+ConvertRequest requestOf(const Options& o)
+{
+    ConvertRequest request = o.request;
+    request.wait = !o.noWait;
+    for (const std::string& letter : o.systems)
+        if (request.systems.find(letter[0]) == std::string::npos)
+            request.systems += letter[0];
+    request.onWait = [](const std::string& message) { std::cerr << "sarvane-convert: " << message << '\n'; };
+    return request;
+}
+
+// RINEX clock inputs go to the clock files, the rest to the orbits.
+void convertInputs(const ConvertRequest& request)
+{
+    ConvertRequest orbits = request, clocks = request;
+    orbits.inputs.clear();
+    clocks.inputs.clear();
+    for (const std::string& path : request.inputs)
+        (isRinexClockFile(path) ? clocks.inputs : orbits.inputs).push_back(path);
+    if (!orbits.inputs.empty() || clocks.inputs.empty())
+        printSummary(std::cout, convertSp3ToEf18(orbits));
+    if (!clocks.inputs.empty())
+        printClockSummary(std::cout, convertRinexClocks(clocks));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -45,59 +104,18 @@ int main(int argc, char** argv)
                  "files (2.x, 3.0x; compressed as the SP3 inputs) among the inputs are written as daily\n"
                  "clock files of each system beside the orbits (DIR for GPS, DIR/E, ... for others).",
                  "sarvane-convert"};
-    ConvertRequest request;
-    bool noWait = false;
-    app.add_option("--type", request.orbitType,
-                   "orbit type: 0 weekly .eph, 1 weekly .prc, 2 daily .orb, 3 half-day .orb,\n"
-                   "4 daily .ore (wide encoding)")
-        ->check(CLI::Range(0, ef18OrbitTypeCount - 1))
-        ->capture_default_str();
-    app.add_option("--out", request.outDir, "output directory, created when missing")->required();
-    std::vector<std::string> systems;
-    app.add_option("--systems", systems,
-                   "the systems to write, by letter (G,E): G GPS, R GLONASS, E Galileo, C BeiDou,\n"
-                   "J QZSS, I NavIC, S SBAS, L LEO; default every system the inputs hold")
-        ->delimiter(',')
-        ->transform(CLI::Validator(checkSystemLetter, "LETTER", "system letter"));
-    app.add_flag("--replace", request.replace,
-                 "write each file from the inputs alone, replacing the file that is there");
-    app.add_flag("--force", request.force,
-                 "where sources tie with different values, or differ by more than 1 m or 1 us,\n"
-                 "take the later one (the inputs over the files there, later inputs over earlier)");
-    app.add_flag("--no-wait", noWait, "fail at once when another converter writes into the directory");
-    app.add_option("SP3FILE", request.inputs,
-                   "SP3 input files, and RINEX clock files (2.x, 3.0x) for the precise clocks")
-        ->required();
-    addVersionFlag(app);
-    app.footer("Exit status: 0 success, 1 failure, 2 bad usage. Interrupted: 130 (SIGINT), 143 (SIGTERM).");
+    Options options;
+    declareOptions(app, options);
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
         return app.exit(e) == 0 ? 0 : 2;
     }
-    request.wait = !noWait;
-    for (const std::string& letter : systems)
-        if (request.systems.find(letter[0]) == std::string::npos)
-            request.systems += letter[0];
-    const std::vector<std::string> inputs = request.inputs;
-    request.onWait = [](const std::string& message) { std::cerr << "sarvane-convert: " << message << '\n'; };
+    const ConvertRequest request = requestOf(options);
     handleSignals();
-
     try {
-        // RINEX clock inputs go to the clock files, the rest to the orbits.
-        ConvertRequest clocks = request;
-        clocks.inputs.clear();
-        request.inputs.clear();
-        for (const std::string& path : inputs)
-            (isRinexClockFile(path) ? clocks.inputs : request.inputs).push_back(path);
-        if (!request.inputs.empty() || clocks.inputs.empty())
-            printSummary(std::cout, convertSp3ToEf18(request));
-        if (!clocks.inputs.empty())
-            printClockSummary(std::cout, convertRinexClocks(clocks));
-    } catch (const ToolError& e) {
-        std::cerr << "sarvane-convert: " << e.what() << '\n';
-        return 1;
-    } catch (const std::exception& e) {
+        convertInputs(request);
+    } catch (const std::exception& e) { // a ToolError, or the library's (no memory, ...)
         std::cerr << "sarvane-convert: " << e.what() << '\n';
         return 1;
     }

@@ -17,6 +17,7 @@
 
 #include "query_fixtures.h"
 #include "sarvane.h"
+#include "sarvane_version.h"
 #include "satellite_id.h"
 #include "strict_json.h"
 #include "temp_dir.h"
@@ -245,6 +246,31 @@ TEST(QueryCli, BadUsageIsRefusedWithAMessage)
     const CommandResult missing = query("--batch /nonexistent/queries.csv");
     EXPECT_EQ(missing.exitCode, 1);
     EXPECT_NE(missing.err.find("/nonexistent/queries.csv: cannot open"), std::string::npos);
+}
+
+// The options are declared group by group: --help lists each at the start
+// of its line in the order of the groups (the query, the columns, the
+// receiver, the batch, the visible run, the output), and exits 0 as
+// --version does.
+TEST(QueryCli, HelpListsTheOptionsInTheirOrder)
+{
+    const CommandResult help = runCommand(tool + " --help");
+    EXPECT_EQ(help.exitCode, 0);
+    std::size_t at = 0;
+    for (const char* option :
+         {"--dir",        "--type",      "--prn,--sat", "--week",   "--sow",          "--time",
+          "--utc",        "--show-time", "--velocity",  "--clock",  "--clock-source", "--relativity",
+          "--receiver",   "--lat",       "--lon",       "--height", "--pseudorange",  "--batch",
+          "--block",      "--visible",   "--mask",      "--every",  "--until",        "--systems",
+          "--max-epochs", "--format",    "--hex",       "--version"}) {
+        const std::size_t found = help.out.find("\n  " + std::string(option) + " ", at);
+        ASSERT_NE(found, std::string::npos) << option << " after byte " << at << "\n" << help.out;
+        at = found;
+    }
+    EXPECT_NE(help.out.find("\nExit status: 0 success", at), std::string::npos) << help.out;
+    const CommandResult version = runCommand(tool + " --version");
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_EQ(version.out, std::string(SARVANE_VERSION_STRING) + "\n");
 }
 
 // A date in GPS time or UTC is the same query as its week and seconds.
@@ -906,8 +932,9 @@ TEST(QueryCli, ADirectoryOfAnotherSystemIsRefused)
     const std::string refusal = galileo + " holds Galileo orbits (its .sarvane-system records "
                                           "Galileo), not GPS orbits: GPS satellites are not "
                                           "answered from it";
-    for (const std::string& arguments : {std::string("--prn 11 --week 2048 --sow 43200"),
-                                         "--visible --systems G --receiver " + wettzellText + " --week 2048 --sow 43200"}) {
+    for (const std::string& arguments :
+         {std::string("--prn 11 --week 2048 --sow 43200"),
+          "--visible --systems G --receiver " + wettzellText + " --week 2048 --sow 43200"}) {
         const CommandResult r = query(arguments, galileo);
         EXPECT_EQ(r.exitCode, 1) << arguments;
         EXPECT_EQ(r.err, "sarvane-query: " + refusal + "\n") << arguments;
