@@ -181,9 +181,9 @@ def _week_seconds(time):
         raise ValueError(f"time {t.reshape(-1)[_first(early.reshape(-1))]} is before the GPS epoch 1980-01-06")
     since = raw - epoch
     week = since // per_week
-    late = week > 65535
+    late = week > _sarvane.MAX_GPS_WEEK
     if late.any():
-        raise ValueError(f"time {t.reshape(-1)[_first(late.reshape(-1))]} is after GPS week 65535")
+        raise ValueError(f"time {t.reshape(-1)[_first(late.reshape(-1))]} is after GPS week {_sarvane.MAX_GPS_WEEK}")
     remainder = (since - week * per_week) * step  # ns into the week, below 2^53
     return week, remainder / float(_NS)
 

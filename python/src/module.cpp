@@ -17,6 +17,7 @@
 #include "query_rules.h"
 #include "satellite_id.h"
 #include "tool_error.h"
+#include "week_seconds.h"
 
 namespace {
 
@@ -178,6 +179,7 @@ PYBIND11_MODULE(_sarvane, m)
 
     m.attr("__version__") = sarvane_version();
     m.attr("MAX_THREADS") = SARVANE_MAX_THREADS;
+    m.attr("MAX_GPS_WEEK") = maxGpsWeek;
     m.attr("REASONS") = py::tuple(py::cast(reasonCodes()));
 
     py::register_exception<ToolError>(m, "ConvertError", PyExc_RuntimeError);

@@ -58,17 +58,15 @@ constexpr const Ef18Family& ef18Family(int orbitType)
     return orbitType >= 0 && orbitType < ef18OrbitTypeCount ? ef18Families[orbitType] : ef18Families[0];
 }
 
-// ef18Family indexes the table by orbit type; the converter still tells
-// the wide encoding by its type number.
+// ef18Family indexes the table by orbit type.
 constexpr bool ef18FamiliesInTypeOrder()
 {
     for (int i = 0; i < ef18OrbitTypeCount; ++i)
-        if (ef18Families[i].orbitType != i ||
-            (ef18Families[i].encoding == Ef18Encoding::wide) != (i == ef18WideOrbitType))
+        if (ef18Families[i].orbitType != i)
             return false;
     return true;
 }
-static_assert(ef18FamiliesInTypeOrder(), "one family per orbit type, in order; only type 4 is wide");
+static_assert(ef18FamiliesInTypeOrder(), "one family per orbit type, in order");
 
 // The week for which a file is opened to load it without the week test
 // (the inspector opens a file so when its name gives no week).

@@ -32,7 +32,6 @@ public:
     // The orbit type of the files the slot loads (0 until set): its family
     // gives their names, their encoding and the loader's week test.
     void setSlotType(int orbitType) { family = &ef18Family(orbitType); }
-    const Ef18Family& slotFamily() const { return *family; }
 
     // The file name of a key for this slot's type, in the slot's own
     // buffer; valid until the slot's next fileName.

@@ -16,12 +16,14 @@ constexpr double perHalfDay = 2.3148148148148147e-05; // 1/43200
 static_assert(perWeek == 1 / secondsPerWeek && perDay == 1 / secondsPerDay && perHalfDay == 1 / 43200.0,
               "the nearest doubles to the reciprocals");
 
-// The low 16 bits of a whole number held in a double, of any magnitude.
+// The low 16 bits of a whole number held in a double, of any magnitude:
+// the week of a count of weeks.
 inline int low16(double whole)
 {
-    double m = std::fmod(whole, 65536.0);
+    constexpr double weeks = maxGpsWeek + 1.0;
+    double m = std::fmod(whole, weeks);
     if (m < 0)
-        m += 65536.0;
+        m += weeks;
     return static_cast<int>(m);
 }
 
