@@ -133,7 +133,13 @@ bool parseEpochFields(const std::string& line, const std::size_t (&at)[6][2], Ca
 
 std::string formatFixed(double value, int decimals)
 {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.*f", decimals, value);
+    // As long as the value needs: a double of 1e308 has 309 digits before
+    // the point, which a fixed buffer would cut off.
+    const int length = std::snprintf(nullptr, 0, "%.*f", decimals, value);
+    if (length <= 0)
+        return {};
+    std::string text(static_cast<std::size_t>(length) + 1, '\0');
+    std::snprintf(text.data(), text.size(), "%.*f", decimals, value);
+    text.resize(static_cast<std::size_t>(length));
     return text;
 }

@@ -49,7 +49,8 @@ bool scaleAndRound(const FixedDecimal& x, int factor, int power, std::int64_t& o
 // The double nearest to x * 10^power (one rounding, from the digits).
 double nearestDouble(std::string_view field, int power);
 
-// `value` with `decimals` decimals, as printf's "%.*f" writes it.
+// `value` with `decimals` decimals, as printf's "%.*f" writes it, whole
+// however many digits it has.
 std::string formatFixed(double value, int decimals);
 
 #endif

@@ -9,6 +9,7 @@
 
 #include "clock_encode.h"
 #include "clock_source.h"
+#include "fixed_decimal.h"
 #include "line_reader.h"
 #include "output_files.h"
 #include "rinex_clock.h"
@@ -378,10 +379,8 @@ void printClockSummary(std::ostream& out, const ClockConvertSummary& s)
     if (s.existingFilesRead > 0)
         out << "read back " << counted(s.existingFilesRead, "clock file") << " already there\n";
     if (s.sharedSamples > 0) {
-        char largest[32];
-        std::snprintf(largest, sizeof largest, "%.3f", s.largestDisagreement);
         out << "clock overlaps: " << s.sharedSamples << " samples held more than once, " << s.resolvedSamples
-            << " resolved (largest disagreement " << largest << " ns)\n";
+            << " resolved (largest disagreement " << formatFixed(s.largestDisagreement, 3) << " ns)\n";
     }
     out << "wrote " << counted(s.files.size(), "clock file") << ":\n";
     for (const WrittenClockFile& f : s.files)

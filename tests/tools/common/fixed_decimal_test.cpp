@@ -70,3 +70,22 @@ TEST(FixedDecimal, NearestDoubleIsTheCorrectlyRoundedScaledValue)
     EXPECT_EQ(nearestDouble("-18424.645692", 3), -18424645.692);
     EXPECT_NE(-18424.645692 * 1000.0, -18424645.692);
 }
+
+TEST(FixedDecimal, FormatFixedWritesEveryDigit)
+{
+    struct Case {
+        double value;
+        int decimals;
+        const char* text;
+    } cases[] = {{0.0, 3, "0.000"},
+                 {-1.2345, 3, "-1.234"},
+                 {2.5, 0, "2"},
+                 {1e30, 3, "1000000000000000019884624838656.000"}};
+    for (const Case& c : cases)
+        EXPECT_EQ(formatFixed(c.value, c.decimals), c.text) << c.value;
+    // The largest double: 309 digits before the point, none lost.
+    const std::string largest = formatFixed(std::numeric_limits<double>::max(), 3);
+    EXPECT_EQ(largest.size(), 309u + 4u);
+    EXPECT_EQ(largest.substr(0, 6), "179769");
+    EXPECT_EQ(largest.substr(largest.size() - 4), ".000");
+}
