@@ -89,18 +89,21 @@ std::string lookalike(std::FILE* file)
     return {};
 }
 
-} // namespace
-
-bool wideByName(const std::string& path)
+// The encoding that a file's extension names: wide for that of the wide
+// family, compact for any other.
+Ef18Encoding encodingByName(const std::string& path)
 {
     const std::string extension = ef18Family(ef18WideOrbitType).extension;
-    return path.size() >= extension.size() &&
-           path.compare(path.size() - extension.size(), extension.size(), extension) == 0;
+    const bool wide = path.size() >= extension.size() &&
+                      path.compare(path.size() - extension.size(), extension.size(), extension) == 0;
+    return wide ? Ef18Encoding::wide : Ef18Encoding::compact;
 }
+
+} // namespace
 
 py::tuple readEf18(const std::string& path, int orbitType)
 {
-    const bool wide = orbitType < 0 ? wideByName(path) : ef18Family(orbitType).encoding == Ef18Encoding::wide;
+    const Ef18Encoding encoding = orbitType < 0 ? encodingByName(path) : ef18Family(orbitType).encoding;
     std::error_code ec;
     const std::uintmax_t size = std::filesystem::file_size(path, ec);
     if (ec)
@@ -110,21 +113,21 @@ py::tuple readEf18(const std::string& path, int orbitType)
         throw py::value_error(path + ": cannot be opened");
     Ef18Stream stream(file.get());
     Ef18Header h{};
-    const std::uintmax_t headerSize = wide ? ef18WideHeaderSize : ef18CompactHeaderSize;
+    const std::uintmax_t headerSize = ef18HeaderBytes(encoding);
     // A file that looks like something else is named as that, in place of
     // the numbers its bytes make as a header.
     const auto notEf18 = [&](const std::string& why) {
         const std::string instead = lookalike(file.get());
         return py::value_error(path + ": not EF18: " + (instead.empty() ? why : instead));
     };
-    if (size < headerSize || (wide ? readWideHeader(h, stream) : readHeader(h, stream)) != 1)
+    if (size < headerSize || readEf18Header(h, stream, encoding) != 1)
         throw notEf18(std::to_string(size) + " bytes, too short for the header");
     if (h.satCount > ef18PrnListSize)
         throw notEf18("the header lists " + std::to_string(h.satCount) + " satellites, more than " +
                       std::to_string(ef18PrnListSize));
     // The size decides before anything is allocated for a header that
     // promises more samples than the file holds.
-    const std::uintmax_t recordSize = wide ? ef18WideRecordSize : ef18CompactRecordSize;
+    const std::uintmax_t recordSize = ef18RecordBytes(encoding);
     const std::uintmax_t announced = std::uintmax_t{h.satCount} * h.epochCount;
     const std::uintmax_t held = (size - headerSize) / recordSize;
     if (held < announced) {
@@ -138,7 +141,6 @@ py::tuple readEf18(const std::string& path, int orbitType)
     Ef18Record* out = records.mutable_data();
     // The padding between the fields too: no stale bytes reach Python.
     std::memset(static_cast<void*>(out), 0, static_cast<std::size_t>(announced) * sizeof(Ef18Record));
-    const Ef18Encoding readAs = wide ? Ef18Encoding::wide : Ef18Encoding::compact;
     bool complete = true;
     {
         py::gil_scoped_release unlocked;
@@ -146,7 +148,7 @@ py::tuple readEf18(const std::string& path, int orbitType)
         std::size_t i = 0;
         for (std::uint32_t j = 0; j < h.epochCount && complete; ++j)
             for (unsigned k = 0; k < h.satCount; ++k, ++i) {
-                if (readSample(s, stream, readAs) != 1) {
+                if (readSample(s, stream, encoding) != 1) {
                     complete = false;
                     break;
                 }

@@ -19,7 +19,7 @@ template <class T> void appendValues(Ef18Bytes& out, const T* values, std::size_
 void appendHeader(Ef18Bytes& out, const Ef18Header& header, bool wide, unsigned char filler)
 {
     Ef18Bytes compact;
-    compact.reserve(ef18CompactHeaderSize);
+    compact.reserve(ef18HeaderBytes(Ef18Encoding::compact));
     visitHeaderFields(header, [&compact](const auto* values, std::size_t count) {
         appendValues(compact, values, count);
         return true;
@@ -31,7 +31,7 @@ void appendHeader(Ef18Bytes& out, const Ef18Header& header, bool wide, unsigned 
     for (int record = 0; record < ef18HeaderRecords; ++record) {
         const auto start = compact.begin() + record * ef18CompactRecordSize;
         out.insert(out.end(), start, start + ef18CompactRecordSize);
-        out.insert(out.end(), ef18WideRecordSize - ef18CompactRecordSize, filler);
+        out.insert(out.end(), ef18WideHeaderPadding, filler);
     }
 }
 

@@ -10,8 +10,21 @@
 constexpr int ef18HeaderRecords = 44;
 constexpr int ef18CompactRecordSize = 18;
 constexpr int ef18WideRecordSize = 30;
-constexpr long ef18CompactHeaderSize = ef18HeaderRecords * ef18CompactRecordSize; // 792
-constexpr long ef18WideHeaderSize = ef18HeaderRecords * ef18WideRecordSize;       // 1320
+// A wide header's records each hold a compact one, then this many bytes
+// that readers skip.
+constexpr int ef18WideHeaderPadding = ef18WideRecordSize - ef18CompactRecordSize;
+static_assert(ef18WideHeaderPadding == 12, "12 bytes");
+
+// Bytes of one record of an encoding, header or sample.
+constexpr int ef18RecordBytes(Ef18Encoding encoding)
+{
+    return encoding == Ef18Encoding::wide ? ef18WideRecordSize : ef18CompactRecordSize;
+}
+
+// Bytes of the header of an encoding; its samples start there.
+constexpr long ef18HeaderBytes(Ef18Encoding encoding) { return ef18HeaderRecords * ef18RecordBytes(encoding); }
+static_assert(ef18HeaderBytes(Ef18Encoding::compact) == 792, "44 x 18 bytes");
+static_assert(ef18HeaderBytes(Ef18Encoding::wide) == 1320, "44 x 30 bytes");
 constexpr int ef18PrnListSize = 85;
 
 struct Ef18FloatGroup {

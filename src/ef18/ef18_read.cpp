@@ -9,7 +9,6 @@ namespace {
 
 constexpr std::size_t largestField = 288;
 constexpr long wideHeaderRecordsRead = 9;
-constexpr int wideDiscardedBytes = ef18WideRecordSize - ef18CompactRecordSize;
 
 // One read of `count` elements; delivers when at least one element came.
 template <class T> bool readValues(Ef18Stream& stream, T* out, std::size_t count)
@@ -53,7 +52,7 @@ public:
 private:
     bool discardRecordTail()
     {
-        unsigned char scratch[wideDiscardedBytes];
+        unsigned char scratch[ef18WideHeaderPadding];
         return readValues(stream, scratch, sizeof scratch);
     }
 
@@ -72,7 +71,12 @@ int readWideHeader(Ef18Header& header, Ef18Stream& stream)
 {
     if (!visitHeaderFields(header, WideHeaderReader(stream)))
         return 0;
-    return stream.seek(ef18WideHeaderSize) == 0 ? 1 : 0;
+    return stream.seek(ef18HeaderBytes(Ef18Encoding::wide)) == 0 ? 1 : 0;
+}
+
+int readEf18Header(Ef18Header& header, Ef18Stream& stream, Ef18Encoding encoding)
+{
+    return encoding == Ef18Encoding::wide ? readWideHeader(header, stream) : readHeader(header, stream);
 }
 
 bool ef18_read_detail::readSampleByFields(Ef18Sample& sample, Ef18Stream& stream, bool wide)

@@ -17,6 +17,10 @@ int readHeader(Ef18Header& header, Ef18Stream& stream);
 // byte 1320. Returns 0 when a read delivers nothing or the seek fails.
 int readWideHeader(Ef18Header& header, Ef18Stream& stream);
 
+// The header of a file of the given encoding, stream at byte 0: readHeader
+// or readWideHeader, as the encoding asks.
+int readEf18Header(Ef18Header& header, Ef18Stream& stream, Ef18Encoding encoding);
+
 // One sample record of the given encoding at the stream's position,
 // decoded. Inline: a load calls it for every sample of a file.
 inline int readSample(Ef18Sample& sample, Ef18Stream& stream, Ef18Encoding encoding);
@@ -71,7 +75,7 @@ inline int readSample(Ef18Sample& sample, Ef18Stream& stream, Ef18Encoding encod
     // Nearly always the whole record is buffered, and its four reads are
     // taken straight from the buffer; at a block's end, and in a cut file,
     // each field is read on its own.
-    if (const unsigned char* record = stream.take(wide ? ef18WideRecordSize : ef18CompactRecordSize))
+    if (const unsigned char* record = stream.take(ef18RecordBytes(encoding)))
         return readSampleFields(sample, wide, RecordReader(record)) ? 1 : 0;
     return readSampleByFields(sample, stream, wide) ? 1 : 0;
 }

@@ -27,10 +27,10 @@ private:
 // header announces. A file that cannot is refused before their block is
 // asked for, as it would be once the reads reach the file's end: a small
 // file must not make the loader reserve memory for samples it lacks.
-bool holdsSamples(std::uint64_t fileBytes, const Ef18Header& header, bool wide)
+bool holdsSamples(std::uint64_t fileBytes, const Ef18Header& header, Ef18Encoding encoding)
 {
-    const std::uint64_t headerBytes = wide ? ef18WideHeaderSize : ef18CompactHeaderSize;
-    const std::uint64_t recordBytes = wide ? ef18WideRecordSize : ef18CompactRecordSize;
+    const std::uint64_t headerBytes = ef18HeaderBytes(encoding);
+    const std::uint64_t recordBytes = ef18RecordBytes(encoding);
     const std::uint64_t records = std::uint64_t{header.satCount} * header.epochCount;
     const std::uint64_t sampleBytes = fileBytes > headerBytes ? fileBytes - headerBytes : 0;
     return records <= sampleBytes / recordBytes;
@@ -68,8 +68,9 @@ int Ef18Slot::load(std::FILE* file, const char* path, int week, ErrorStatus& sta
     std::uint64_t fileBytes = 0;
     const bool sizeKnown = streamSize(file, fileBytes);
     ErrorStatus outcome;
-    const bool wide = family->encoding == Ef18Encoding::wide;
-    const bool headerRead = (wide ? readWideHeader(header, stream) : readHeader(header, stream)) == 1;
+    const Ef18Encoding encoding = family->encoding;
+    const bool wide = encoding == Ef18Encoding::wide;
+    const bool headerRead = readEf18Header(header, stream, encoding) == 1;
     if (headerRead)
         rebuildPrnRow(); // also for a header that the tests below refuse
     // A wide file may announce no epochs.
@@ -80,7 +81,7 @@ int Ef18Slot::load(std::FILE* file, const char* path, int week, ErrorStatus& sta
         return 0;
     }
 
-    if (sizeKnown && !holdsSamples(fileBytes, header, wide)) {
+    if (sizeKnown && !holdsSamples(fileBytes, header, encoding)) {
         status = setStatus(outcome, statusFileInconsistent, ef18Prefix, path);
         return 0;
     }

@@ -6,16 +6,17 @@
 #include <cstring>
 
 #include "ef18_time.h"
+#include "interpolation_window.h"
 
 namespace {
 
 // A held half-day file answers a request on its own only when it reaches
-// more than this beyond it. The rule forms it as 9 h less eight epochs of
-// 5 min, the eight samples that a window takes after its centre:
-// 32400 - 8 * 300 = 30000 s. The converter's half-day files reach 27 h past
-// their nominal start, so a held file answers until 18 h 40 min after it.
-constexpr double halfDayReach = 32400.0 - 8 * 300.0;
-static_assert(halfDayReach == 30000.0, "30000 s");
+// more than this beyond it. The rule forms it as 9 h (32400 s) less the
+// samples that a window takes after its centre at the shortest step,
+// 8 x 300 s. The converter's half-day files reach 27 h past their nominal
+// start, so a held file answers until 18 h 40 min after it.
+constexpr double halfDayReach = 9 * 3600.0 - windowHalfWidth * minWindowStep;
+static_assert(halfDayReach == 30000.0, "32400 - 8 x 300 s");
 
 } // namespace
 

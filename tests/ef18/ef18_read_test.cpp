@@ -165,6 +165,33 @@ TEST(Ef18ReadHeader, WideNeedsTwoHundredFiftyNineBytes)
     }
 }
 
+// Each encoding's header by its own reader: the fields land, the stream
+// stops at the first sample, and only the compact reader reaches the
+// accuracy codes of records 10 to 44.
+TEST(Ef18ReadHeader, ByEncodingTakesThatEncodingsReader)
+{
+    for (const Ef18Encoding encoding : {Ef18Encoding::compact, Ef18Encoding::wide}) {
+        const bool wide = encoding == Ef18Encoding::wide;
+        Ef18Fixture file;
+        file.header = fullHeader();
+        file.wide = wide;
+        file.filler = 0xA5;
+        Ef18Bytes bytes = file.headerBytes();
+        ASSERT_EQ(bytes.size(), static_cast<std::size_t>(ef18HeaderBytes(encoding)));
+        bytes.push_back(0x42);
+        StreamOf stream(bytes);
+        Ef18Header read{};
+        std::memset(read.accuracy, 0x11, sizeof read.accuracy);
+        ASSERT_EQ(readEf18Header(read, stream.get(), encoding), 1) << wide;
+        EXPECT_EQ(stream.nextByte(), 0x42) << wide;
+        EXPECT_EQ(read.gpsWeek, 2048) << wide;
+        EXPECT_EQ(read.epochInterval, 900.0) << wide;
+        EXPECT_EQ(read.satCount, 4) << wide;
+        EXPECT_TRUE(sameBytes(read.prnList, file.header.prnList, sizeof read.prnList)) << wide;
+        EXPECT_EQ(read.accuracy[1], wide ? 0x11 : -1) << wide;
+    }
+}
+
 TEST(Ef18ReadSample, CompactCoordinatesDecodeToMetres)
 {
     const std::int32_t units[3] = {20, -1, 2147483647};

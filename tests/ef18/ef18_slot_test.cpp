@@ -222,13 +222,13 @@ INSTANTIATE_TEST_SUITE_P(
         RejectCase{"wide empty", 4, [] { return Ef18Bytes{}; }, week}),
     CaseNameFromWhat());
 
-TEST_F(SlotLoad, WeekOfTheFileIsNotTestedForHalfDaysOrWeek65535)
+TEST_F(SlotLoad, WeekOfTheFileIsNotTestedForHalfDaysOrAnyWeek)
 {
     EXPECT_EQ(load(3, otherWeek()), 1);
     expectLoaded();
     slot.freeRows();
     Ef18Fixture f = compactFile();
-    EXPECT_EQ(load(0, f.bytes(), 65535), 1);
+    EXPECT_EQ(load(0, f.bytes(), ef18AnyWeek), 1);
     expectLoaded();
     slot.freeRows();
     EXPECT_EQ(load(0, f.bytes(), week + 65536), 1); // weeks compare by their low 16 bits

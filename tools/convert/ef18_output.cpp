@@ -129,9 +129,9 @@ Ef18Output encodeEf18File(const OrbitGrid& grid, const std::vector<MergeSource>&
     out.name = formatEf18FileName(name, family.orbitType, plan.key);
 
     const bool wide = family.encoding == Ef18Encoding::wide;
-    const std::size_t recordSize = wide ? ef18WideRecordSize : ef18CompactRecordSize;
-    out.bytes.reserve(static_cast<std::size_t>(wide ? ef18WideHeaderSize : ef18CompactHeaderSize) +
-                      plan.epochCount * out.prns.size() * recordSize);
+    const std::size_t headerBytes = static_cast<std::size_t>(ef18HeaderBytes(family.encoding));
+    const std::size_t recordBytes = static_cast<std::size_t>(ef18RecordBytes(family.encoding));
+    out.bytes.reserve(headerBytes + plan.epochCount * out.prns.size() * recordBytes);
     appendHeader(out.bytes, makeHeader(grid, sources, plan, out.prns), wide);
     for (std::size_t k = plan.firstEpoch; k < plan.firstEpoch + plan.epochCount; ++k) {
         out.inputEpochs += grid.heldByInput(k);

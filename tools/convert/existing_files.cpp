@@ -56,7 +56,7 @@ void loadExisting(const std::string& path, const Ef18Family& family, int week, E
 {
     slot.setSlotType(family.orbitType);
     ErrorStatus status{};
-    if (!readWholeEf18Header(path, family.encoding == Ef18Encoding::wide, header))
+    if (!readWholeEf18Header(path, family.encoding, header))
         throw errorIn(path,
                       std::string("the existing file cannot be read back: it is shorter than an EF18 header") +
                           replaceRemedy);
@@ -161,9 +161,9 @@ Sp3File readBack(const std::string& path, const Ef18Family& family, int week, Gp
 
 } // namespace
 
-bool readWholeEf18Header(const std::string& path, bool wide, Ef18Header& header)
+bool readWholeEf18Header(const std::string& path, Ef18Encoding encoding, Ef18Header& header)
 {
-    const std::size_t size = static_cast<std::size_t>(wide ? ef18WideHeaderSize : ef18CompactHeaderSize);
+    const std::size_t size = static_cast<std::size_t>(ef18HeaderBytes(encoding));
     std::vector<unsigned char> bytes(size);
     std::FILE* f = std::fopen(path.c_str(), "rb");
     if (f == nullptr)
@@ -173,7 +173,7 @@ bool readWholeEf18Header(const std::string& path, bool wide, Ef18Header& header)
     if (!whole)
         return false;
     std::vector<unsigned char> compact;
-    if (wide) // each 30-byte record holds a compact one, then 12 bytes of filler
+    if (encoding == Ef18Encoding::wide) // each 30-byte record holds a compact one, then 12 bytes of filler
         for (int r = 0; r < ef18HeaderRecords; ++r)
             compact.insert(compact.end(), bytes.begin() + r * ef18WideRecordSize,
                            bytes.begin() + r * ef18WideRecordSize + ef18CompactRecordSize);

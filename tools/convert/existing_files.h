@@ -12,7 +12,7 @@
 // Every field of an EF18 header, of either encoding (the library's reader
 // of wide headers stops after record 9, before the accuracy codes). False
 // when the file cannot be opened or is shorter than its header.
-bool readWholeEf18Header(const std::string& path, bool wide, Ef18Header& header);
+bool readWholeEf18Header(const std::string& path, Ef18Encoding encoding, Ef18Header& header);
 
 // An EF18 file of the output directory, read back as a source of samples:
 // its labels, satellites and accuracy codes, and every epoch at which it

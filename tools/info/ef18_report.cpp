@@ -190,22 +190,14 @@ std::FILE* openOrSay(std::ostream& out, const std::string& path)
     return file;
 }
 
-std::uintmax_t headerBytes(const Ef18Family& family)
-{
-    return family.encoding == Ef18Encoding::wide ? ef18WideHeaderSize : ef18CompactHeaderSize;
-}
-
-std::uintmax_t recordBytes(const Ef18Family& family)
-{
-    return family.encoding == Ef18Encoding::wide ? ef18WideRecordSize : ef18CompactRecordSize;
-}
-
 // The size, with the size of a complete file of the header's counts.
 void printSize(std::ostream& out, std::uintmax_t size, const Ef18Header& h, const Ef18Family& family)
 {
-    out << "size:         " << size << " bytes; complete: " << headerBytes(family) << " + "
-        << unsigned{h.satCount} << " x " << h.epochCount << " x " << recordBytes(family) << " = "
-        << headerBytes(family) + std::uintmax_t{h.satCount} * h.epochCount * recordBytes(family) << "\n";
+    const std::uintmax_t headerBytes = ef18HeaderBytes(family.encoding);
+    const std::uintmax_t recordBytes = ef18RecordBytes(family.encoding);
+    out << "size:         " << size << " bytes; complete: " << headerBytes << " + " << unsigned{h.satCount}
+        << " x " << h.epochCount << " x " << recordBytes << " = "
+        << headerBytes + std::uintmax_t{h.satCount} * h.epochCount * recordBytes << "\n";
 }
 
 void printSatellitesAndEpochs(std::ostream& out, const Ef18Header& h, char system)
@@ -254,18 +246,18 @@ std::string contentFault(const Ef18Header& h, const SampleCount& c, const Ef18Fa
 std::string printContents(std::ostream& out, std::FILE* file, std::uintmax_t size, const Ef18Family& family,
                           char system, const std::optional<Ef18Key>& key)
 {
-    const bool wide = family.encoding == Ef18Encoding::wide;
     Ef18Stream stream(file);
     Ef18Header h{};
-    const bool headerRead = (wide ? readWideHeader(h, stream) : readHeader(h, stream)) == 1;
+    const bool headerRead = readEf18Header(h, stream, family.encoding) == 1;
     if (size == 0) {
         out << "size:         0 bytes\n";
         return "empty";
     }
-    if (!headerRead || size < headerBytes(family)) {
+    const std::uintmax_t headerBytes = ef18HeaderBytes(family.encoding);
+    if (!headerRead || size < headerBytes) {
         out << "size:         " << size << " bytes, too short for the header\n";
         return "not EF18: " + std::to_string(size) + " bytes, too short for the " +
-               std::to_string(headerBytes(family)) + "-byte header";
+               std::to_string(headerBytes) + "-byte header";
     }
     printSize(out, size, h, family);
     printHeader(out, h);

@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "batch_input.h"
+#include "ef18_family.h"
 #include "gps_time.h"
 #include "orbit_query.h"
 #include "precise_clock.h"
@@ -494,7 +495,7 @@ void CommandLine::declareQuery()
     app.add_option("--type", o.orbitType,
                    "orbit type: 0 weekly .eph, 1 weekly .prc, 2 daily .orb, 3 half-day .orb,\n"
                    "4 daily .ore (wide encoding)")
-        ->check(CLI::Range(0, 4))
+        ->check(CLI::Range(0, ef18OrbitTypeCount - 1))
         ->capture_default_str();
     prn = app.add_option("--prn,--sat", satelliteText,
                          "satellite: an id such as G05 or E11 (numbers 1 to 64), or a GPS PRN")

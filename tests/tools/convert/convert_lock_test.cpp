@@ -94,7 +94,7 @@ bool allLoad(const std::string& dir)
         Ef18Slot slot;
         slot.setSlotType(3);
         ErrorStatus status{};
-        if (f == nullptr || slot.load(f, name.c_str(), 65535, status) != 1) {
+        if (f == nullptr || slot.load(f, name.c_str(), ef18AnyWeek, status) != 1) {
             ADD_FAILURE() << name << " does not load";
             return false;
         }

@@ -279,7 +279,7 @@ struct TwoProducts {
 Ef18Header headerOf(const std::string& path, bool wide)
 {
     Ef18Header h{};
-    EXPECT_TRUE(readWholeEf18Header(path, wide, h));
+    EXPECT_TRUE(readWholeEf18Header(path, wide ? Ef18Encoding::wide : Ef18Encoding::compact, h));
     return h;
 }
 
@@ -330,8 +330,8 @@ TEST(OverlapRule, ATieOfDifferentValuesIsRefusedUnlessForced)
     EXPECT_EQ(hb.accuracy[1], 1);
     Ef18Bytes merged = readFileBytes(out + "/ecf20480.orb"), alone = readFileBytes(fromB + "/ecf20480.orb");
     ASSERT_EQ(merged.size(), alone.size());
-    EXPECT_TRUE(std::equal(merged.begin() + ef18CompactHeaderSize, merged.end(),
-                           alone.begin() + ef18CompactHeaderSize));
+    EXPECT_TRUE(std::equal(merged.begin() + ef18HeaderBytes(Ef18Encoding::compact), merged.end(),
+                           alone.begin() + ef18HeaderBytes(Ef18Encoding::compact)));
 }
 
 TEST(OverlapRule, WideAccuracyCodesAreReadBackWhole)
