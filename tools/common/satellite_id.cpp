@@ -39,6 +39,11 @@ const GnssSystem* gnssSystemOf(char letter)
 
 const GnssSystem* gnssSystems() { return systems; }
 
+bool systemChosen(const std::string& systems, char system)
+{
+    return systems.empty() || systems.find(system) != std::string::npos;
+}
+
 std::string gnssSystemName(char letter)
 {
     const GnssSystem* s = gnssSystemOf(letter);

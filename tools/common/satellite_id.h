@@ -28,6 +28,10 @@ const GnssSystem* gnssSystems();
 // else the message that says what is wrong.
 std::string checkSystemLetter(std::string& letter);
 
+// Whether a choice of systems by letter ("GE", as --systems makes it; empty
+// for every system) takes `system`.
+bool systemChosen(const std::string& systems, char system);
+
 // "Galileo" for 'E'; the letter itself for one that names no system.
 std::string gnssSystemName(char letter);
 

@@ -65,7 +65,7 @@ public:
 private:
     ToolError error(const std::string& what) const { return errorAt(file.path, in.lineNumber(), what); }
 
-    bool isWanted(char system) const { return wanted.empty() || wanted.find(system) != std::string::npos; }
+    bool isWanted(char system) const { return systemChosen(wanted, system); }
 
     bool nextLine()
     {

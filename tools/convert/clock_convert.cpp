@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <limits>
+#include <memory>
 #include <ostream>
 
 #include "clock_encode.h"
@@ -15,6 +16,7 @@
 #include "rinex_clock.h"
 #include "satellite_id.h"
 #include "summary_text.h"
+#include "system_choice.h"
 #include "tool_error.h"
 
 namespace fs = std::filesystem;
@@ -131,6 +133,25 @@ std::vector<RinexClockFile> readClockInputs(const std::vector<std::string>& path
     if (inputs.empty())
         throw ToolError("no RINEX clock input");
     return inputs;
+}
+
+// Drops the records of the systems not chosen; their satellites and
+// records go into s.
+void keepChosenSystems(std::vector<RinexClockFile>& inputs, const std::string& systems, ClockConvertSummary& s)
+{
+    std::map<char, std::set<int>> skipped;
+    for (RinexClockFile& f : inputs) {
+        const auto kept =
+            std::stable_partition(f.records.begin(), f.records.end(), [&](const RinexClockRecord& r) {
+                return systemChosen(systems, r.satellite.system);
+            });
+        for (auto r = kept; r != f.records.end(); ++r)
+            skipped[r->satellite.system].insert(r->satellite.number);
+        s.skippedRecords += static_cast<long>(f.records.end() - kept);
+        f.records.erase(kept, f.records.end());
+    }
+    for (const auto& [system, numbers] : skipped)
+        s.skippedSatellites[system] = numbers.size();
 }
 
 // The first and last input epoch of one system's day.
@@ -307,11 +328,25 @@ void convertDay(const ConvertRequest& request, const std::vector<RinexClockFile>
     s.files.push_back(w);
 }
 
-void writeClockOutputs(ClockOutputs& outputs, ClockConvertSummary& s)
+// The directories of the systems to write, locked in gnssSystems' order
+// (GPS first) as the orbit converter locks them, so that converters of
+// overlapping systems never wait for each other in a circle.
+std::vector<std::unique_ptr<DirectoryLock>> lockSystemDirectories(const ConvertRequest& request,
+                                                                  ClockConvertSummary& s)
+{
+    std::vector<std::unique_ptr<DirectoryLock>> locks;
+    for (int k = 0; k < gnssSystemCount; ++k) {
+        const char system = gnssSystems()[k].letter;
+        if (s.satellites.count(system) != 0)
+            locks.push_back(lockForWriting(systemDirectory(request.outDir, system), request.wait,
+                                           request.onWait, s.waitedForLock, s.staleTemporariesRemoved));
+    }
+    return locks;
+}
+
+void writeClockOutputs(ClockOutputs& outputs)
 {
     for (const auto& [dir, files] : outputs.bytesByDir) {
-        if (fs::is_directory(dir))
-            s.staleTemporariesRemoved += removeStaleTemporaries(dir);
         std::vector<NamedBytes> named;
         for (std::size_t i = 0; i < files.size(); ++i)
             named.push_back({outputs.namesByDir[dir][i], &files[i], dir});
@@ -334,20 +369,22 @@ bool isRinexClockFile(const std::string& path)
 
 ClockConvertSummary convertRinexClocks(const ConvertRequest& request)
 {
-    const std::vector<RinexClockFile> inputs = readClockInputs(request.inputs);
+    checkSystemLetters(request.systems);
+    std::vector<RinexClockFile> inputs = readClockInputs(request.inputs);
     ClockConvertSummary s;
     s.outDir = request.outDir;
     s.inputs = inputs.size();
+    keepChosenSystems(inputs, request.systems, s);
+    const std::map<DayKey, EpochRange> days = inputDays(inputs, s);
+    std::string held;
+    for (const auto& [system, numbers] : s.satellites)
+        held += system;
+    checkChosenSystemsHeld(request.systems, held);
     GpsTicks anchor = 0;
     s.interval = commonInterval(inputs, anchor);
-    const std::map<DayKey, EpochRange> days = inputDays(inputs, s);
     checkSatelliteNumbers(s.satellites);
 
-    const DirectoryLock lock(request.outDir, request.wait, [&] {
-        if (request.onWait)
-            request.onWait("waiting for another converter writing into " + request.outDir);
-    });
-    s.waitedForLock = lock.waited();
+    const std::vector<std::unique_ptr<DirectoryLock>> locks = lockSystemDirectories(request, s);
 
     ClockMerge merge(request.force, s);
     merge.interval = s.interval;
@@ -356,7 +393,7 @@ ClockConvertSummary convertRinexClocks(const ConvertRequest& request)
     ClockOutputs outputs;
     for (const auto& [key, span] : days)
         convertDay(request, inputs, key, span, anchor, merge, s, outputs);
-    writeClockOutputs(outputs, s);
+    writeClockOutputs(outputs);
     return s;
 }
 
@@ -373,6 +410,7 @@ void printClockSummary(std::ostream& out, const ClockConvertSummary& s)
         separator = ", ";
     }
     out << '\n';
+    printSkippedSystems(out, s.skippedSatellites, s.skippedRecords);
     if (s.staleTemporariesRemoved > 0)
         out << "removed " << counted(s.staleTemporariesRemoved, "temporary file")
             << " that an interrupted converter left\n";

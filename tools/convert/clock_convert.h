@@ -28,11 +28,13 @@ struct WrittenClockFile {
 struct ClockConvertSummary {
     std::string outDir;
     std::size_t inputs = 0;
-    std::size_t records = 0;                  // satellite records read
-    long receiverRecords = 0;                 // skipped
-    GpsTicks first = 0, last = 0;             // of the inputs
-    GpsTicks interval = 0;                    // the inputs' epoch interval
-    std::map<char, std::set<int>> satellites; // by system letter
+    std::size_t records = 0;                       // satellite records read, of the systems written
+    long receiverRecords = 0;                      // skipped
+    GpsTicks first = 0, last = 0;                  // of the inputs
+    GpsTicks interval = 0;                         // the inputs' epoch interval
+    std::map<char, std::set<int>> satellites;      // of the systems written, by letter
+    std::map<char, std::size_t> skippedSatellites; // systems not written: satellites by letter
+    long skippedRecords = 0;                       // their satellite records, not in `records`
     std::vector<WrittenClockFile> files;
     std::size_t existingFilesRead = 0;
     std::size_t sharedSamples = 0;   // held by several sources (inputs, files there)
@@ -42,16 +44,20 @@ struct ClockConvertSummary {
     bool waitedForLock = false;
 };
 
-// Reads the RINEX clock inputs (request.inputs), locks the output
-// directory, merges each system's samples of each GPS day with the clock
-// file that is there (unless request.replace) and writes the files
-// ("ecfWWWWD.clk", GPS into request.outDir, the other systems into its
-// subdirectory of their letter), each replaced atomically. The inputs and
-// the files there must share one epoch interval and grid. Where several
-// sources hold a sample, a present value wins over a missing one and equal
-// values agree; different values are a conflict that throws a ToolError
-// naming both sources, unless request.force, when the later source wins
-// (the files there first, then the inputs in order). orbitType is not used.
+// Reads the RINEX clock inputs (request.inputs) and keeps the records of
+// the systems request.systems chooses (every system when empty; a chosen
+// system that no input holds is an error), locks the directory of each
+// system to write (GPS first, as the orbit converter), merges each
+// system's samples of each GPS day with the clock file that is there
+// (unless request.replace) and writes the files ("ecfWWWWD.clk", GPS into
+// request.outDir, the other systems into its subdirectory of their
+// letter), each replaced atomically. The directories of the other systems
+// are neither read, written nor locked. The inputs and the files there
+// must share one epoch interval and grid. Where several sources hold a
+// sample, a present value wins over a missing one and equal values agree;
+// different values are a conflict that throws a ToolError naming both
+// sources, unless request.force, when the later source wins (the files
+// there first, then the inputs in order). orbitType is not used.
 ClockConvertSummary convertRinexClocks(const ConvertRequest& request);
 
 void printClockSummary(std::ostream& out, const ClockConvertSummary& summary);

@@ -17,6 +17,7 @@
 #include "output_files.h"
 #include "sp3_file.h"
 #include "summary_text.h"
+#include "system_choice.h"
 #include "system_record.h"
 #include "tool_error.h"
 
@@ -101,13 +102,6 @@ struct SystemRun {
     OverlapReport overlaps;
 };
 
-void checkSystemLetters(const std::string& systems)
-{
-    for (const char letter : systems)
-        if (gnssSystemOf(letter) == nullptr)
-            throw ToolError("unknown system '" + std::string(1, letter) + "'");
-}
-
 // Every input read and checked, keeping the systems asked for.
 std::vector<Sp3Systems> readInputs(const ConvertRequest& request)
 {
@@ -124,7 +118,7 @@ std::vector<Sp3Systems> readInputs(const ConvertRequest& request)
 std::vector<SystemRun> systemRuns(const std::vector<Sp3Systems>& read, const ConvertRequest& request)
 {
     std::vector<SystemRun> runs;
-    std::string absent;
+    std::string held;
     for (int k = 0; k < gnssSystemCount; ++k) {
         SystemRun run;
         run.system = gnssSystems()[k].letter;
@@ -132,14 +126,12 @@ std::vector<SystemRun> systemRuns(const std::vector<Sp3Systems>& read, const Con
             for (const Sp3File& f : input.files)
                 if (f.system == run.system && !f.prns.empty())
                     run.inputs.push_back(&f);
-        const bool asked = request.systems.find(run.system) != std::string::npos;
-        if (!run.inputs.empty())
+        if (!run.inputs.empty()) {
+            held += run.system;
             runs.push_back(std::move(run));
-        else if (asked)
-            absent += (absent.empty() ? "" : ", ") + std::string(gnssSystems()[k].name);
+        }
     }
-    if (!absent.empty())
-        throw ToolError("the inputs hold no " + absent + " satellites (--systems " + request.systems + ")");
+    checkChosenSystemsHeld(request.systems, held);
     if (runs.empty())
         throw ToolError("the inputs hold no satellites");
     return runs;
@@ -162,14 +154,9 @@ void placeRuns(std::vector<SystemRun>& runs, const std::string& outDir)
 // temporaries an interrupted converter left in a directory are removed.
 void lockDirectories(std::vector<SystemRun>& runs, const ConvertRequest& request, ConvertSummary& s)
 {
-    for (SystemRun& run : runs) {
-        run.lock = std::make_unique<DirectoryLock>(run.dir, request.wait, [&] {
-            if (request.onWait)
-                request.onWait("waiting for another converter writing into " + run.dir);
-        });
-        s.waitedForLock = s.waitedForLock || run.lock->waited();
-        s.staleTemporariesRemoved += removeStaleTemporaries(run.dir);
-    }
+    for (SystemRun& run : runs)
+        run.lock =
+            lockForWriting(run.dir, request.wait, request.onWait, s.waitedForLock, s.staleTemporariesRemoved);
 }
 
 // From the first epoch of some sources to the last.
@@ -485,19 +472,7 @@ void printSatellites(std::ostream& out, const ConvertSummary& s)
 // What the inputs held that is not written: other systems, velocities.
 void printNotWritten(std::ostream& out, const ConvertSummary& s)
 {
-    out << "skipped systems: ";
-    if (s.skippedSatellites.empty())
-        out << "none";
-    const char* separator = "";
-    std::size_t skipped = 0;
-    for (const auto& [system, count] : s.skippedSatellites) {
-        out << separator << system << ' ' << count;
-        separator = ", ";
-        skipped += count;
-    }
-    if (skipped > 0)
-        out << " satellite" << pluralEnding(skipped) << " (" << s.skippedRecords << " records)";
-    out << '\n';
+    printSkippedSystems(out, s.skippedSatellites, s.skippedRecords);
     if (!s.velocityRecords.empty()) {
         out << "velocity records not used:";
         const char* between = " ";

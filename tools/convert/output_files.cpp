@@ -291,6 +291,19 @@ std::size_t removeStaleTemporaries(const std::string& dir)
     return removed;
 }
 
+std::unique_ptr<DirectoryLock> lockForWriting(const std::string& dir, bool wait,
+                                              const std::function<void(const std::string&)>& onWait,
+                                              bool& waited, std::size_t& removed)
+{
+    auto lock = std::make_unique<DirectoryLock>(dir, wait, [&] {
+        if (onWait)
+            onWait("waiting for another converter writing into " + dir);
+    });
+    waited = waited || lock->waited();
+    removed += removeStaleTemporaries(dir);
+    return lock;
+}
+
 void writeFilesAtomically(const std::vector<NamedBytes>& files)
 {
     std::error_code ec;

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,15 @@ private:
 // or the power lost); call it holding the directory's lock, when no other
 // converter can be writing any. Returns how many it removed.
 std::size_t removeStaleTemporaries(const std::string& dir);
+
+// A conversion's lock of one directory it writes into (DirectoryLock; its
+// wait told to onWait, when set, with a message naming the directory), and
+// the temporaries an interrupted converter left there removed. `waited`
+// becomes true when the lock was waited for; `removed` counts up the files
+// removed.
+std::unique_ptr<DirectoryLock> lockForWriting(const std::string& dir, bool wait,
+                                              const std::function<void(const std::string&)>& onWait,
+                                              bool& waited, std::size_t& removed);
 
 // Writes each file into its directory under its name. Every file is first
 // written in full to a temporary name in its directory and flushed to the

@@ -2,9 +2,11 @@
 // through the library's class.
 #include "clock_convert.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
+#include <sstream>
 
 #include "output_files.h"
 #include "rinex_clock.h"
@@ -18,11 +20,12 @@ namespace {
 const std::string realClocks = testDataPath("COD0MGXFIN_20211180000_01D_30S_CLK.CLK.gz");
 
 ClockConvertSummary convertClocks(const std::string& out, const std::vector<std::string>& inputs,
-                                  bool force = false, bool replace = false)
+                                  bool force = false, bool replace = false, const std::string& systems = "")
 {
     ConvertRequest r(4, out, inputs);
     r.force = force;
     r.replace = replace;
+    r.systems = systems;
     r.wait = false;
     return convertRinexClocks(r);
 }
@@ -56,6 +59,29 @@ std::map<std::string, std::vector<unsigned char>> clockFilesIn(const std::string
         if (e.path().extension() == ".clk")
             files[std::filesystem::relative(e.path(), root).string()] = readFileBytes(e.path().string());
     return files;
+}
+
+// FNV-1a, 64 bits: a file's bytes pinned in a line.
+std::uint64_t digestOf(const std::vector<unsigned char>& bytes)
+{
+    std::uint64_t h = 0xcbf29ce484222325u;
+    for (const unsigned char b : bytes)
+        h = (h ^ b) * 0x100000001b3u;
+    return h;
+}
+
+// The real file with the value of the first record of `satellite` changed
+// in its last digit, written to `path`.
+std::string withOneValueChanged(const std::string& path, const std::string& satellite)
+{
+    Lines lines = readTextLines(realClocks);
+    for (std::string& l : lines)
+        if (l.rfind("AS " + satellite + " ", 0) == 0) {
+            l[57] = l[57] == '9' ? '8' : static_cast<char>(l[57] + 1);
+            break;
+        }
+    writeLines(path, lines);
+    return path;
 }
 
 } // namespace
@@ -165,6 +191,117 @@ TEST(ClockConvert, AnotherGridIsRefusedUnlessReplacedAndTheLockIsHonoured)
         EXPECT_EQ(std::string(e.what()),
                   out + ": another converter is writing into this directory (--no-wait)");
     }
+}
+
+TEST(ClockConvert, EverySystemByDefaultWritesTheFilesItAlwaysWroteAndEachAloneTheSame)
+{
+    TempDir dir;
+    const std::string every = dir.file("every"), oneByOne = dir.file("one-by-one");
+    convertClocks(every, {realClocks});
+    const auto files = clockFilesIn(every);
+    const std::map<std::string, std::uint64_t> digests = {{"C/ecf21553.clk", 0xb0400145e933c22fu},
+                                                          {"E/ecf21553.clk", 0x21c6f00419e0d985u},
+                                                          {"J/ecf21553.clk", 0xfd301f0f22639483u},
+                                                          {"R/ecf21553.clk", 0xcb6aa89bf9c181aau},
+                                                          {"ecf21553.clk", 0xebd0dfecc8876d6fu}};
+    std::map<std::string, std::uint64_t> written;
+    for (const auto& [name, bytes] : files)
+        written[name] = digestOf(bytes);
+    EXPECT_EQ(written, digests);
+
+    for (const char* system : {"J", "G", "R", "C", "E"})
+        convertClocks(oneByOne, {realClocks}, false, false, system);
+    EXPECT_EQ(clockFilesIn(oneByOne), files);
+}
+
+// --systems G beside the files of every system, one of them (Galileo)
+// holding a sample that differs from the input: the Galileo directory is
+// neither read nor written nor locked.
+TEST(ClockConvert, ChosenSystemsAloneAreReadWrittenAndLocked)
+{
+    TempDir dir;
+    const std::string out = dir.file("out");
+    convertClocks(dir.file("whole"), {realClocks});
+    const auto whole = clockFilesIn(dir.file("whole"));
+    convertClocks(out, {withOneValueChanged(dir.file("changed.clk"), "E01")});
+    const auto before = clockFilesIn(out);
+    ASSERT_NE(before.at("E/ecf21553.clk"), whole.at("E/ecf21553.clk"));
+
+    ClockConvertSummary s;
+    {
+        const DirectoryLock galileo(out + "/E", false, std::function<void()>());
+        s = convertClocks(out, {realClocks}, false, false, "G");
+    }
+    ASSERT_EQ(s.files.size(), 1u);
+    EXPECT_EQ(s.files[0].path, out + "/ecf21553.clk");
+    EXPECT_EQ(s.files[0].action, FileAction::extended);
+    EXPECT_EQ(s.existingFilesRead, 1u);
+    EXPECT_EQ(s.records, 3751u);
+    EXPECT_EQ(s.satellites.size(), 1u);
+    EXPECT_EQ(s.skippedSatellites, (std::map<char, std::size_t>{{'C', 37}, {'E', 24}, {'J', 3}, {'R', 21}}));
+    EXPECT_EQ(s.skippedRecords, 10285);
+    std::ostringstream summary;
+    printClockSummary(summary, s);
+    EXPECT_NE(summary.str().find("\nsatellites: 31 GPS\nskipped systems: C 37, E 24, J 3, R 21 satellites "
+                                 "(10285 records)\nread back 1 clock file already there\n"),
+              std::string::npos)
+        << summary.str();
+    std::map<std::string, std::vector<unsigned char>> expected = before;
+    expected["ecf21553.clk"] = whole.at("ecf21553.clk");
+    EXPECT_EQ(clockFilesIn(out), expected);
+
+    // Galileo alone while another converter holds the GPS directory: only
+    // Galileo's directory is made.
+    const std::string fresh = dir.file("fresh");
+    const DirectoryLock gps(fresh, false, std::function<void()>());
+    convertClocks(fresh, {realClocks}, false, false, "E");
+    EXPECT_EQ(directoryNames(fresh), (std::vector<std::string>{outputLockName, "E"}));
+    EXPECT_EQ(clockFilesIn(fresh), (std::map<std::string, std::vector<unsigned char>>{
+                                       {"E/ecf21553.clk", whole.at("E/ecf21553.clk")}}));
+}
+
+TEST(ClockConvert, ChosenSystemsThatNoInputHoldsOrNoLetterNamesAreRefusedBeforeAnythingIsWritten)
+{
+    TempDir dir;
+    const std::string out = dir.file("out");
+    const struct {
+        const char* systems;
+        const char* message;
+    } cases[] = {
+        {"GI", "the inputs hold no NavIC satellites (--systems GI)"},
+        {"SEL", "the inputs hold no SBAS, LEO satellites (--systems SEL)"},
+        {"Gx", "unknown system 'x'"},
+    };
+    for (const auto& c : cases) {
+        try {
+            convertClocks(out, {realClocks}, false, false, c.systems);
+            ADD_FAILURE() << c.systems << ": converted";
+        } catch (const ToolError& e) {
+            EXPECT_EQ(std::string(e.what()), c.message);
+        }
+        EXPECT_FALSE(std::filesystem::exists(out)) << c.systems;
+    }
+}
+
+// Another converter writing Galileo orbits holds DIR/E, its temporary file
+// there: the clock converter takes each system's directory, so it neither
+// writes into DIR/E nor removes that file.
+TEST(ClockConvert, LocksEachSystemDirectoryItWritesAndLeavesAnotherConvertersTemporaries)
+{
+    TempDir dir;
+    const std::string out = dir.file("out");
+    const DirectoryLock galileo(out + "/E", false, std::function<void()>());
+    const std::string temporary = out + "/E/.ecf20480.ore" + temporaryMarker + "99999-1";
+    writeLines(temporary, {"being written"});
+    try {
+        convertClocks(out, {realClocks});
+        FAIL() << "wrote under another converter's lock";
+    } catch (const ToolError& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  out + "/E: another converter is writing into this directory (--no-wait)");
+    }
+    EXPECT_TRUE(std::filesystem::exists(temporary));
+    EXPECT_TRUE(clockFilesIn(out).empty());
 }
 
 TEST(ClockConvert, RecognisesClockInputsByTheirFirstLine)

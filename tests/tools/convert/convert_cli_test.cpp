@@ -113,6 +113,23 @@ TEST_F(ConvertCommand, PrintsWhatItReadAndWrote)
               "sarvane-convert: the inputs hold no Galileo satellites (--systems E)\n");
 }
 
+TEST_F(ConvertCommand, ClockInputsHonourTheSystemsChosen)
+{
+    const CommandResult r = runCommand(tool + " --systems g --out " + out() + " " +
+                                       testDataPath("COD0MGXFIN_20211180000_01D_30S_CLK.CLK.gz"));
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out,
+              "read 1 RINEX clock file: 3751 satellite records every 30 s (1863 receiver records skipped)\n"
+              "  from 2021-04-28 19:30:00\n"
+              "  to   2021-04-28 20:30:00\n"
+              "satellites: 31 GPS\n"
+              "skipped systems: C 37, E 24, J 3, R 21 satellites (10285 records)\n"
+              "wrote 1 clock file:\n"
+              "  " +
+                  out() + "/ecf21553.clk  created, 31 satellites, 121 epochs, 0 missing samples\n");
+    EXPECT_EQ(directoryNames(out()), (std::vector<std::string>{outputLockName, "ecf21553.clk"}));
+}
+
 TEST_F(ConvertCommand, BadInputFailsOnStandardErrorAndWritesNothing)
 {
     Lines lines = sp3Lines({});
