@@ -10,6 +10,7 @@
 #include "decompress.h"
 #include "ef18_family.h"
 #include "ef18_read.h"
+#include "file_open.h"
 #include "sp3_file.h"
 
 namespace {
@@ -108,7 +109,7 @@ py::tuple readEf18(const std::string& path, int orbitType)
     const std::uintmax_t size = std::filesystem::file_size(path, ec);
     if (ec)
         throw py::value_error(path + ": not a regular file");
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+    std::unique_ptr<std::FILE, FileCloser> file(openRegularFile(path.c_str()));
     if (!file)
         throw py::value_error(path + ": cannot be opened");
     Ef18Stream stream(file.get());

@@ -12,6 +12,7 @@
 #include "ef18_plan.h"
 #include "ef18_read.h"
 #include "ef18_slot.h"
+#include "file_open.h"
 #include "tool_error.h"
 #include "week_seconds.h"
 
@@ -60,7 +61,7 @@ void loadExisting(const std::string& path, const Ef18Family& family, int week, E
         throw errorIn(path,
                       std::string("the existing file cannot be read back: it is shorter than an EF18 header") +
                           replaceRemedy);
-    std::FILE* file = std::fopen(path.c_str(), "rb");
+    std::FILE* file = openRegularFile(path.c_str());
     if (file == nullptr || slot.load(file, path.c_str(), week, status) != 1) // load closes the file
         throw errorIn(path, "the existing file cannot be read back: the library's loader rejects it (status " +
                                 std::to_string(status.code) + ")" + replaceRemedy);
@@ -165,7 +166,7 @@ bool readWholeEf18Header(const std::string& path, Ef18Encoding encoding, Ef18Hea
 {
     const std::size_t size = static_cast<std::size_t>(ef18HeaderBytes(encoding));
     std::vector<unsigned char> bytes(size);
-    std::FILE* f = std::fopen(path.c_str(), "rb");
+    std::FILE* f = openRegularFile(path.c_str());
     if (f == nullptr)
         return false;
     const bool whole = std::fread(bytes.data(), 1, size, f) == size;

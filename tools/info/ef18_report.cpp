@@ -13,6 +13,7 @@
 #include "ef18_slot.h"
 #include "ef18_time.h"
 #include "file_kind.h"
+#include "file_open.h"
 #include "gps_time.h"
 #include "satellite_id.h"
 #include "sp3_file.h"
@@ -184,7 +185,7 @@ std::optional<Ef18Key> printName(std::ostream& out, const std::string& path, con
 // cannot be.
 std::FILE* openOrSay(std::ostream& out, const std::string& path)
 {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
+    std::FILE* file = openRegularFile(path.c_str());
     if (file == nullptr)
         out << "loader:       cannot open the file\n";
     return file;

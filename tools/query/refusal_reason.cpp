@@ -10,6 +10,7 @@
 #include "ef18_slot.h"
 #include "ef18_time.h"
 #include "eph_ef18_file.h"
+#include "file_open.h"
 #include "gps_time.h"
 #include "interpolation_window.h"
 #include "sp3_file.h"
@@ -226,7 +227,7 @@ const RefusalFinder::FileLook& RefusalFinder::look(const std::string& name, int 
         return found;
     }
 
-    std::FILE* file = std::fopen(path.string().c_str(), "rb");
+    std::FILE* file = openRegularFile(path.string().c_str());
     if (file == nullptr) {
         found.words = name + " cannot be opened";
         return found;
