@@ -15,6 +15,7 @@
 #include "gps_times.h"
 #include "precise_clocks.h"
 #include "query_rules.h"
+#include "run_converter.h"
 #include "satellite_id.h"
 #include "tool_error.h"
 #include "week_seconds.h"
@@ -92,16 +93,7 @@ py::dict summaryDict(const ConvertSummary& s)
 py::dict convert(const std::vector<std::string>& inputs, const std::string& outDir, int orbitType, bool replace,
                  bool force, bool wait)
 {
-    ConvertRequest request(orbitType, outDir, inputs);
-    request.replace = replace;
-    request.force = force;
-    request.wait = wait;
-    ConvertSummary summary;
-    {
-        py::gil_scoped_release unlocked;
-        summary = convertSp3ToEf18(request);
-    }
-    return summaryDict(summary);
+    return summaryDict(runConverter(&convertSp3ToEf18, orbitType, outDir, inputs, replace, force, wait));
 }
 
 } // namespace

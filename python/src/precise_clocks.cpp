@@ -6,6 +6,7 @@
 
 #include "clock_convert.h"
 #include "precise_clock.h"
+#include "run_converter.h"
 #include "satellite_id.h"
 
 namespace {
@@ -80,15 +81,9 @@ namespace {
 py::dict convertClocks(const std::vector<std::string>& inputs, const std::string& outDir, bool replace,
                        bool force, bool wait)
 {
-    ConvertRequest request(4, outDir, inputs);
-    request.replace = replace;
-    request.force = force;
-    request.wait = wait;
-    ClockConvertSummary s;
-    {
-        py::gil_scoped_release unlocked;
-        s = convertRinexClocks(request);
-    }
+    // The clock converter does not use the orbit type.
+    const ClockConvertSummary s =
+        runConverter(&convertRinexClocks, ef18WideOrbitType, outDir, inputs, replace, force, wait);
     py::dict d;
     d["inputs"] = s.inputs;
     d["records"] = s.records;
