@@ -1,10 +1,5 @@
 #include "batches.h"
 
-#include <stdexcept>
-
-#include "satellite_id.h"
-#include "system_record.h"
-
 #include <climits>
 #include <cmath>
 #include <limits>
@@ -17,6 +12,9 @@
 #include "geometric_range.h"
 #include "query_rules.h"
 #include "range_reduction.h"
+#include "satellite_id.h"
+#include "system_engines.h"
+#include "system_record.h"
 #include "topocentric.h"
 #include "week_seconds.h"
 
@@ -148,7 +146,7 @@ OrbitSource::OrbitSource(const std::string& root, int orbitType, const std::stri
     const SystemPlace place = placeOfSystem(root, known->letter);
     if (!place.refusal.empty()) {
         sarvane_free(handle);
-        throw std::invalid_argument(place.refusal + ": " + known->name + " satellites are not answered from it");
+        throw std::invalid_argument(unservedSystemRefusal(place.refusal, known->letter));
     }
     dir = place.directory;
     if (handle == nullptr)

@@ -17,6 +17,11 @@ bool isDirectory(const std::string& path)
 
 } // namespace
 
+std::string unservedSystemRefusal(const std::string& placeRefusal, char system)
+{
+    return placeRefusal + ": " + gnssSystemName(system) + " satellites are not answered from it";
+}
+
 double systemRange(const SatelliteId& id, double libraryRange)
 {
     return id.system != gpsSystemLetter && reducedRange(id.number) ? libraryRange + rangeReduction
@@ -47,7 +52,7 @@ SystemEngines::Engine& SystemEngines::of(char system)
     const SystemPlace place = placeOfSystem(root, system);
     e.directory = place.directory;
     if (!place.refusal.empty()) {
-        e.refusal = place.refusal + ": " + gnssSystemName(system) + " satellites are not answered from it";
+        e.refusal = unservedSystemRefusal(place.refusal, system);
         return e;
     }
     // GPS is read from the directory itself, whose own reasons

@@ -55,6 +55,10 @@ private:
     std::map<char, Engine> engines;
 };
 
+// Why the satellites of `system` are not answered from a place whose
+// refusal (placeOfSystem's) is `placeRefusal`.
+std::string unservedSystemRefusal(const std::string& placeRefusal, char system);
+
 // The range of xecf3 and xecf7 for a satellite of `id`'s system: the
 // library's, for GPS; for other systems the corrected distance, which the
 // library reduces for numbers 1 to 37 as though they were GPS satellites.
