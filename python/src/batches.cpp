@@ -134,21 +134,18 @@ void checkQueryArrays(const IntArray& prn, const IntArray& week, const DoubleArr
 }
 
 OrbitSource::OrbitSource(const std::string& root, int orbitType, const std::string& system)
-    : handle(sarvane_new(orbitType)), type(orbitType)
+    : handle(nullptr), type(orbitType)
 {
     // The numbers asked for are satellites of `system`: never those of a
     // directory that records another system.
     const GnssSystem* known = system.size() == 1 ? gnssSystemOf(system[0]) : nullptr;
-    if (known == nullptr) {
-        sarvane_free(handle);
+    if (known == nullptr)
         throw std::invalid_argument("not a satellite system letter: '" + system + "'");
-    }
     const SystemPlace place = placeOfSystem(root, known->letter);
-    if (!place.refusal.empty()) {
-        sarvane_free(handle);
+    if (!place.refusal.empty())
         throw std::invalid_argument(unservedSystemRefusal(place.refusal, known->letter));
-    }
     dir = place.directory;
+    handle = sarvane_new(orbitType);
     if (handle == nullptr)
         throw std::bad_alloc();
     if (sarvane_set_orbit_path(handle, dir.c_str()) != 1) {
