@@ -523,7 +523,7 @@ class Orbits:
         def answer_system(source, letter, p, w, t, part):
             xyz, velocity, clock, relativity, ok, clock_ok = source.state(p, w, t, threads)
             codes = notes = np.full(ok.shape, "")
-            precise = clock_source == "precise" or (clock_source == "auto" and self._precise.holds_files(letter))
+            precise = self._precise.uses_precise(clock_source, letter)
             if precise:
                 exact, codes, notes = self._precise.clock(p, w, t, letter)
                 clock = np.where(ok, exact, np.nan)

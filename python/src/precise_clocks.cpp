@@ -27,9 +27,12 @@ PreciseClockSource::PreciseClockSource(const std::string& directory)
 
 PreciseClockSource::~PreciseClockSource() { sarvane_clock_free(handle); }
 
-bool PreciseClockSource::holdsFiles(const std::string& system) const
+bool PreciseClockSource::usesPrecise(const std::string& clockSource, const std::string& system) const
 {
-    return system.size() == 1 && holdsClockFiles(dir, system[0]);
+    ClockSourceChoice choice = ClockSourceChoice::automatic;
+    if (!parseClockSource(clockSource, choice))
+        throw py::value_error("clock_source: auto, precise or sp3 expected");
+    return system.size() == 1 && usesPreciseClock(choice, dir, system[0]);
 }
 
 py::tuple PreciseClockSource::clock(const IntArray& prn, const IntArray& week, const DoubleArray& seconds,
@@ -122,7 +125,7 @@ void definePreciseClocks(py::module_& m)
           py::arg("force"), py::arg("wait"));
     py::class_<PreciseClockSource>(m, "PreciseClockSource")
         .def(py::init<const std::string&>(), py::arg("directory"))
-        .def("holds_files", &PreciseClockSource::holdsFiles)
+        .def("uses_precise", &PreciseClockSource::usesPrecise)
         .def("clock", &PreciseClockSource::clock);
     std::vector<std::string> codes = preciseClockCodes();
     m.attr("PRECISE_CLOCK_REASONS") = py::tuple(py::cast(codes));

@@ -17,9 +17,9 @@ public:
     PreciseClockSource(const PreciseClockSource&) = delete;
     PreciseClockSource& operator=(const PreciseClockSource&) = delete;
 
-    // Whether the directory of the system holds clock files (the query
-    // tool's rule of --clock-source auto).
-    bool holdsFiles(const std::string& system) const;
+    // Whether clock_source ("auto", "precise", "sp3") gives the system (its
+    // letter) the precise clock: the query tool's rule of --clock-source.
+    bool usesPrecise(const std::string& clockSource, const std::string& system) const;
     // (clock (n,), code (n,), note (n,)) of the satellites prn of one
     // system (its letter) at week and seconds: NaN with the query tool's
     // code and sentence where refused, "" where given.
