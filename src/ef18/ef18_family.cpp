@@ -81,3 +81,12 @@ bool parseEf18FileName(std::string_view name, int orbitType, Ef18Key& key)
     key = parsed;
     return true;
 }
+
+int ef18OrbitTypeOfName(std::string_view name)
+{
+    Ef18Key key;
+    for (const Ef18Family& family : ef18Families)
+        if (parseEf18FileName(name, family.orbitType, key))
+            return family.orbitType;
+    return -1;
+}

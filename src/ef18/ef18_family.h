@@ -123,4 +123,9 @@ bool ef18FileForRequest(int orbitType, const Gps_Time& t, Ef18FileChoice& choice
 // written, for any other name.
 bool parseEf18FileName(std::string_view name, int orbitType, Ef18Key& key);
 
+// The orbit type whose family forms `name` (without directory), or -1 for
+// none. A name is that of one family at most: a half-day name holds the
+// '_' that a daily ".orb" name lacks, and the other extensions differ.
+int ef18OrbitTypeOfName(std::string_view name);
+
 #endif

@@ -22,10 +22,8 @@ bool holdsEf18Files(const std::string& dir)
     std::error_code ec;
     for (const fs::directory_entry& entry : fs::directory_iterator(dir, ec)) {
         const std::string name = entry.path().filename().string();
-        Ef18Key key{};
-        for (int type = ef18WeeklyOrbitType; type <= ef18WideOrbitType; ++type)
-            if (parseEf18FileName(name, type, key))
-                return true;
+        if (ef18OrbitTypeOfName(name) != -1)
+            return true;
     }
     return false;
 }

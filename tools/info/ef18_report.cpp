@@ -287,17 +287,6 @@ int printLoaderVerdict(std::ostream& out, const std::string& path, const Ef18Fam
 
 } // namespace
 
-int orbitTypeOfName(const std::string& fileName)
-{
-    // A name is that of one family at most (a half-day name holds the '_'
-    // that a daily ".orb" name lacks), so the order of trial is free.
-    Ef18Key key;
-    for (const Ef18Family& family : ef18Families)
-        if (parseEf18FileName(fileName, family.orbitType, key))
-            return family.orbitType;
-    return -1;
-}
-
 int reportEf18File(std::ostream& out, const std::string& path, int orbitType)
 {
     const Ef18Family& family = ef18Family(orbitType);

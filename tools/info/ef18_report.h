@@ -4,9 +4,6 @@
 #include <iosfwd>
 #include <string>
 
-// The orbit type whose names `fileName` follows, or -1 for none.
-int orbitTypeOfName(const std::string& fileName);
-
 // Prints what an EF18 file holds, read as a file of `orbitType`: the header
 // fields the library uses, the satellites, the epochs, the flagged samples,
 // and whether the library's loader accepts the file, with its status

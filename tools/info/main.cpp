@@ -32,7 +32,7 @@ int main(int argc, char** argv)
     if (orbitType < 0 && looksLikeClockFile(path))
         return reportClockFile(std::cout, path);
     if (orbitType < 0) {
-        orbitType = orbitTypeOfName(std::filesystem::path(path).filename().string());
+        orbitType = ef18OrbitTypeOfName(std::filesystem::path(path).filename().string());
         if (orbitType < 0) {
             std::cerr << "sarvane-info: " << path
                       << ": the name follows no orbit type's pattern; give --type\n";

@@ -263,10 +263,9 @@ const RefusalFinder::DirectoryLook& RefusalFinder::directoryLook()
     for (std::filesystem::directory_iterator entry(directory, ec), end; !ec && entry != end;
          entry.increment(ec)) {
         const std::string name = entry->path().filename().string();
-        Ef18Key key;
-        for (int type = 0; type < ef18OrbitTypeCount; ++type)
-            if (parseEf18FileName(name, type, key))
-                listing->byType[type].push_back(name);
+        const int type = ef18OrbitTypeOfName(name);
+        if (type != -1)
+            listing->byType[type].push_back(name);
         if (isSp3Name(name))
             listing->sp3.push_back(name);
     }

@@ -50,7 +50,7 @@ protected:
 TEST_P(Ef18Name, IsReadOnlyWhereTheLibraryFormsIt)
 {
     const NameCase& c = GetParam();
-    EXPECT_EQ(orbitTypeOfName(c.name), c.orbitType);
+    EXPECT_EQ(ef18OrbitTypeOfName(c.name), c.orbitType);
     Ef18Key key;
     if (c.orbitType >= 0) {
         ASSERT_TRUE(parseEf18FileName(c.name, c.orbitType, key));
@@ -60,7 +60,7 @@ TEST_P(Ef18Name, IsReadOnlyWhereTheLibraryFormsIt)
     }
 }
 
-// orbitTypeOfName tries the families in their order: that holds only while
+// ef18OrbitTypeOfName tries the families in their order: that holds only while
 // no name is that of two families.
 TEST_P(Ef18Name, IsTheNameOfOneFamilyAtMost)
 {
