@@ -294,7 +294,8 @@ int runSingle(Options& o, const OrbitQuery& q)
 }
 
 // The row of a system without data at t, with the reason.
-VisibleRow rowWithoutData(SystemEngines::Engine& e, char system, const Gps_Time& t)
+VisibleRow rowWithoutData(const SystemEngines& engines, SystemEngines::Engine& e, char system,
+                          const Gps_Time& t)
 {
     VisibleRow r;
     r.status = AnswerStatus::unavailable;
@@ -306,7 +307,7 @@ VisibleRow rowWithoutData(SystemEngines::Engine& e, char system, const Gps_Time&
         r.note = why.words;
     } else {
         r.reason = refusalCode(Refusal::noDirectory);
-        r.note = e.refusal;
+        r.note = engines.noteAt(e, t);
     }
     return r;
 }
@@ -326,7 +327,7 @@ void epochRows(SystemEngines& engines, const std::vector<char>& systems, const O
             rows.insert(rows.end(), sky.rows.begin(), sky.rows.end());
         }
         if (sky.evaluated == 0)
-            none.push_back(rowWithoutData(e, system, t));
+            none.push_back(rowWithoutData(engines, e, system, t));
     }
     std::stable_sort(rows.begin(), rows.end(),
                      [](const VisibleRow& a, const VisibleRow& b) { return a.elevation > b.elevation; });

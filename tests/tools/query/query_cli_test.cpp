@@ -94,8 +94,8 @@ TEST(QueryCli, UnavailableQuerySaysWhyOnce)
         r.err,
         "sarvane-query: G05 at week 2048, 300000 s is not available (outside-data): no data at "
         "2019-04-10T11:20:00: the data of the orbit directory begin at 2019-04-12T00:00:00 (ecf20485.ore); "
-        "convert the product of 2019-04-10 into " +
-            twoDays() + "\n");
+        "convert with sarvane-convert --out " +
+            twoDays() + " --systems G --type 4 <product of 2019-04-10>\n");
     EXPECT_EQ(r.err, "sarvane-query: G05 at week 2048, 300000 s is not available (outside-data): " +
                          rows.items[0]["note"].text + "\n");
 }
@@ -1050,8 +1050,8 @@ TEST(QueryMultiGnss, WhatADirectoryDoesNotHoldIsRefused)
     EXPECT_EQ(rows.items[0]["status"].text, "unavailable");
     EXPECT_EQ(rows.items[0]["reason"].text, "no-directory");
     EXPECT_EQ(rows.items[0]["note"].text, everySystem() + " holds no NavIC orbits: " + everySystem() +
-                                              "/I does not exist; convert products that hold them into " +
-                                              everySystem());
+                                              "/I does not exist; convert with sarvane-convert --out " +
+                                              everySystem() + " --systems I --type 4 <product of 2019-04-07>");
     EXPECT_EQ(rows.items[1]["status"].text, "ok");
     EXPECT_EQ(rows.items[2]["status"].text, "unavailable");
     EXPECT_EQ(rows.items[2]["reason"].text, "prn-not-in-file");
