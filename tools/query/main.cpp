@@ -23,6 +23,7 @@
 #include "satellite_id.h"
 #include "system_engines.h"
 #include "system_record.h"
+#include "systems_option.h"
 #include "tool_error.h"
 #include "tool_version.h"
 #include "topocentric.h"
@@ -578,11 +579,9 @@ void CommandLine::declareVisible()
     until = app.add_option("--until", o.until,
                            "end of --every: a date and time, or seconds of the start's GPS week");
     systems =
-        app.add_option("--systems", systemLetters,
-                       "with --visible: the systems to list, by letter (G,E): G GPS, R GLONASS, E Galileo,\n"
-                       "C BeiDou, J QZSS, I NavIC, S SBAS, L LEO; default every system under the directory")
-            ->delimiter(',')
-            ->transform(CLI::Validator(checkSystemLetter, "LETTER", "system letter"));
+        addSystemsOption(app, systemLetters,
+                         "with --visible: the systems to list, by letter (G,E): G GPS, R GLONASS, E Galileo,\n"
+                         "C BeiDou, J QZSS, I NavIC, S SBAS, L LEO; default every system under the directory");
     maxEpochs = app.add_option("--max-epochs", o.maxEpochs, "the most epochs an --every run may have")
                     ->check(CLI::Range(1LL, std::numeric_limits<long long>::max()))
                     ->capture_default_str();

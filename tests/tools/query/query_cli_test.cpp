@@ -1107,4 +1107,12 @@ TEST(QueryMultiGnss, VisibleListsEverySystemByElevation)
     const CommandResult bad = query("--visible --systems x" + at, twoDays());
     EXPECT_EQ(bad.exitCode, 2);
     EXPECT_NE(bad.err.find("not a system letter: 'x'"), std::string::npos) << bad.err;
+    // Letters split at commas or the option repeated; each occurrence takes
+    // one word, so a letter after a blank is a word the tool does not take.
+    const auto galileoAndGps = rowsOf(" --systems E,G", everySystem(), 0);
+    EXPECT_EQ(galileoAndGps.size(), bySystem['G'].size() + bySystem['E'].size());
+    EXPECT_EQ(rowsOf(" --systems E --systems G", everySystem(), 0), galileoAndGps);
+    const CommandResult blank = query("--visible" + at + " --systems E G", everySystem());
+    EXPECT_EQ(blank.exitCode, 2);
+    EXPECT_EQ(blank.err, "The following argument was not expected: G\nRun with --help for more information.\n");
 }
