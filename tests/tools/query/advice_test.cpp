@@ -111,20 +111,20 @@ std::map<std::string, std::string> filesOutside(const std::string& root, const s
 
 struct Situation {
     const char* what;
-    // Makes the orbit directory `root` (in `scratch`) as the query finds it.
-    std::function<void(const std::string& root, const TempDir& scratch)> make;
+    // Makes the orbit directory `root` as the query finds it.
+    std::function<void(const std::string& root)> make;
     // The query's options after --dir; ROOT stands for the orbit directory.
     std::string query;
     // The start of the advised command, ROOT for the orbit directory.
     std::string command;
 };
 
-// The bundled product of `file` converted by the tool, into `out`.
-std::function<void(const std::string&, const TempDir&)>
-converted(const std::string& options, const std::vector<std::string>& files, const std::string& under = "")
+// The bundled products converted by the tool into the orbit directory.
+std::function<void(const std::string&)> converted(const std::string& options,
+                                                  const std::vector<std::string>& files)
 {
-    return [=](const std::string& root, const TempDir&) {
-        std::string line = convertTool + " --out " + quoted(root + under) + " " + options;
+    return [=](const std::string& root) {
+        std::string line = convertTool + " --out " + quoted(root) + " " + options;
         for (const std::string& file : files)
             line += " " + quoted(testDataPath(file));
         run(line);
@@ -147,7 +147,7 @@ TEST_P(FollowedAdvice, AnswersTheQueryAndLeavesOtherSystemsAlone)
             text.replace(at, 4, root);
         return text;
     };
-    s.make(root, scratch);
+    s.make(root);
     const std::string queryLine = queryTool + " --format csv --dir " + withRoot(s.query);
 
     const CommandResult refused = runCommand(queryLine);
@@ -233,7 +233,7 @@ INSTANTIATE_TEST_SUITE_P(
         // SP3 files where the EF18 files should be: the multi-GNSS one
         // converted as advised writes GPS alone.
         Situation{"Sp3FilesInTheDirectory",
-                  [](const std::string& root, const TempDir&) {
+                  [](const std::string& root) {
                       fs::create_directories(root);
                       fs::copy(testDataPath(multiGnssDay), root);
                   },
