@@ -92,10 +92,10 @@ std::string valueOf(const std::vector<std::string>& words, const std::string& op
 }
 
 // Every file under root outside `ownDirectory` (the converter's lock
-// files aside), with its bytes.
-std::map<std::string, std::string> filesOutside(const std::string& root, const std::string& ownDirectory)
+// files aside), with the hash of its bytes (which a failure prints).
+std::map<std::string, std::size_t> filesOutside(const std::string& root, const std::string& ownDirectory)
 {
-    std::map<std::string, std::string> files;
+    std::map<std::string, std::size_t> files;
     std::error_code ec, other;
     for (fs::recursive_directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
         if (!it->is_regular_file() || it->path().filename() == outputLockName ||
@@ -104,7 +104,7 @@ std::map<std::string, std::string> filesOutside(const std::string& root, const s
         std::ifstream in(it->path(), std::ios::binary);
         std::ostringstream bytes;
         bytes << in.rdbuf();
-        files[it->path().string()] = bytes.str();
+        files[it->path().string()] = std::hash<std::string>{}(bytes.str());
     }
     return files;
 }
