@@ -128,13 +128,14 @@ void checkQueryArrays(const IntArray& prn, const IntArray& week, const DoubleArr
 {
     const std::size_t n = queryCount(prn, week, seconds);
     std::vector<int> prn32(n), week32(n);
-    const std::string fault = checkQueries(prn.data(), week.data(), seconds.data(), n, prn32.data(), week32.data());
+    const std::string fault =
+        checkQueries(prn.data(), week.data(), seconds.data(), n, prn32.data(), week32.data());
     if (!fault.empty())
         throw py::value_error(fault);
 }
 
 OrbitSource::OrbitSource(const std::string& root, int orbitType, const std::string& system)
-    : handle(nullptr), type(orbitType)
+    : handle(nullptr), root(root), type(orbitType)
 {
     // The numbers asked for are satellites of `system`: never those of a
     // directory that records another system.
@@ -145,6 +146,7 @@ OrbitSource::OrbitSource(const std::string& root, int orbitType, const std::stri
     if (!place.refusal.empty())
         throw std::invalid_argument(unservedSystemRefusal(place.refusal, known->letter));
     dir = place.directory;
+    systemLetter = known->letter;
     handle = sarvane_new(orbitType);
     if (handle == nullptr)
         throw std::bad_alloc();
@@ -334,7 +336,7 @@ py::tuple OrbitSource::reasons(const std::string& query, const IntArray& prn, co
     const bool* answered = ok.data();
     const double* pr = kind == QueryKind::geometry ? pseudorange.data() : nullptr;
     answerChecked(prn, week, seconds, n, [&](const double* t) {
-        ReasonFinder finder(dir, type);
+        ReasonFinder finder(root, type, systemLetter);
         for (std::size_t i = 0; i < n; ++i)
             if (!answered[i])
                 found[i] =

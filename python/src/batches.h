@@ -97,7 +97,9 @@ private:
     std::mutex lock;
     Scratch scratch;
     SarvaneHandle* handle;
-    std::string dir;
+    std::string root; // the orbit directory given, which the reasons' advice names
+    std::string dir;  // the system's directory under it
+    char systemLetter = 'G';
     int type;
 };
 

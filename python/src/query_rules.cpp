@@ -5,8 +5,8 @@
 #include "refusal_reason.h"
 #include "topocentric.h"
 
-ReasonFinder::ReasonFinder(const std::string& directory, int orbitType)
-    : finder(std::make_unique<RefusalFinder>(directory, orbitType))
+ReasonFinder::ReasonFinder(const std::string& root, int orbitType, char system)
+    : finder(std::make_unique<RefusalFinder>(root, orbitType, system))
 {
 }
 

@@ -16,12 +16,13 @@ enum class QueryKind { position, state, geometry };
 
 class RefusalFinder;
 
-// The reason codes of refused queries on one directory and orbit type, as
-// the query tool names them ("no-directory", "no-file", ...). Reads each
-// file once per finder.
+// The reason codes of refused queries of one system's satellites under an
+// orbit directory (the one given, as the query tool's --dir) and of one
+// orbit type, as the query tool names them ("no-directory", "no-file",
+// ...). Reads each file once per finder.
 class ReasonFinder {
 public:
-    ReasonFinder(const std::string& directory, int orbitType);
+    ReasonFinder(const std::string& root, int orbitType, char system);
     ~ReasonFinder();
     struct Found {
         const char* code = ""; // "" for a query that was answered

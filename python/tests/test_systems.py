@@ -9,6 +9,7 @@ import pytest
 
 import sarvane
 from conftest import WETTZELL, same_bits
+from test_reasons import tool_note
 
 WEEK = 2048
 # The first bundled day (week 2048 day 0), the only one with every system:
@@ -82,6 +83,26 @@ def test_a_system_absent_under_the_directory_is_not_available_with_its_reason(ro
     assert list(p.reason) == ["no-directory", "", "no-directory"]
     s = sarvane.Orbits(root).state("I02", WEEK, 43200.0)
     assert not s.ok and np.isnan(s.clock) and s.reason == "no-directory"
+
+
+@pytest.mark.parametrize("below, satellite, sow, code, words", [
+    ("", "E11", 84600.0, "near-data-edge", "the data of E11 end at 2019-04-07T23:45:00"),
+    ("E", "E11", 84600.0, "near-data-edge", "the data of E11 end at 2019-04-07T23:45:00"),
+    ("", "R03", 100000.0, "outside-data", "the data of the orbit directory end at 2019-04-07T23:45:00"),
+    ("", "E06", 43200.0, "prn-not-in-file", "ecf20480.ore does not list E06"),
+    ("E", "E06", 43200.0, "prn-not-in-file", "ecf20480.ore does not list E06"),
+])
+def test_notes_of_other_systems_are_the_query_tools(root, below, satellite, sow, code, words):
+    directory = os.path.join(root, below) if below else root
+    a = sarvane.Orbits(directory).position(satellite, WEEK, sow)
+    assert a.reason == code
+    assert str(a.note) == tool_note(directory, 4, satellite, WEEK, sow, ())
+    # The satellite by its id, and advice that converts its system into the
+    # directory given.
+    assert words in str(a.note)
+    if code != "prn-not-in-file":
+        assert str(a.note).endswith(f"; convert with sarvane-convert --out {directory} --systems {satellite[0]} "
+                                    "--type 4 <product of 2019-04-08>")
 
 
 def test_numbers_of_another_system_and_bad_systems_are_refused(root):

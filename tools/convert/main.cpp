@@ -9,7 +9,7 @@
 #include "convert.h"
 #include "ef18_family.h"
 #include "output_files.h"
-#include "satellite_id.h"
+#include "systems_option.h"
 #include "tool_version.h"
 
 namespace {
@@ -48,11 +48,9 @@ void declareOptions(CLI::App& app, Options& o)
         ->check(CLI::Range(0, ef18OrbitTypeCount - 1))
         ->capture_default_str();
     app.add_option("--out", o.request.outDir, "output directory, created when missing")->required();
-    app.add_option("--systems", o.systems,
-                   "the systems to write, by letter (G,E): G GPS, R GLONASS, E Galileo, C BeiDou,\n"
-                   "J QZSS, I NavIC, S SBAS, L LEO; default every system the inputs hold")
-        ->delimiter(',')
-        ->transform(CLI::Validator(checkSystemLetter, "LETTER", "system letter"));
+    addSystemsOption(app, o.systems,
+                     "the systems to write, by letter (G,E): G GPS, R GLONASS, E Galileo, C BeiDou,\n"
+                     "J QZSS, I NavIC, S SBAS, L LEO; default every system the inputs hold");
     app.add_flag("--replace", o.request.replace,
                  "write each file from the inputs alone, replacing the file that is there");
     app.add_flag("--force", o.request.force,

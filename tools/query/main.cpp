@@ -23,6 +23,7 @@
 #include "satellite_id.h"
 #include "system_engines.h"
 #include "system_record.h"
+#include "systems_option.h"
 #include "tool_error.h"
 #include "tool_version.h"
 #include "topocentric.h"
@@ -294,7 +295,8 @@ int runSingle(Options& o, const OrbitQuery& q)
 }
 
 // The row of a system without data at t, with the reason.
-VisibleRow rowWithoutData(SystemEngines::Engine& e, char system, const Gps_Time& t)
+VisibleRow rowWithoutData(const SystemEngines& engines, SystemEngines::Engine& e, char system,
+                          const Gps_Time& t)
 {
     VisibleRow r;
     r.status = AnswerStatus::unavailable;
@@ -306,7 +308,7 @@ VisibleRow rowWithoutData(SystemEngines::Engine& e, char system, const Gps_Time&
         r.note = why.words;
     } else {
         r.reason = refusalCode(Refusal::noDirectory);
-        r.note = e.refusal;
+        r.note = engines.noteAt(e, t);
     }
     return r;
 }
@@ -326,7 +328,7 @@ void epochRows(SystemEngines& engines, const std::vector<char>& systems, const O
             rows.insert(rows.end(), sky.rows.begin(), sky.rows.end());
         }
         if (sky.evaluated == 0)
-            none.push_back(rowWithoutData(e, system, t));
+            none.push_back(rowWithoutData(engines, e, system, t));
     }
     std::stable_sort(rows.begin(), rows.end(),
                      [](const VisibleRow& a, const VisibleRow& b) { return a.elevation > b.elevation; });
@@ -577,11 +579,9 @@ void CommandLine::declareVisible()
     until = app.add_option("--until", o.until,
                            "end of --every: a date and time, or seconds of the start's GPS week");
     systems =
-        app.add_option("--systems", systemLetters,
-                       "with --visible: the systems to list, by letter (G,E): G GPS, R GLONASS, E Galileo,\n"
-                       "C BeiDou, J QZSS, I NavIC, S SBAS, L LEO; default every system under the directory")
-            ->delimiter(',')
-            ->transform(CLI::Validator(checkSystemLetter, "LETTER", "system letter"));
+        addSystemsOption(app, systemLetters,
+                         "with --visible: the systems to list, by letter (G,E): G GPS, R GLONASS, E Galileo,\n"
+                         "C BeiDou, J QZSS, I NavIC, S SBAS, L LEO; default every system under the directory");
     maxEpochs = app.add_option("--max-epochs", o.maxEpochs, "the most epochs an --every run may have")
                     ->check(CLI::Range(1LL, std::numeric_limits<long long>::max()))
                     ->capture_default_str();

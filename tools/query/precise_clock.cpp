@@ -6,8 +6,10 @@
 #include <map>
 
 #include "clock_file.h"
+#include "convert_advice.h"
 #include "ef18_time.h"
 #include "satellite_id.h"
+#include "week_seconds.h"
 
 const char preciseClockSource[] = "precise";
 const char sp3ClockSource[] = "sp3";
@@ -68,7 +70,7 @@ const char* preciseClockCode(int reason)
 
 std::vector<std::string> preciseClockCodes() { return std::vector<std::string>(codes + 1, std::end(codes)); }
 
-std::string preciseClockWords(int reason, char system, const Gps_Time& t)
+std::string preciseClockWords(int reason, const std::string& dir, char system, const Gps_Time& t)
 {
     std::string words = sarvane_clock_reason_text(reason);
     Gps_Time n;
@@ -78,6 +80,10 @@ std::string preciseClockWords(int reason, char system, const Gps_Time& t)
         formatClockFileName(name, n.week, day);
         words += std::string(" (") + (systemHasSubdirectory(system) ? std::string(1, system) + "/" : "") +
                  name + ")";
+    }
+    if (reason == sarvaneClockNoFile) {
+        const double at = secondsBetweenWeeks(t.week, 0) + t.seconds;
+        words += convertAdvice(dir, system, -1, productDays({{at, at}}), "RINEX clock file");
     }
     return words;
 }
@@ -107,7 +113,7 @@ void applyPreciseClocks(SarvaneClock& clocks, ClockSourceChoice choice, const st
             a.clock = std::numeric_limits<double>::quiet_NaN();
             a.clockWithheld = true;
             a.reason = preciseClockCode(clocks.reason());
-            a.note = preciseClockWords(clocks.reason(), system, q.t);
+            a.note = preciseClockWords(clocks.reason(), dir, system, q.t);
         }
     }
 }

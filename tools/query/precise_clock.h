@@ -39,8 +39,10 @@ const char* preciseClockCode(int reason);
 std::vector<std::string> preciseClockCodes();
 
 // The sentence of a refusal: the library's words and the file of t's day,
-// by name only ("no clock file for the day (E/ecf21554.clk)").
-std::string preciseClockWords(int reason, char system, const Gps_Time& t);
+// by name only ("no clock file for the day (E/ecf21554.clk)"); where that
+// file is missing, the command that converts the RINEX clock file of the
+// day for `system` under the orbit directory `dir` (convert_advice.h).
+std::string preciseClockWords(int reason, const std::string& dir, char system, const Gps_Time& t);
 
 // Gives the answers without receiver geometry (those keep the engine's
 // clock, which formed their transmission time) whose system the choice

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "convert_advice.h"
 #include "ef18_family.h"
 #include "ef18_slot.h"
 #include "ef18_time.h"
@@ -16,6 +17,7 @@
 #include "sp3_file.h"
 #include "speed_of_light.h"
 #include "status_text.h"
+#include "system_record.h"
 
 namespace {
 
@@ -98,8 +100,8 @@ const char* refusalCode(Refusal r)
     return "unknown";
 }
 
-RefusalFinder::RefusalFinder(std::string directory, int orbitType, char system)
-    : directory(std::move(directory)), orbitType(orbitType), system(system),
+RefusalFinder::RefusalFinder(const std::string& root, int orbitType, char system)
+    : root(root), directory(placeOfSystem(root, system).directory), orbitType(orbitType), system(system),
       probe(std::make_unique<EphEf18File>(true))
 {
     probe->SetOrbitType(orbitType);
@@ -151,11 +153,13 @@ bool RefusalFinder::explainAt(const RefusedQuery& q, const Gps_Time& t, RefusalR
     const double from = request - windowHalfWidth * step, to = request + windowHalfWidth * step;
     const double dataFirst = absoluteSeconds(first), dataLast = absoluteSeconds(last);
     if (placement == WindowPlacement::spanTooShort || from < dataFirst || to > dataLast) {
+        // The part of the window that the data do not hold: far from the
+        // data, the days between are not needed (a weekly file's other days).
         std::vector<std::pair<double, double>> missing;
         if (from < dataFirst)
-            missing.emplace_back(from, dataFirst - step);
+            missing.emplace_back(from, std::min(dataFirst - step, to));
         if (to > dataLast)
-            missing.emplace_back(dataLast + step, to);
+            missing.emplace_back(std::max(dataLast + step, from), to);
         // The edge that the window does not reach: the data on the other side
         // may be those of a neighbouring file only.
         const std::string of = "the data of " + satelliteName(q.prn);
@@ -331,33 +335,7 @@ RefusalFinder::DataBeside RefusalFinder::dataBeside(double at)
 
 std::string RefusalFinder::convertAdvice(const std::vector<std::pair<double, double>>& missing) const
 {
-    // Products are of dates from the GPS epoch to 2999, as the tools read
-    // dates; a time beyond them (any finite seconds of week are asked) has
-    // none to name.
-    static const double end = ticksToSeconds(gpsTicksFromCalendar(CalendarTime{3000, 1, 1, 0, 0, 0}));
-    for (const auto& [from, to] : missing)
-        if (!(from >= 0.0 && to < end))
-            return {};
-    std::vector<std::string> days;
-    for (const auto& [from, to] : missing) {
-        const GpsTicks last = static_cast<GpsTicks>(std::llround(std::max(from, to) * ticksPerSecond));
-        for (GpsTicks at = static_cast<GpsTicks>(std::llround(from * ticksPerSecond)); at <= last;
-             at = (floorDiv(at, ticksPerDay) + 1) * ticksPerDay) {
-            const std::string day = formatIsoTime(calendarFromGpsTicks(at)).substr(0, 10);
-            if (std::find(days.begin(), days.end(), day) == days.end())
-                days.push_back(day);
-            if (days.size() > 3)
-                break;
-        }
-    }
-    std::string which;
-    if (days.size() == 1)
-        which = "the product of " + days[0];
-    else if (days.size() == 2)
-        which = "the products of " + days[0] + " and " + days[1];
-    else
-        which = "the products of " + days.front() + " onwards";
-    return "; convert " + which + " into " + directory;
+    return ::convertAdvice(root, system, orbitType, productDays(missing));
 }
 
 // The file of t is missing: t lies outside the data of the files of the
@@ -383,9 +361,8 @@ RefusalReason RefusalFinder::missingFileReason(const std::string& name, const Gp
     if (!dir.sp3.empty())
         return {Refusal::noFile,
                 missing + ", which holds SP3 files (" + someNames(dir.sp3) +
-                    ") but no EF18 files, the only ones the library reads: convert them first, "
-                    "with sarvane-convert --type " +
-                    type + " --out " + directory + " SP3FILE..."};
+                    ") but no EF18 files, the only ones the library reads: convert them first, with " +
+                    convertCommand(root, system, orbitType, "<SP3 file>...")};
     return {Refusal::noFile, missing};
 }
 
@@ -445,8 +422,8 @@ RefusalReason RefusalFinder::fileReason(int prn, const Gps_Time& t)
     return outsideDataReason(t);
 }
 
-RefusalReason findRefusalReason(const std::string& directory, int orbitType, const RefusedQuery& q)
+RefusalReason findRefusalReason(const std::string& root, int orbitType, const RefusedQuery& q)
 {
-    RefusalFinder finder(directory, orbitType);
+    RefusalFinder finder(root, orbitType);
     return finder.find(q);
 }

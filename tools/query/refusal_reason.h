@@ -36,8 +36,9 @@ const char* refusalCode(Refusal r);
 struct RefusalReason {
     Refusal kind = Refusal::unknown;
     // One sentence in words, naming files by name only; the orbit directory
-    // is named as given only in advice of what to do ("convert the product
-    // of 2019-04-17 into DIR").
+    // is named as given only in the command it advises
+    // ("; convert with sarvane-convert --out DIR --systems G --type 4
+    // <product of 2019-04-17>", convert_advice.h).
     std::string words;
     const char* code() const { return refusalCode(kind); }
 };
@@ -61,9 +62,10 @@ class EphEf18File;
 // use a new finder when the directory's files may have changed.
 class RefusalFinder {
 public:
-    // directory holds the satellites of `system` (its letter), whose ids
-    // the notes give.
-    RefusalFinder(std::string directory, int orbitType, char system = 'G');
+    // The satellites of `system` (its letter, whose ids the notes give) in
+    // its directory under the orbit directory `root` (placeOfSystem), which
+    // must be able to serve it (no refusal of placeOfSystem's).
+    RefusalFinder(const std::string& root, int orbitType, char system = 'G');
     ~RefusalFinder();
     RefusalFinder(const RefusalFinder&) = delete;
     RefusalFinder& operator=(const RefusalFinder&) = delete;
@@ -76,9 +78,9 @@ private:
     RefusalReason intervalReason(int prn, const Gps_Time& t, double interval);
     RefusalReason missingFileReason(const std::string& name, const Gps_Time& t);
     RefusalReason outsideDataReason(const Gps_Time& t);
-    // "; convert the product of 2019-04-17 into DIR": the product days that
-    // hold the times of each pair (GPS seconds since the GPS epoch, from and
-    // to); empty when a time lies before the GPS epoch or after 2999.
+    // The advice to convert the product days that hold the times of each
+    // pair (GPS seconds since the GPS epoch, from and to) into the root;
+    // empty when a time lies before the GPS epoch or after 2999.
     std::string convertAdvice(const std::vector<std::pair<double, double>>& missing) const;
 
     // What looking at one file found: the refusal and its words when the
@@ -119,6 +121,7 @@ private:
 
     std::string satelliteName(int prn) const { return SatelliteId{system, prn}.text(); }
 
+    std::string root;
     std::string directory;
     int orbitType;
     char system;
@@ -128,7 +131,8 @@ private:
     std::optional<DirectoryLook> listing;
 };
 
-// The reason of one refusal, with a finder of its own.
-RefusalReason findRefusalReason(const std::string& directory, int orbitType, const RefusedQuery& q);
+// The reason of one refusal of a GPS satellite of the orbit directory
+// `root`, with a finder of its own.
+RefusalReason findRefusalReason(const std::string& root, int orbitType, const RefusedQuery& q);
 
 #endif

@@ -3,9 +3,11 @@
 #include <filesystem>
 #include <system_error>
 
+#include "convert_advice.h"
 #include "range_reduction.h"
 #include "system_record.h"
 #include "tool_error.h"
+#include "week_seconds.h"
 
 namespace {
 
@@ -42,6 +44,14 @@ std::vector<char> SystemEngines::present() const
     return systems;
 }
 
+std::string SystemEngines::noteAt(const Engine& e, const Gps_Time& t) const
+{
+    if (!e.missing)
+        return e.refusal;
+    const double at = secondsBetweenWeeks(t.week, 0) + t.seconds;
+    return e.refusal + convertAdvice(root, e.system, orbitType, productDays({{at, at}}));
+}
+
 SystemEngines::Engine& SystemEngines::of(char system)
 {
     const auto found = engines.find(system);
@@ -59,15 +69,15 @@ SystemEngines::Engine& SystemEngines::of(char system)
     // (no-directory among them) the finder gives.
     if (system != gpsSystemLetter && isDirectory(root) && !isDirectory(e.directory)) {
         e.missing = true;
-        e.refusal = root + " holds no " + gnssSystemName(system) + " orbits: " + e.directory +
-                    " does not exist; convert products that hold them into " + root;
+        e.refusal =
+            root + " holds no " + gnssSystemName(system) + " orbits: " + e.directory + " does not exist";
         return e;
     }
     e.handle.reset(sarvane_new(orbitType));
     if (!e.handle)
         throw ToolError("cannot allocate the orbit handle");
     sarvane_set_orbit_path(e.handle.get(), e.directory.c_str());
-    e.finder = std::make_unique<RefusalFinder>(e.directory, orbitType, system);
+    e.finder = std::make_unique<RefusalFinder>(root, orbitType, system);
     return e;
 }
 
@@ -87,7 +97,7 @@ void SystemEngines::ask(const std::vector<OrbitQuery>& queries, const QueryColum
                 OrbitAnswer& a = answers[i];
                 a.status = e.missing ? AnswerStatus::unavailable : AnswerStatus::error;
                 a.reason = e.missing ? refusalCode(Refusal::noDirectory) : "";
-                a.note = e.refusal;
+                a.note = noteAt(e, queries[i].t);
             }
             continue;
         }

@@ -24,6 +24,7 @@ public:
         char system = 'G';
         std::string directory;
         // Why the system cannot be served; empty when the handle serves it.
+        // A missing directory's note at a time is noteAt's.
         std::string refusal;
         bool missing = false; // the system's directory does not exist
         std::unique_ptr<SarvaneHandle, void (*)(SarvaneHandle*)> handle{nullptr, sarvane_free};
@@ -36,6 +37,11 @@ public:
     // whether or not it exists, so that its absence has its reason), each
     // other system whose directory is there.
     std::vector<char> present() const;
+
+    // The note of a query at t that the engine refuses before the library
+    // is asked: its refusal, and for a missing directory the command that
+    // converts the product of t's day into it.
+    std::string noteAt(const Engine& e, const Gps_Time& t) const;
 
     // The answers to the queries, each from the engine of its satellite's
     // system (one batch call per system and kind), with the reason of each

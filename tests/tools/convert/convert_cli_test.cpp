@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "case_name.h"
 #include "ef18_slot.h"
 #include "output_files.h"
 #include "temp_dir.h"
@@ -364,3 +365,79 @@ TEST_F(ConvertCommand, SaysThatVelocityRecordsAreNotUsed)
     const CommandResult plain = runCommand(tool + " --out " + dir.file("out2") + " " + input("p.sp3", {}));
     EXPECT_EQ(plain.out.find("velocity"), std::string::npos) << plain.out;
 }
+
+namespace {
+
+// A command line of sarvane-convert and what it converts: the words after
+// an option's one value are inputs, never more of its values.
+struct ArgumentCase {
+    const char* what;
+    std::string arguments; // DAY0 (every system) and DAY1 (GPS alone) stand for the bundled products
+    int exitCode;
+    std::string firstLine;                           // of standard output, or of standard error on failure
+    std::vector<std::string> gpsFiles, galileoFiles; // in the output and its E directory
+};
+
+class ConvertArguments : public ::testing::TestWithParam<ArgumentCase> {};
+
+} // namespace
+
+TEST_P(ConvertArguments, AnOptionTakesOneValueAndTheRestAreInputs)
+{
+    const ArgumentCase& c = GetParam();
+    TempDir dir;
+    std::string arguments = c.arguments;
+    for (const auto& [name, path] :
+         {std::pair<std::string, std::string>{"DAY0", tenDays()[0]}, {"DAY1", tenDays()[1]}})
+        for (std::size_t at; (at = arguments.find(name)) != std::string::npos;)
+            arguments.replace(at, name.size(), path);
+    const CommandResult r = runCommand(tool + " --out " + dir.file("out") + " " + arguments);
+    EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
+    const std::string& shown = c.exitCode == 0 ? r.out : r.err;
+    EXPECT_EQ(shown.substr(0, shown.find('\n')), c.firstLine);
+    EXPECT_EQ(outputNames(dir.file("out")), c.gpsFiles);
+    EXPECT_EQ(outputNames(dir.file("out/E")), c.galileoFiles);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CommandLines, ConvertArguments,
+    ::testing::Values(
+        ArgumentCase{"SystemsThenTwoInputs",
+                     "--systems G DAY0 DAY1",
+                     0,
+                     "read 2 SP3 files: 192 epochs of 900 s",
+                     {"ecf20480.ore", "ecf20481.ore"},
+                     {}},
+        ArgumentCase{"SystemsSplitAtCommas",
+                     "--systems G,E DAY0",
+                     0,
+                     "read 1 SP3 file: 96 epochs of 900 s",
+                     {"ecf20480.ore"},
+                     {".sarvane-system", "ecf20480.ore"}},
+        ArgumentCase{"SystemsRepeated",
+                     "--systems G --systems E DAY0",
+                     0,
+                     "read 1 SP3 file: 96 epochs of 900 s",
+                     {"ecf20480.ore"},
+                     {".sarvane-system", "ecf20480.ore"}},
+        ArgumentCase{"SystemsWithEquals",
+                     "--systems=E DAY0",
+                     0,
+                     "read 1 SP3 file: 96 epochs of 900 s",
+                     {},
+                     {".sarvane-system", "ecf20480.ore"}},
+        ArgumentCase{"OptionsBetweenInputs",
+                     "DAY0 --systems E --type 2 DAY1",
+                     0,
+                     "read 2 SP3 files: 96 epochs of 900 s",
+                     {},
+                     {".sarvane-system", "ecf20480.orb"}},
+        // A second letter after a blank is an input, as any other word.
+        ArgumentCase{"LetterAfterABlankIsAnInput",
+                     "--systems G E DAY0",
+                     1,
+                     "sarvane-convert: E: cannot open: No such file or directory",
+                     {},
+                     {}},
+        ArgumentCase{"BadLetter", "--systems X DAY0", 2, "--systems: not a system letter: 'X'", {}, {}}),
+    CaseNameFromWhat());

@@ -92,7 +92,10 @@ TEST_F(PreciseClockQuery, RefusesThePreciseClockWithItsReasonAndNeverFallsBack)
               std::string::npos)
         << r.err;
     r = query("--prn 12 --week 2155 --sow 331215 --clock --clock-source precise", orbitsOnly);
-    EXPECT_NE(r.out.find(",precise,clock-no-file,no clock file for the day (ecf21553.clk)\n"),
+    // The note ends with the command that converts the clock file of the day.
+    EXPECT_NE(r.out.find(",precise,clock-no-file,no clock file for the day (ecf21553.clk); convert with "
+                         "sarvane-convert --out " +
+                         orbitsOnly + " --systems G <RINEX clock file of 2021-04-28>\n"),
               std::string::npos)
         << r.out;
 }

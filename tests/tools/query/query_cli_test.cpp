@@ -94,8 +94,8 @@ TEST(QueryCli, UnavailableQuerySaysWhyOnce)
         r.err,
         "sarvane-query: G05 at week 2048, 300000 s is not available (outside-data): no data at "
         "2019-04-10T11:20:00: the data of the orbit directory begin at 2019-04-12T00:00:00 (ecf20485.ore); "
-        "convert the product of 2019-04-10 into " +
-            twoDays() + "\n");
+        "convert with sarvane-convert --out " +
+            twoDays() + " --systems G --type 4 <product of 2019-04-10>\n");
     EXPECT_EQ(r.err, "sarvane-query: G05 at week 2048, 300000 s is not available (outside-data): " +
                          rows.items[0]["note"].text + "\n");
 }
@@ -1050,8 +1050,8 @@ TEST(QueryMultiGnss, WhatADirectoryDoesNotHoldIsRefused)
     EXPECT_EQ(rows.items[0]["status"].text, "unavailable");
     EXPECT_EQ(rows.items[0]["reason"].text, "no-directory");
     EXPECT_EQ(rows.items[0]["note"].text, everySystem() + " holds no NavIC orbits: " + everySystem() +
-                                              "/I does not exist; convert products that hold them into " +
-                                              everySystem());
+                                              "/I does not exist; convert with sarvane-convert --out " +
+                                              everySystem() + " --systems I --type 4 <product of 2019-04-07>");
     EXPECT_EQ(rows.items[1]["status"].text, "ok");
     EXPECT_EQ(rows.items[2]["status"].text, "unavailable");
     EXPECT_EQ(rows.items[2]["reason"].text, "prn-not-in-file");
@@ -1107,4 +1107,12 @@ TEST(QueryMultiGnss, VisibleListsEverySystemByElevation)
     const CommandResult bad = query("--visible --systems x" + at, twoDays());
     EXPECT_EQ(bad.exitCode, 2);
     EXPECT_NE(bad.err.find("not a system letter: 'x'"), std::string::npos) << bad.err;
+    // Letters split at commas or the option repeated; each occurrence takes
+    // one word, so a letter after a blank is a word the tool does not take.
+    const auto galileoAndGps = rowsOf(" --systems E,G", everySystem(), 0);
+    EXPECT_EQ(galileoAndGps.size(), bySystem['G'].size() + bySystem['E'].size());
+    EXPECT_EQ(rowsOf(" --systems E --systems G", everySystem(), 0), galileoAndGps);
+    const CommandResult blank = query("--visible" + at + " --systems E G", everySystem());
+    EXPECT_EQ(blank.exitCode, 2);
+    EXPECT_EQ(blank.err, "The following argument was not expected: G\nRun with --help for more information.\n");
 }

@@ -137,34 +137,35 @@ TEST(RefusalReason, EachReasonFromWhatCanBeSeen)
          "ecf20485.ore is not in the orbit directory, which holds SP3 files "
          "(WUM0MGXFIN_20191020000_01D_15M_ORB.SP3.gz"
          " and igs19362.sp3.gz) but no EF18 files, the only ones the library reads: convert them first, with "
-         "sarvane-convert --type 4 --out DIR SP3FILE..."},
+         "sarvane-convert --out DIR --systems G --type 4 <SP3 file>..."},
         {emptyDir(), 4, at(5, 480000.0), Refusal::noFile, "no-file",
          "ecf20485.ore is not in the orbit directory"},
         // Hours or days away from the data, with the product days the window needs.
         {twoDays(), 4, at(5, 300000.0), Refusal::outsideData, "outside-data",
          "no data at 2019-04-10T11:20:00: the data of the orbit directory begin at 2019-04-12T00:00:00 "
-         "(ecf20485.ore); convert the product of 2019-04-10 into DIR"},
+         "(ecf20485.ore); convert with sarvane-convert --out DIR --systems G --type 4 <product of 2019-04-10>"},
         {twoDays(), 4, at(5, 1800.0, 2049), Refusal::outsideData, "outside-data",
          "no data at 2019-04-14T00:30:00: the data of the orbit directory end at 2019-04-13T23:45:00 "
-         "(ecf20486.ore); convert the product of 2019-04-14 into DIR"},
+         "(ecf20486.ore); convert with sarvane-convert --out DIR --systems G --type 4 <product of 2019-04-14>"},
         {twoDays(), 4, at(5, 432000.0 - 3600.0), Refusal::outsideData, "outside-data",
          "no data at 2019-04-11T23:00:00: the data of the orbit directory begin at 2019-04-12T00:00:00 "
-         "(ecf20485.ore); convert the product of 2019-04-11 into DIR"},
+         "(ecf20485.ore); convert with sarvane-convert --out DIR --systems G --type 4 <product of 2019-04-11>"},
         {gapDays(), 4, at(5, 3 * 86400.0 + 43200.0), Refusal::outsideData, "outside-data",
          "no data at 2019-04-10T12:00:00: the data of the orbit directory end at 2019-04-09T23:45:00 "
-         "(ecf20482.ore) and resume at 2019-04-12T00:00:00 (ecf20485.ore); convert the product of 2019-04-10 "
-         "into DIR"},
+         "(ecf20482.ore) and resume at 2019-04-12T00:00:00 (ecf20485.ore); convert with sarvane-convert --out "
+         "DIR "
+         "--systems G --type 4 <product of 2019-04-10>"},
         {gapDays(), 4, at(5, 4 * 86400.0 + 1800.0), Refusal::outsideData, "outside-data",
          "no data at 2019-04-11T00:30:00: the data of the orbit directory end at 2019-04-09T23:45:00 "
-         "(ecf20482.ore) and resume at 2019-04-12T00:00:00 (ecf20485.ore); convert the products of 2019-04-10 "
-         "and "
-         "2019-04-11 into DIR"},
+         "(ecf20482.ore) and resume at 2019-04-12T00:00:00 (ecf20485.ore); convert with sarvane-convert --out "
+         "DIR "
+         "--systems G --type 4 <product of 2019-04-10> <product of 2019-04-11>"},
         // The edge the window misses, not the start of the neighbouring day
         // that the library joins to the last day (2019-04-15).
         {threeDays(), 4, at(5, 2 * 86400.0 + 23 * 3600.0, 2049), Refusal::nearDataEdge, "near-data-edge",
          "the data of G05 end at 2019-04-16T23:45:00: a window needs 8 epochs on each side of "
          "2019-04-16T23:00:00; "
-         "convert the product of 2019-04-17 into DIR"},
+         "convert with sarvane-convert --out DIR --systems G --type 4 <product of 2019-04-17>"},
         // Seconds of week far beyond any date that a product can have.
         {twoDays(), 4, at(5, 1e300), Refusal::outsideData, "outside-data",
          "no data at week 2048: the data of the orbit directory end at 2019-04-13T23:45:00 (ecf20486.ore)"},
@@ -174,14 +175,15 @@ TEST(RefusalReason, EachReasonFromWhatCanBeSeen)
         // A partial day (18:00 to 24:00): its file is there, its data do not reach the time.
         {partialDay(), 4, at(5, 3 * 86400.0 + 43200.0, 2155), Refusal::outsideData, "outside-data",
          "no data at 2021-04-28T12:00:00: the data of G05 begin at 2021-04-28T18:00:00; "
-         "convert the product of 2021-04-28 into DIR"},
+         "convert with sarvane-convert --out DIR --systems G --type 4 <product of 2021-04-28>"},
         {partialDay(), 4, at(5, 4 * 86400.0 + 21600.0, 2155), Refusal::outsideData, "outside-data",
          "no data at 2021-04-29T06:00:00: the data of G05 end at 2021-04-29T00:00:00; "
-         "convert the product of 2021-04-29 into DIR"},
+         "convert with sarvane-convert --out DIR --systems G --type 4 <product of 2021-04-29>"},
         {partialDay(), 4, at(5, 3 * 86400.0 + 18 * 3600.0 + 1200.0, 2155), Refusal::nearDataEdge,
          "near-data-edge",
          "the data of G05 begin at 2021-04-28T18:00:00: a window needs 8 epochs on each side of "
-         "2021-04-28T18:20:00; convert the product of 2021-04-28 into DIR"},
+         "2021-04-28T18:20:00; convert with sarvane-convert --out DIR --systems G --type 4 <product of "
+         "2021-04-28>"},
         {withFile("ecf20485.ore", ""), 4, at(5, 480000.0), Refusal::fileRejected, "file-rejected",
          "ecf20485.ore is rejected by the loader (status 4: EF18 File \"ecf20485.ore\" inconsistent)"},
         {withFile("ecf20485.ore", cutFile()), 4, at(5, 480000.0), Refusal::fileRejected, "file-rejected",
@@ -193,10 +195,12 @@ TEST(RefusalReason, EachReasonFromWhatCanBeSeen)
         // The data start at 2019-04-12 00:00 and end at 2019-04-13 23:45.
         {twoDays(), 4, at(5, 432000.0 + 7 * 900.0 + 899.0), Refusal::nearDataEdge, "near-data-edge",
          "the data of G05 begin at 2019-04-12T00:00:00: a window needs 8 epochs on each side of "
-         "2019-04-12T01:45:00; convert the product of 2019-04-11 into DIR"},
+         "2019-04-12T01:45:00; convert with sarvane-convert --out DIR --systems G --type 4 <product of "
+         "2019-04-11>"},
         {twoDays(), 4, at(5, 604800.0 - 8 * 900.0 + 1.0), Refusal::nearDataEdge, "near-data-edge",
          "the data of G05 end at 2019-04-13T23:45:00: a window needs 8 epochs on each side of "
-         "2019-04-13T22:00:00; convert the product of 2019-04-14 into DIR"},
+         "2019-04-13T22:00:00; convert with sarvane-convert --out DIR --systems G --type 4 <product of "
+         "2019-04-14>"},
         {flaggedDays(), 4, at(5, flaggedEpoch + 100.0, 2048, true), Refusal::clockFlagged, "clock-flagged",
          "the clock of G05 at 2019-04-12T12:00:00 is flagged"},
         {flaggedDays(), 4, at(5, flaggedEpoch - 100.0, 2048, true), Refusal::clockFlagged, "clock-flagged",
