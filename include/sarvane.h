@@ -1,5 +1,9 @@
-// Sarvane: GPS satellite positions, velocities and clocks interpolated from
-// precise orbits in EF18 files, and the satellite geometry seen by a receiver.
+// Sarvane: satellite positions, velocities and clocks of GPS, GLONASS,
+// Galileo, BeiDou and QZSS interpolated from precise orbits in EF18 files,
+// and the satellite geometry seen by a receiver. One object serves the
+// satellites of one system: those whose files lie in the directory set.
+// The precise 30-second clocks of every system are SarvaneClock's
+// (sarvane_clock.h).
 #ifndef SARVANE_H
 #define SARVANE_H
 
@@ -39,9 +43,16 @@ public:
     // directory either, until later failures have taken their places.
     // A new object starts afresh.
     void SetOrbitType(int orbitType);
-    // The directory that holds the EF18 files; null for none. The library
-    // keeps its own copy of the text up to its first NUL (the C interface's
-    // sarvane_set_orbit_path_n refuses a directory with a NUL inside).
+    // The directory that holds the EF18 files of one system; null for none.
+    // sarvane-convert writes each system's files into its own directory
+    // under an orbit directory ROOT: GPS in ROOT itself, GLONASS in ROOT/R,
+    // Galileo in ROOT/E, BeiDou in ROOT/C, QZSS in ROOT/J (the directory's
+    // letter is that of the satellite ids, "E11"). Set ROOT for GPS,
+    // ROOT/E for Galileo, and so on: the files hold satellite numbers only,
+    // and the object answers the numbers of the system whose directory is
+    // set. The library keeps its own copy of the text up to its first NUL
+    // (the C interface's sarvane_set_orbit_path_n refuses a directory with a
+    // NUL inside).
     //
     // An object holds up to four of the files it has read and reads a file
     // again only after its place went to another. A file rewritten on disk
@@ -53,8 +64,9 @@ public:
     // in the Earth-centred, Earth-fixed frame of the orbit files; times in
     // GPS time.
     //
-    // PRN: the GPS satellite 1 to 64, read from the low 8 bits of prn (261
-    // is PRN 5); any other PRN returns 0.
+    // PRN: the satellite number 1 to 64 within the system whose directory
+    // is set (5 is G05 in ROOT, E05 in ROOT/E, R05 in ROOT/R), read from the
+    // low 8 bits of prn (261 is 5); any other number returns 0.
     // Time: t.seconds of week t.week, any finite value (seconds below 0 or
     // beyond the week are counted from t.week); a non-finite time returns 0.
     // A satellite is answered between its first and last epoch in the files
@@ -69,13 +81,27 @@ public:
     // evaluated at transmission time. No answer of 1 holds a NaN or an
     // infinity: a query whose answer would not be finite returns 0.
     //
-    // Accuracy, measured on ten days of real precise orbits at 30-minute
-    // epochs (docs/accuracy.md in the source tree): positions within 1.3 mm
-    // RMS (1.1 cm at worst) of the held-out truth from wide files (orbit
-    // type 4), 2.3 cm RMS from compact files, whose 5 cm units set it; up
-    // to 16 cm within 2 h of midnight, where a window spans two days'
-    // solutions. Clocks within 0.18 ns RMS (3.1 ns at worst), about 1 ns RMS
-    // at midnight: the clock is a straight line between two epochs.
+    // Accuracy, measured against held-out epochs of real precise orbits of
+    // every system, ten days at 30-minute epochs and six hours at 15-minute
+    // epochs (docs/accuracy.md in the source tree), 3-D RMS (largest):
+    // - wide files (orbit type 4), 30-minute epochs: GPS 1.3 mm (1.1 cm),
+    //   GLONASS 0.7 mm (1.8 mm), Galileo 0.7 mm (1.2 cm), BeiDou MEO 1.2 mm
+    //   (2.2 cm), IGSO 0.8 mm (5.8 mm), GEO 2.1 mm (1.8 cm), QZSS 1.4 mm
+    //   (1.1 cm); 15-minute epochs: 1.1 to 1.2 mm (3.6 mm) in every system;
+    // - Galileo E14 and E18, in eccentric orbits, at 30-minute epochs: 0.64
+    //   and 0.61 m (1.55 m). Their orbits bend too sharply near perigee for
+    //   samples 30 minutes apart: give them 15-minute (or closer) products,
+    //   from which they come to 1.2 mm (2.7 mm) as every other satellite;
+    // - compact files: 2.3 cm (5.2 cm) in every system, which their 5 cm
+    //   units set;
+    // - within 2 h of midnight, where a window spans two days' solutions:
+    //   GPS and GLONASS up to 22 cm; the other systems up to metres where
+    //   the products' daily solutions step (BeiDou GEO 3.3 m).
+    // Clocks: 0.02 to 0.26 ns RMS by system (3.1 ns at worst); about 1 ns
+    // RMS at midnight, up to 313 ns where two days' solutions refer a
+    // system's clocks to GPS time with different offsets. The clock is a
+    // straight line between two epochs and follows no step of the product's
+    // clock.
 
     // pos: X, Y, Z of the satellite at t, m.
     int xsat3(int prn, const Gps_Time& t, double pos[3]);
@@ -90,9 +116,11 @@ public:
     //   at t), the clock taken once, at t;
     // - pos: X, Y, Z of the satellite at T, turned into the Earth-fixed frame
     //   of t through the Earth's rotation during the light time (first order,
-    //   within 0.6 mm of the exact turn for GPS orbits);
+    //   within 0.6 mm of the exact turn for GPS orbits, 2.2 mm for the
+    //   geosynchronous orbits of BeiDou and QZSS, whose light time is longer);
     // - range: the distance from the receiver to pos (to first order in the
-    //   turn), m, less 0.886 m for PRN 1 to 37;
+    //   turn), m, less 0.886 m for numbers 1 to 37 in every system's
+    //   directory (the object does not know the system);
     // - sinElevation: the sine of the satellite's elevation above the
     //   ellipsoid horizon of the receiver (semi-axes 6378137 m and
     //   6356752.3142 m); 1.0 for a zero range or a receiver at the Earth's

@@ -7,12 +7,13 @@
  * Each query answers as the class's query of the same name (sarvane.h),
  * with the same units, frame, PRN and time ranges and accuracy: metres,
  * metres per second and seconds in the Earth-centred, Earth-fixed frame of
- * the orbit files; GPS satellites 1 to 64 by the low 8 bits of prn; times
- * as GPS week and seconds of that week, answered between the first and last
- * epochs of the files but not within about 8 epoch intervals of either end.
- * Positions come within 1.3 mm RMS of the truth from wide (type 4) files and
- * 2.3 cm RMS from compact ones, clocks within 0.18 ns RMS, as measured on
- * real orbits in docs/accuracy.md of the source tree.
+ * the orbit files; satellites 1 to 64, by the low 8 bits of prn, of the
+ * system whose directory is set (GPS in the orbit directory, Galileo in its
+ * E/, GLONASS in R/, BeiDou in C/, QZSS in J/); times as GPS week and
+ * seconds of that week, answered between the first and last epochs of the
+ * files but not within about 8 epoch intervals of either end. sarvane.h
+ * gives the accuracy measured for each system (Galileo E14 and E18 need
+ * 15-minute products: at 30 minutes their error reaches 1.5 m).
  *
  * Results: 1 when done, 0 when refused or not available. A call with a null
  * handle, a null array or result pointer, or a GPS week outside 0 to 65535
@@ -108,10 +109,11 @@ SARVANE_C_API int SARVANE_CDECL sarvane_xsat7(SarvaneHandle* handle, int prn, in
                                               double state[7]);
 /* For a receiver at receiver[3] (m, Earth-fixed) that measured pseudorange
  * (m) at the reception time week/seconds: *range, the range corrected for
- * the Earth's rotation (m, less 0.886 m for PRN 1 to 37); *sinElevation, the
- * sine of the satellite's elevation above the ellipsoid horizon (1.0 for a
- * zero range or a receiver at the Earth's centre); pos[0..2], the
- * satellite's position at the transmission time (t - pseudorange (1/c)) -
+ * the Earth's rotation (m, less 0.886 m for numbers 1 to 37 of any system);
+ * *sinElevation, the sine of the satellite's elevation above the ellipsoid
+ * horizon (1.0 for a zero range or a receiver at the Earth's centre);
+ * pos[0..2], the satellite's position at the transmission time
+ * (t - pseudorange (1/c)) -
  * (clock at t), turned into the Earth-fixed frame of reception. Refused
  * with 0 and nothing written: a pseudorange or receiver coordinate that is
  * not finite, a clock at t that is missing or flagged, an answer that would

@@ -84,6 +84,39 @@ def test_a_cluster_answers_as_one_process(client, orbit_dirs, orbit_type):
         assert same_bits(g_, w) if w.dtype.kind == "f" else np.array_equal(g_, w)
 
 
+# Satellites of every system, given by their ids, on the first bundled day
+# (the one with every system): each chunk mixes them.
+IDS = np.array(["G05", "E11", "R05", "C21", "J01", "E14", "C08", "R17", "G31", "E30", "C02"])
+
+
+def test_a_cluster_answers_ids_of_every_system_as_one_process(client, orbit_dirs):
+    orbits = sarvane.Orbits(orbit_dirs[4], 4)
+    rng = np.random.default_rng(5)
+    n = 2 * CHUNK + 77
+    sat = rng.choice(IDS, n)
+    week = np.full(n, 2048)
+    sow = rng.uniform(4 * 3600.0, 20 * 3600.0, n)
+    pseudorange = np.full(n, 2.2e7)
+    dsat, dweek, dsow, dpr = chunked(sat, week, sow, pseudorange)
+
+    p = sarvane.dask.position(orbits, dsat, dweek, dsow)
+    s = sarvane.dask.state(orbits, dsat, dweek, dsow, clock_source="sp3")
+    g = sarvane.dask.geometry(orbits, dsat, dweek, dsow, receiver=WETTZELL, pseudorange=dpr)
+    got = client.compute([p.xyz, p.ok, *s, *g], sync=True, timeout=600)
+
+    local = sarvane.Orbits(orbit_dirs[4], 4)
+    a = local.position(sat, week, sow)
+    b = local.state(sat, week, sow, clock_source="sp3")
+    c = local.geometry(sat, week, sow, receiver=WETTZELL, pseudorange=pseudorange)
+    want = [a.xyz, a.ok, b.xyz, b.velocity, b.clock, b.relativity, b.ok, c.range, c.sin_elevation, c.xyz, c.ok]
+    # Every id is answered, each by its own system's files.
+    assert a.ok.all() and b.ok.all()
+    assert set(sat) == set(IDS)
+    for g_, w in zip(got, want):
+        assert g_.shape == w.shape
+        assert same_bits(g_, w) if w.dtype.kind == "f" else np.array_equal(g_, w)
+
+
 def test_the_queries_must_be_one_dimensional_dask_arrays(orbit_dirs):
     orbits = sarvane.Orbits(orbit_dirs[4], 4)
     with pytest.raises(TypeError, match="dask arrays"):

@@ -5,11 +5,11 @@
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <map>
-#include <set>
 #include <string>
 #include <vector>
 
 #include "convert.h"
+#include "orbit_group.h"
 #include "sarvane.h"
 #include "sp3_decimate.h"
 #include "sp3_file.h"
@@ -18,23 +18,6 @@
 #include "tool_test_support.h"
 
 namespace {
-
-// BeiDou's orbit classes by number, as the constellation's tables give
-// them: geostationary, inclined geosynchronous, the rest medium Earth
-// orbits.
-const std::set<int> beidouGeo = {1, 2, 3, 4, 5, 59, 60, 61};
-const std::set<int> beidouIgso = {6, 7, 8, 9, 10, 13, 16, 31, 38, 39, 40, 56};
-// Galileo's two satellites left on eccentric orbits by their launch.
-const std::set<int> galileoEccentric = {14, 18};
-
-std::string groupOf(char system, int number)
-{
-    if (system == 'C')
-        return beidouGeo.count(number) ? "C GEO" : beidouIgso.count(number) ? "C IGSO" : "C MEO";
-    if (system == 'E' && galileoEccentric.count(number))
-        return "E14/E18";
-    return std::string(1, system);
-}
 
 struct Errors {
     double squares = 0.0;
@@ -74,7 +57,7 @@ std::map<std::string, Errors> heldOutErrors(const std::string& path, int keepEve
                 EXPECT_EQ(orbits.xsat3(r.prn, time, pos), 1) << SatelliteId{f.system, r.prn}.text();
                 const double d[3] = {pos[0] - r.metres[0], pos[1] - r.metres[1], pos[2] - r.metres[2]};
                 const double e = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
-                Errors& g = errors[groupOf(f.system, r.prn)];
+                Errors& g = errors[orbitGroupOf(f.system, r.prn)];
                 g.squares += e * e;
                 g.largest = std::fmax(g.largest, e);
                 ++g.count;

@@ -1,7 +1,8 @@
-// sarvane-accuracy: converts SP3 days with every other epoch dropped to EF18
-// (compact daily and wide daily files), asks the library for the dropped
-// epochs and writes the differences to the held-out SP3 values as CSV, one
-// line per satellite, epoch and encoding.
+// sarvane-accuracy: converts SP3 files with only one epoch in N kept to
+// EF18 (compact daily and wide daily files, every system into its own
+// directory), asks the library for the dropped epochs of every satellite
+// and writes the differences to the held-out SP3 values as CSV, one line
+// per satellite, epoch and encoding.
 #include <cmath>
 #include <cstdio>
 #include <exception>
@@ -10,15 +11,18 @@
 #include <iostream>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <CLI/CLI.hpp>
 
 #include "convert.h"
 #include "line_reader.h"
+#include "orbit_group.h"
 #include "sarvane.h"
 #include "sp3_decimate.h"
 #include "sp3_file.h"
+#include "system_record.h"
 
 namespace {
 
@@ -52,6 +56,13 @@ Gps_Time timeOf(GpsTicks t)
     const GpsTicks week = floorDiv(t, ticksPerWeek);
     return Gps_Time{ticksToSeconds(t - week * ticksPerWeek), static_cast<std::uint16_t>(week)};
 }
+
+// One system's epochs of all inputs in time order, each marked kept or
+// dropped as the thinned files have it.
+struct SystemEpochs {
+    std::vector<Sp3Epoch> epochs;
+    std::vector<bool> kept;
+};
 
 // Where each satellite's position data run: for every epoch index of the
 // full data, the first and last epoch index of the unbroken run of valid
@@ -95,83 +106,115 @@ const Sp3Record* recordOf(const Sp3Epoch& epoch, int prn)
 
 bool clockGiven(const Sp3Record* r) { return r != nullptr && !r->clockBad && !r->posBad; }
 
+// Whether the clock is compared at dropped epoch i: the library draws it
+// as the line between the kept epochs on either side, which both need a
+// clock.
+bool clockComparable(const SystemEpochs& s, std::size_t i, int prn)
+{
+    std::size_t before = i, after = i;
+    while (before > 0 && !s.kept[before])
+        --before;
+    while (after + 1 < s.epochs.size() && !s.kept[after])
+        ++after;
+    return s.kept[before] && s.kept[after] && clockGiven(recordOf(s.epochs[before], prn)) &&
+           clockGiven(recordOf(s.epochs[after], prn));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    CLI::App app{"Interpolation error of the library at held-out SP3 epochs"};
-    std::string work, csv;
+    CLI::App app{"Interpolation error of the library at held-out SP3 epochs, every system"};
+    std::string work, csv, product = "product";
+    int keepEvery = 2;
     std::vector<std::string> inputs;
     app.add_option("--work", work, "scratch directory (created; the EF18 files go here)")->required();
     app.add_option("--csv", csv, "output CSV")->required();
-    app.add_option("sp3", inputs, "consecutive SP3 days, plain or .gz, in time order")->required();
+    app.add_option("--keep-every", keepEvery, "keep one epoch in N of each file (the first kept); 2 halves them")
+        ->check(CLI::Range(2, 12))
+        ->capture_default_str();
+    app.add_option("--product", product, "the name written in the CSV's product column (no comma)")
+        ->check(CLI::Validator(
+            [](std::string& text) { return text.find(',') == std::string::npos ? "" : "a comma"; }, "NAME"))
+        ->capture_default_str();
+    app.add_option("sp3", inputs, "consecutive SP3 files, plain or .gz, in time order")->required();
     CLI11_PARSE(app, argc, argv);
 
     try {
         std::filesystem::create_directories(work);
-        std::vector<Sp3Epoch> epochs;
-        std::vector<std::string> decimated;
-        std::vector<GpsTicks> dayStarts;
+        std::map<char, SystemEpochs> systems;
+        std::vector<std::string> thinned;
+        std::vector<GpsTicks> junctions; // where one input's epochs follow another's
+        GpsTicks keptInterval = 0;
         for (const std::string& path : inputs) {
-            const Sp3File day = readSp3File(path);
-            if (!day.epochs.empty())
-                dayStarts.push_back(day.epochs.front().time);
-            epochs.insert(epochs.end(), day.epochs.begin(), day.epochs.end());
+            const Sp3Systems file = readSp3Systems(path, "");
+            if (file.files.empty() || file.files.front().epochs.empty())
+                throw std::runtime_error(path + ": no epochs");
+            if (!thinned.empty())
+                junctions.push_back(file.files.front().epochs.front().time);
+            keptInterval = file.files.front().interval * keepEvery;
+            for (const Sp3File& f : file.files) {
+                SystemEpochs& s = systems[f.system];
+                for (std::size_t k = 0; k < f.epochs.size(); ++k) {
+                    s.epochs.push_back(f.epochs[k]);
+                    s.kept.push_back(k % static_cast<std::size_t>(keepEvery) == 0);
+                }
+            }
             const std::string name = std::filesystem::path(path).filename().string();
-            decimated.push_back(work + "/half-" + name.substr(0, name.rfind(".gz")));
-            writeLines(decimated.back(), decimateSp3Lines(readLines(path), ticksToSeconds(day.interval)));
+            thinned.push_back(work + "/thinned-" + name.substr(0, name.rfind(".gz")));
+            writeLines(thinned.back(),
+                       decimateSp3Lines(readLines(path), ticksToSeconds(file.files.front().interval), keepEvery));
         }
-        if (epochs.size() < 3)
-            throw std::runtime_error("too few epochs");
-        const double step = ticksToSeconds(epochs[1].time - epochs[0].time);
-        const Runs runs = findRuns(epochs);
+        const GpsTicks start = systems.begin()->second.epochs.front().time;
 
         std::ofstream out(csv);
-        out << "encoding,prn,week,sow,hours,answered,dx,dy,dz,error3d,clock_ns,"
-               "hours_after_edge,hours_before_edge,hours_from_midnight\n";
+        out << "product,encoding,system,prn,group,week,sow,hours,answered,dx,dy,dz,error3d,clock_ns,"
+               "hours_after_edge,hours_before_edge,hours_from_midnight,kept_interval_s\n";
         char line[512];
         for (const Encoding& e : encodings) {
-            ConvertRequest request;
-            request.orbitType = e.orbitType;
-            request.outDir = work + "/type" + std::to_string(e.orbitType);
-            request.inputs = decimated;
+            ConvertRequest request(e.orbitType, work + "/type" + std::to_string(e.orbitType), thinned);
             std::filesystem::create_directories(request.outDir);
             convertSp3ToEf18(request);
-            Sarvane orbits(e.orbitType);
-            orbits.setOrbitPath(request.outDir.c_str());
-
-            for (std::size_t i = 1; i + 1 < epochs.size(); i += 2) {
-                const Gps_Time t = timeOf(epochs[i].time);
-                const double hours = ticksToSeconds(epochs[i].time - epochs[0].time) / 3600;
-                double fromMidnight = 1e9;
-                for (GpsTicks d : dayStarts)
-                    fromMidnight =
-                        std::fmin(fromMidnight, std::fabs(ticksToSeconds(epochs[i].time - d)) / 3600);
-                for (const Sp3Record& r : epochs[i].records) {
-                    if (r.posBad)
+            for (const auto& [system, s] : systems) {
+                Sarvane orbits(e.orbitType);
+                orbits.setOrbitPath(placeOfSystem(request.outDir, system).directory.c_str());
+                const Runs runs = findRuns(s.epochs);
+                for (std::size_t i = 0; i < s.epochs.size(); ++i) {
+                    if (s.kept[i])
                         continue;
-                    const int first = runs.first.at(r.prn)[i];
-                    const int last = runs.last.at(r.prn)[i];
-                    const double after = (static_cast<int>(i) - first) * step / 3600;
-                    const double before = (last - static_cast<int>(i)) * step / 3600;
-                    double state[7];
-                    const int answered = orbits.xsat7(r.prn, t, state);
-                    double d[3] = {0, 0, 0};
-                    double error = 0, clockNs = NAN;
-                    if (answered) {
-                        for (int k = 0; k < 3; ++k)
-                            d[k] = state[k] - r.metres[k];
-                        error = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
-                        // The clock line runs between the kept epochs before and after.
-                        if (!r.clockBad && clockGiven(recordOf(epochs[i - 1], r.prn)) &&
-                            clockGiven(recordOf(epochs[i + 1], r.prn)))
-                            clockNs = state[6] * 1e9 - r.clockPicoseconds * 1e-3;
+                    const Sp3Epoch& epoch = s.epochs[i];
+                    const Gps_Time t = timeOf(epoch.time);
+                    const double hours = ticksToSeconds(epoch.time - start) / 3600;
+                    double fromMidnight = 1e9;
+                    for (GpsTicks j : junctions)
+                        fromMidnight = std::fmin(fromMidnight, std::fabs(ticksToSeconds(epoch.time - j)) / 3600);
+                    for (const Sp3Record& r : epoch.records) {
+                        if (r.posBad)
+                            continue;
+                        const int first = runs.first.at(r.prn)[i];
+                        const int last = runs.last.at(r.prn)[i];
+                        const double after = ticksToSeconds(epoch.time - s.epochs[first].time) / 3600;
+                        const double before = ticksToSeconds(s.epochs[last].time - epoch.time) / 3600;
+                        // The position of xsat3, which a flagged clock in the window does
+                        // not withhold; the clock of xsat7.
+                        double pos[3], state[7];
+                        const int answered = orbits.xsat3(r.prn, t, pos);
+                        double d[3] = {0, 0, 0};
+                        double error = 0, clockNs = NAN;
+                        if (answered) {
+                            for (int k = 0; k < 3; ++k)
+                                d[k] = pos[k] - r.metres[k];
+                            error = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+                            if (!r.clockBad && clockComparable(s, i, r.prn) && orbits.xsat7(r.prn, t, state))
+                                clockNs = state[6] * 1e9 - r.clockPicoseconds * 1e-3;
+                        }
+                        std::snprintf(line, sizeof line,
+                                      "%s,%s,%c,%d,%s,%u,%.1f,%.4f,%d,%.6f,%.6f,%.6f,%.6f,%.6f,%.4f,%.4f,%.4f,%.0f\n",
+                                      product.c_str(), e.name, system, r.prn, orbitGroupOf(system, r.prn).c_str(),
+                                      static_cast<unsigned>(t.week), t.seconds, hours, answered, d[0], d[1], d[2],
+                                      error, clockNs, after, before, fromMidnight, ticksToSeconds(keptInterval));
+                        out << line;
                     }
-                    std::snprintf(line, sizeof line,
-                                  "%s,%d,%u,%.1f,%.4f,%d,%.6f,%.6f,%.6f,%.6f,%.6f,%.4f,%.4f,%.4f\n", e.name,
-                                  r.prn, static_cast<unsigned>(t.week), t.seconds, hours, answered, d[0], d[1],
-                                  d[2], error, clockNs, after, before, fromMidnight);
-                    out << line;
                 }
             }
         }

@@ -8,6 +8,7 @@
 #include "clock_convert.h"
 #include "convert.h"
 #include "ef18_family.h"
+#include "orbit_type_help.h"
 #include "output_files.h"
 #include "systems_option.h"
 #include "tool_version.h"
@@ -43,8 +44,7 @@ struct Options {
 void declareOptions(CLI::App& app, Options& o)
 {
     app.add_option("--type", o.request.orbitType,
-                   "orbit type: 0 weekly .eph, 1 weekly .prc, 2 daily .orb, 3 half-day .orb,\n"
-                   "4 daily .ore (wide encoding)")
+                   "orbit type:\n" + orbitTypeHelp())
         ->check(CLI::Range(0, ef18OrbitTypeCount - 1))
         ->capture_default_str();
     app.add_option("--out", o.request.outDir, "output directory, created when missing")->required();

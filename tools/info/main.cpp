@@ -6,6 +6,7 @@
 #include "clock_report.h"
 #include "ef18_family.h"
 #include "ef18_report.h"
+#include "orbit_type_help.h"
 #include "tool_version.h"
 
 int main(int argc, char** argv)
@@ -18,8 +19,8 @@ int main(int argc, char** argv)
     int orbitType = -1;
     app.add_option("FILE", path, "EF18 file or precise clock file")->required();
     app.add_option("--type", orbitType,
-                   "orbit type 0 to 4 to read the file as; by default the type whose names\n"
-                   "the file name follows")
+                   "orbit type to read the file as; by default the type whose names the file\n"
+                   "name follows:\n" + orbitTypeHelp())
         ->check(CLI::Range(0, ef18OrbitTypeCount - 1));
     addVersionFlag(app);
     app.footer("Exit status: 0 when the loader accepts the file, 1 when it does not or the\n"

@@ -16,6 +16,7 @@
 #include "ef18_family.h"
 #include "gps_time.h"
 #include "orbit_query.h"
+#include "orbit_type_help.h"
 #include "precise_clock.h"
 #include "query_output.h"
 #include "refusal_reason.h"
@@ -495,8 +496,7 @@ void CommandLine::declareQuery()
     Options& o = options;
     app.add_option("--dir", o.dir, "directory of the EF18 files")->required();
     app.add_option("--type", o.orbitType,
-                   "orbit type: 0 weekly .eph, 1 weekly .prc, 2 daily .orb, 3 half-day .orb,\n"
-                   "4 daily .ore (wide encoding)")
+                   "orbit type:\n" + orbitTypeHelp())
         ->check(CLI::Range(0, ef18OrbitTypeCount - 1))
         ->capture_default_str();
     prn = app.add_option("--prn,--sat", satelliteText,
