@@ -713,8 +713,10 @@ def read_ef18(path, orbit_type=None):
     ``clock`` (s) and ``pos_flag``, ``clock_flag`` (0: usable).
 
     Raises FileNotFoundError when the file is missing and ValueError when it
-    is not a whole EF18 file (saying so when it looks like SP3 text or
-    compressed data).
+    is not a whole EF18 file. A file of another kind (SP3, RINEX clock or
+    observation, ANTEX, a clock file of this library; compressed data are
+    told after decompression) is named as that, with what reads it, before
+    any of its bytes are read as a header.
     """
     native = _native_path(path)
     _path_exists(native)

@@ -10,8 +10,8 @@
 #include "decompress.h"
 #include "ef18_family.h"
 #include "ef18_read.h"
+#include "file_kind.h"
 #include "file_open.h"
-#include "sp3_file.h"
 
 namespace {
 
@@ -74,20 +74,26 @@ struct FileCloser {
     void operator()(std::FILE* f) const { std::fclose(f); }
 };
 
-// What a file that is no EF18 file looks like instead, told from its first
-// bytes: SP3 text or compressed data ("it looks like ..."), else "".
-std::string lookalike(std::FILE* file)
+// What a file of another kind is instead, and what reads it; "" for a file
+// of no known kind, which is then checked as EF18.
+std::string otherKind(const std::string& path)
 {
-    unsigned char bytes[8] = {};
-    std::rewind(file);
-    const std::size_t size = std::fread(bytes, 1, sizeof bytes, file);
-    if (looksLikeSp3Text(bytes, size))
-        return "it looks like SP3 text: convert it with sarvane.convert";
-    const Compression c = detectCompression(bytes, size);
-    if (c != Compression::none)
-        return std::string("it looks like ") + compressionName(c) +
-               " compressed data (an SP3 file? convert it with sarvane.convert)";
-    return {};
+    const DetectedKind detected = detectFileKind(path);
+    std::string kind = fileKindName(detected.kind);
+    if (detected.compression != Compression::none)
+        kind += std::string(", ") + compressionName(detected.compression) + " compressed";
+    switch (detected.kind) {
+    case FileKind::other:
+        return detected.compression == Compression::none ? "" : kind;
+    case FileKind::sp3:
+        return kind + ": convert it with sarvane.convert";
+    case FileKind::rinexClock:
+        return kind + ": convert it with sarvane.convert_clocks";
+    case FileKind::clockFile:
+        return kind + ": sarvane.Orbits of its directory serves it (clock_source='precise')";
+    default:
+        return kind;
+    }
 }
 
 // The encoding that a file's extension names: wide for that of the wide
@@ -109,18 +115,17 @@ py::tuple readEf18(const std::string& path, int orbitType)
     const std::uintmax_t size = std::filesystem::file_size(path, ec);
     if (ec)
         throw py::value_error(path + ": not a regular file");
+    // A file of another kind is named as that before its bytes are read
+    // as a header, whose numbers would be nonsense.
+    if (const std::string instead = otherKind(path); !instead.empty())
+        throw py::value_error(path + ": not EF18: " + instead);
     std::unique_ptr<std::FILE, FileCloser> file(openRegularFile(path.c_str()));
     if (!file)
         throw py::value_error(path + ": cannot be opened");
     Ef18Stream stream(file.get());
     Ef18Header h{};
     const std::uintmax_t headerSize = ef18HeaderBytes(encoding);
-    // A file that looks like something else is named as that, in place of
-    // the numbers its bytes make as a header.
-    const auto notEf18 = [&](const std::string& why) {
-        const std::string instead = lookalike(file.get());
-        return py::value_error(path + ": not EF18: " + (instead.empty() ? why : instead));
-    };
+    const auto notEf18 = [&](const std::string& why) { return py::value_error(path + ": not EF18: " + why); };
     if (size < headerSize || readEf18Header(h, stream, encoding) != 1)
         throw notEf18(std::to_string(size) + " bytes, too short for the header");
     if (h.satCount > ef18PrnListSize)
@@ -131,12 +136,9 @@ py::tuple readEf18(const std::string& path, int orbitType)
     const std::uintmax_t recordSize = ef18RecordBytes(encoding);
     const std::uintmax_t announced = std::uintmax_t{h.satCount} * h.epochCount;
     const std::uintmax_t held = (size - headerSize) / recordSize;
-    if (held < announced) {
-        if (!lookalike(file.get()).empty())
-            throw notEf18("");
+    if (held < announced)
         throw py::value_error(path + ": cut after " + std::to_string(held) + " of " +
                               std::to_string(announced) + " samples");
-    }
 
     py::array_t<Ef18Record> records(static_cast<py::ssize_t>(announced));
     Ef18Record* out = records.mutable_data();

@@ -7,7 +7,7 @@ import numpy as np
 import pytest
 
 import sarvane
-from conftest import DAYS, same_bits
+from conftest import DATA, DAYS, same_bits
 
 
 def test_convert_summarises_what_it_wrote(tmp_path):
@@ -129,15 +129,26 @@ def test_read_ef18_errors(orbit_dirs, tmp_path):
 
 
 @pytest.mark.parametrize("name, content, words", [
-    # SP3 text read as EF18 headers promise absurd numbers of samples.
-    ("ecf2048.eph", "sp3", r"ecf2048.eph: not EF18: it looks like SP3 text: convert it with sarvane.convert$"),
-    ("ecf20480.ore", "sp3", r"ecf20480.ore: not EF18: it looks like SP3 text: convert"),
-    ("ecf20480.ore", "sp3 head", r"ecf20480.ore: not EF18: it looks like SP3 text: convert"),
-    ("ecf20480.ore", "gzip", r"not EF18: it looks like gzip compressed data \(an SP3 file\? convert it with"),
+    # Read as EF18 headers, these promise absurd numbers of samples: each is
+    # named for its kind before its bytes are read as a header.
+    ("ecf2048.eph", "sp3", r"ecf2048.eph: not EF18: an SP3 file: convert it with sarvane.convert$"),
+    ("ecf20480.ore", "sp3 head", r"ecf20480.ore: not EF18: an SP3 file: convert it with sarvane.convert$"),
+    ("ecf20480.ore", "gzip sp3", r"not EF18: an SP3 file, gzip compressed: convert it with sarvane.convert$"),
+    ("ecf21553.ore", "rinex clock",
+     r"not EF18: a RINEX clock file, gzip compressed: convert it with sarvane.convert_clocks$"),
+    ("ecf21553.ore", "clock file",
+     r"ecf21553.ore: not EF18: a clock file of this library: sarvane.Orbits of its directory serves it"),
+    ("ecf20480.ore", "gzip other", r"ecf20480.ore: not EF18: no file of a known kind, gzip compressed$"),
 ])
-def test_read_ef18_says_what_a_file_looks_like_instead(tmp_path, name, content, words):
+def test_read_ef18_names_the_kind_of_another_file(tmp_path, name, content, words):
     text = gzip.open(DAYS[0]).read()
-    data = {"sp3": text, "sp3 head": text[:600], "gzip": open(DAYS[0], "rb").read()}[content]
+    clocks = str(DATA / "COD0MGXFIN_20211180000_01D_30S_CLK.CLK.gz")
+    if content == "clock file":
+        sarvane.convert_clocks(clocks, tmp_path / "clocks")
+    data = {"sp3": lambda: text, "sp3 head": lambda: text[:600], "gzip sp3": lambda: open(DAYS[0], "rb").read(),
+            "rinex clock": lambda: open(clocks, "rb").read(),
+            "clock file": lambda: (tmp_path / "clocks" / "ecf21553.clk").read_bytes(),
+            "gzip other": lambda: gzip.compress(bytes(2000))}[content]()
     path = tmp_path / name
     path.write_bytes(data)
     with pytest.raises(ValueError, match=words):

@@ -2,6 +2,7 @@
 chosen by clock_source, refused with its reason, never replaced by the SP3
 clock; bit for bit the C calls' answers."""
 import ctypes
+import gzip
 
 import numpy as np
 import pytest
@@ -75,3 +76,18 @@ def test_a_precise_clock_that_cannot_serve_is_refused_with_its_reason(day):
     assert set(sarvane.REASONS) >= {"clock-outside-span", "clock-no-file", "clock-gap", "clock-sample-missing"}
     with pytest.raises(ValueError, match="clock_source must be one of"):
         sarvane.Orbits(both).state(12, WEEK, INSIDE, clock_source="rinex")
+
+
+def test_a_missing_sample_note_gives_the_extent_of_its_gap(tmp_path):
+    # The CODE clocks without G05's samples of 20:10:00 and 20:10:30.
+    lines = gzip.open(CLOCKS, "rt").read().splitlines(True)
+    cut = tmp_path / "gap.clk"
+    cut.write_text("".join(l for l in lines if not (l.startswith("AS G05") and l[24:29] == "20 10")))
+    sarvane.convert(str(ORBITS), str(tmp_path / "out"))
+    sarvane.convert_clocks(str(cut), str(tmp_path / "out"))
+    # 20:09:45, 20:10:15 and 20:10:45 meet the gap; 20:11:15 is served.
+    sow = np.array([331785.0, 331815.0, 331845.0, 331875.0])
+    s = sarvane.Orbits(str(tmp_path / "out")).state("G05", WEEK, sow)
+    gap = "clock sample missing (ecf21553.clk); G05 missing from 20:10:00 to 20:10:30 (2 epochs)"
+    assert list(s.note) == [gap, gap, gap, ""]
+    assert list(s.reason) == ["clock-sample-missing"] * 3 + [""]

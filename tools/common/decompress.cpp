@@ -16,6 +16,7 @@
 #include "tool_error.h"
 
 #if defined(_WIN32)
+#  include <fcntl.h>
 #  include <io.h>
 #else
 #  include <unistd.h>
@@ -243,21 +244,13 @@ const char* compressionName(Compression c)
     }
 }
 
-std::string readDecompressed(const std::string& path)
+namespace {
+
+// The text of an open file's descriptor, decompressed as its first bytes say.
+std::string readOpenFile(const std::string& path, int fd, Compression& c)
 {
-    // Only a regular file is read, as the library reads its files: a FIFO
-    // would wait for a writer and a device would be read up to the bound.
-    const std::string kind = nonRegularFileKind(path);
-    if (!kind.empty())
-        throw errorIn(path, "not a regular file (" + kind + ")");
-    std::FILE* opened = openRegularFile(path.c_str());
-    if (opened == nullptr)
-        throw errorIn(path, errno == EINVAL ? std::string("not a regular file")
-                                            : std::string("cannot open: ") + std::strerror(errno));
-    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(opened, std::fclose);
     // The readers take the descriptor: the signature is read from it
     // directly, with no stream buffer ahead of the offset set back to 0.
-    const int fd = fileno(opened);
     unsigned char signature[signatureBytes] = {};
     std::size_t got = 0;
     for (;;) {
@@ -271,8 +264,90 @@ std::string readDecompressed(const std::string& path)
     }
     if (!rewindDescriptor(fd))
         throw errorIn(path, std::string("read error: ") + std::strerror(errno));
-    const Compression c = detectCompression(signature, got);
+    c = detectCompression(signature, got);
     if (c == Compression::none || c == Compression::gzip)
         return readWithZlib(path, fd, c);
     return readWithLibarchive(path, fd, c);
+}
+
+// Standard input as it was read, once.
+struct StandardInput {
+    bool read = false;
+    std::string text;
+    std::string error; // the message of the first read's ToolError
+    Compression compression = Compression::none;
+};
+
+StandardInput& standardInput()
+{
+    static StandardInput held;
+    return held;
+}
+
+// Standard input, which may be a pipe, is copied into an unnamed temporary
+// file (bounded as text is), which the readers can set back to its start.
+std::string readStandardInput(Compression& c)
+{
+    const std::string name = inputName(standardInputPath);
+#if defined(_WIN32)
+    _setmode(_fileno(stdin), _O_BINARY);
+#endif
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> copy(std::tmpfile(), std::fclose);
+    if (!copy)
+        throw errorIn(name, std::string("cannot hold a copy: ") + std::strerror(errno));
+    std::vector<char> buffer(blockSize);
+    std::size_t total = 0;
+    for (;;) {
+        const std::size_t n = std::fread(buffer.data(), 1, buffer.size(), stdin);
+        if (n == 0)
+            break;
+        if (n > largestText - total)
+            throw errorIn(name, "more than 256 MiB of input: too large for an SP3 file");
+        total += n;
+        if (std::fwrite(buffer.data(), 1, n, copy.get()) != n)
+            throw errorIn(name, std::string("cannot hold a copy: ") + std::strerror(errno));
+    }
+    if (std::ferror(stdin))
+        throw errorIn(name, std::string("read error: ") + std::strerror(errno));
+    if (std::fflush(copy.get()) != 0 || !rewindDescriptor(fileno(copy.get())))
+        throw errorIn(name, std::string("cannot hold a copy: ") + std::strerror(errno));
+    return readOpenFile(name, fileno(copy.get()), c);
+}
+
+} // namespace
+
+bool isStandardInput(const std::string& path) { return path == standardInputPath; }
+
+std::string inputName(const std::string& path) { return isStandardInput(path) ? "standard input" : path; }
+
+Compression standardInputCompression() { return standardInput().compression; }
+
+std::string readDecompressed(const std::string& path)
+{
+    if (isStandardInput(path)) {
+        StandardInput& in = standardInput();
+        if (!in.read) {
+            in.read = true;
+            try {
+                in.text = readStandardInput(in.compression);
+            } catch (const ToolError& e) {
+                in.error = e.what();
+            }
+        }
+        if (!in.error.empty())
+            throw ToolError(in.error);
+        return in.text;
+    }
+    // Only a regular file is read, as the library reads its files: a FIFO
+    // would wait for a writer and a device would be read up to the bound.
+    const std::string kind = nonRegularFileKind(path);
+    if (!kind.empty())
+        throw errorIn(path, "not a regular file (" + kind + ")");
+    std::FILE* opened = openRegularFile(path.c_str());
+    if (opened == nullptr)
+        throw errorIn(path, errno == EINVAL ? std::string("not a regular file")
+                                            : std::string("cannot open: ") + std::strerror(errno));
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(opened, std::fclose);
+    Compression c = Compression::none;
+    return readOpenFile(path, fileno(opened), c);
 }

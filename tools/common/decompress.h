@@ -15,7 +15,18 @@ Compression detectCompression(const unsigned char* bytes, std::size_t size);
 // "gzip", "compress (.Z)", ...
 const char* compressionName(Compression c);
 
-// The whole content of a file, decompressed. gzip goes through zlib, which
+// The path that names standard input, as Unix tools take it. A process
+// reads standard input once: the first read keeps its text (or its error)
+// for the reads that follow, so that a tool may look at it before it reads
+// it. Its bytes are bounded as a file's text is.
+constexpr char standardInputPath[] = "-";
+bool isStandardInput(const std::string& path);
+// How messages name an input: "standard input" for "-", else its path.
+std::string inputName(const std::string& path);
+// The compression standard input was read through (none before it is read).
+Compression standardInputCompression();
+
+// The whole content of a file ("-": standard input), decompressed. gzip goes through zlib, which
 // checks the CRC and length of every member; compress, bzip2, xz and zstd
 // through libarchive's raw reader with only that one filter enabled, and
 // never one that would run an external program. Data that end early throw

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <string_view>
 
+#include "decompress.h"
 #include "fixed_decimal.h"
 #include "gps_time.h"
 #include "line_reader.h"
@@ -72,17 +73,27 @@ bool scanNumber(std::string_view text, std::size_t& at, double& value)
     return true;
 }
 
-int countNumbers(std::string_view text, double& first, bool& ok)
+// The values a record announces, scanned from the start of `text`: at most
+// `wanted` of them, the first into `first`. What follows the last one
+// announced is not part of the record (some products end the line with a
+// flag): `trailing` says whether there is any. `ok` is false where a value
+// does not parse.
+int scanValues(std::string_view text, int wanted, double& first, bool& ok, bool& trailing)
 {
     std::size_t at = 0;
     int n = 0;
     double v = 0;
     ok = true;
+    trailing = false;
     while (true) {
         while (at < text.size() && text[at] == ' ')
             ++at;
         if (at == text.size())
             return n;
+        if (n == wanted) {
+            trailing = true;
+            return n;
+        }
         if (!scanNumber(text, at, v)) {
             ok = false;
             return n;
@@ -95,7 +106,7 @@ int countNumbers(std::string_view text, double& first, bool& ok)
 
 class RinexClockReader {
 public:
-    explicit RinexClockReader(const std::string& path) : in(path) { file.path = path; }
+    explicit RinexClockReader(const std::string& path) : in(path) { file.path = inputName(path); }
 
     RinexClockFile read()
     {
@@ -199,9 +210,9 @@ private:
         r.time = readEpoch();
         const int values = valueCount();
         const std::size_t valuesAt = epochColumn() + 29;
-        bool ok = true;
-        const int found = countNumbers(columns(line, valuesAt, line.size()), r.offset, ok);
+        bool ok = true, trailing = false, trailingAfter = false;
         const int expected = values < valuesOnFirstLine ? values : valuesOnFirstLine;
+        const int found = scanValues(columns(line, valuesAt, line.size()), expected, r.offset, ok, trailing);
         if (!ok)
             throw error("a malformed value in " + quoted(trimField(columns(line, valuesAt, line.size()))) +
                         " (from column " + std::to_string(valuesAt) + ")");
@@ -209,14 +220,21 @@ private:
             throw error("the record announces " + std::to_string(values) + " values and its line holds " +
                         std::to_string(found) + " (" + std::to_string(expected) + " expected from column " +
                         std::to_string(valuesAt) + ")");
+        // The record's last value is on its continuation line: text after
+        // the first line's values is no flag but a value out of place.
+        if (values > valuesOnFirstLine && trailing)
+            throw error("the record announces " + std::to_string(values) + " values and its first line holds " +
+                        "more than " + std::to_string(valuesOnFirstLine) + " (from column " +
+                        std::to_string(valuesAt) + "; the rest belong on its second line)");
         if (values > valuesOnFirstLine) {
             skipContinuation(values);
             double ignored = 0;
-            if (countNumbers(line, ignored, ok) != values - valuesOnFirstLine || !ok)
-                throw error("the continuation line does not hold the " +
-                            std::to_string(values - valuesOnFirstLine) +
+            const int further = values - valuesOnFirstLine;
+            if (scanValues(line, further, ignored, ok, trailingAfter) != further || !ok)
+                throw error("the continuation line does not hold the " + std::to_string(further) +
                             " further values its record announces");
         }
+        file.trailingTextRecords += trailing || trailingAfter ? 1 : 0;
         file.records.push_back(r);
     }
 

@@ -25,6 +25,9 @@ struct RinexClockFile {
     std::vector<RinexClockRecord> records; // AS records, in file order
     long receiverRecords = 0;              // AR records skipped
     long otherRecords = 0;                 // CR, DR and MS records skipped
+    // AS records with text after the last value they announce (a flag some
+    // products append), which is not read as part of the record.
+    long trailingTextRecords = 0;
 };
 
 // Whether `line`, a file's first line, is the first header line of a RINEX

@@ -3,6 +3,7 @@
 #include <limits>
 #include <string_view>
 
+#include "decompress.h"
 #include "fixed_decimal.h"
 #include "line_reader.h"
 #include "satellite_id.h"
@@ -51,8 +52,8 @@ public:
     Sp3Reader(const std::string& path, const std::string& systems, bool alwaysGps = false)
         : in(path), wanted(systems), alwaysGps(alwaysGps)
     {
-        file.path = path;
-        result.path = path;
+        file.path = inputName(path);
+        result.path = inputName(path);
     }
 
     Sp3Systems read()

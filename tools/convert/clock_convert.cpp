@@ -10,6 +10,7 @@
 
 #include "clock_encode.h"
 #include "clock_source.h"
+#include "file_kind.h"
 #include "fixed_decimal.h"
 #include "line_reader.h"
 #include "output_files.h"
@@ -170,6 +171,7 @@ std::map<DayKey, EpochRange> inputDays(const std::vector<RinexClockFile>& inputs
     for (const RinexClockFile& f : inputs) {
         s.records += f.records.size();
         s.receiverRecords += f.receiverRecords;
+        s.trailingTextRecords += f.trailingTextRecords;
         for (const RinexClockRecord& r : f.records) {
             s.first = std::min(s.first, r.time);
             s.last = std::max(s.last, r.time);
@@ -271,15 +273,19 @@ std::vector<unsigned char> encodeDay(const DayGrid& g, const DayKey& key, const 
     h.intervalTicks = interval;
     h.epochs = static_cast<std::uint32_t>(g.epochs);
     std::vector<double> values;
+    std::vector<ClockSeries> series;
     std::size_t i = 0;
-    for (const auto& [number, series] : g.values) {
+    for (const auto& [number, samples] : g.values) {
         h.numbers[i++] = static_cast<std::uint8_t>(number);
-        values.insert(values.end(), series.begin(), series.end());
+        values.insert(values.end(), samples.begin(), samples.end());
         w.missing += static_cast<std::size_t>(
-            std::count_if(series.begin(), series.end(), [](double v) { return std::isnan(v); }));
+            std::count_if(samples.begin(), samples.end(), [](double v) { return std::isnan(v); }));
+        series.push_back({number, samples.data()});
     }
     w.satellites = h.satellites;
     w.epochs = g.epochs;
+    w.first = g.first;
+    w.gaps = clockGapsOf(series, g.epochs);
     return encodeClockFile(h, values);
 }
 
@@ -356,14 +362,21 @@ void writeClockOutputs(ClockOutputs& outputs)
 
 } // namespace
 
-bool isRinexClockFile(const std::string& path)
+void sortConvertInputs(const std::vector<std::string>& inputs, std::vector<std::string>& orbits,
+                       std::vector<std::string>& clocks)
 {
-    try {
-        LineReader in(path);
-        std::string line;
-        return in.next(line) && isRinexClockHeaderLine(line);
-    } catch (const ToolError&) {
-        return false;
+    for (const std::string& path : inputs) {
+        const DetectedKind kind = detectFileKind(path);
+        if (kind.kind == FileKind::rinexClock)
+            clocks.push_back(path);
+        else if (kind.kind == FileKind::sp3 || kind.kind == FileKind::other)
+            orbits.push_back(path);
+        else
+            throw errorIn(
+                inputName(path),
+                std::string(fileKindName(kind.kind)) +
+                    ", not an SP3 or RINEX clock file: sarvane-convert reads those" +
+                    (kind.kind == FileKind::clockFile ? " (sarvane-info shows what a clock file holds)" : ""));
     }
 }
 
@@ -402,6 +415,8 @@ void printClockSummary(std::ostream& out, const ClockConvertSummary& s)
     out << "read " << counted(s.inputs, "RINEX clock file") << ": " << s.records << " satellite records every "
         << formatSeconds(s.interval) << " s (" << s.receiverRecords << " receiver records skipped)\n  from "
         << epochText(s.first) << "\n  to   " << epochText(s.last) << '\n';
+    if (s.trailingTextRecords > 0)
+        out << "records with text after their values: " << s.trailingTextRecords << " (the text ignored)\n";
     out << "satellites:";
     const char* separator = " ";
     for (const auto& [system, numbers] : s.satellites) {
@@ -421,7 +436,9 @@ void printClockSummary(std::ostream& out, const ClockConvertSummary& s)
             << " resolved (largest disagreement " << formatFixed(s.largestDisagreement, 3) << " ns)\n";
     }
     out << "wrote " << counted(s.files.size(), "clock file") << ":\n";
-    for (const WrittenClockFile& f : s.files)
+    for (const WrittenClockFile& f : s.files) {
         out << "  " << f.path << "  " << fileActionName(f.action) << ", " << f.satellites << " satellites, "
             << f.epochs << " epochs, " << f.missing << " missing samples\n";
+        printClockGaps(out, f.gaps, f.system, f.first, s.interval, "    missing ");
+    }
 }

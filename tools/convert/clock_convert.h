@@ -8,13 +8,18 @@
 #include <string>
 #include <vector>
 
+#include "clock_gaps.h"
 #include "convert.h"
 #include "gps_time.h"
 
-// Whether a file, plain or compressed, is a RINEX clock file (its first
-// line is a RINEX VERSION / TYPE line of type C); false also when it
-// cannot be read, so that the SP3 reader reports it.
-bool isRinexClockFile(const std::string& path);
+// The converter's inputs by kind, told from their content (detectFileKind;
+// "-" is standard input): RINEX clock files go to `clocks`, SP3 files and
+// those of no known kind (which the SP3 reader then refuses with its
+// reason) to `orbits`, in their order. An input of another known kind (a
+// RINEX observation file, an EF18 file's clock twin, ...) throws a
+// ToolError naming its kind.
+void sortConvertInputs(const std::vector<std::string>& inputs, std::vector<std::string>& orbits,
+                       std::vector<std::string>& clocks);
 
 struct WrittenClockFile {
     std::string path; // the system's directory and the name
@@ -23,6 +28,8 @@ struct WrittenClockFile {
     std::size_t satellites = 0;
     std::size_t epochs = 0;
     std::size_t missing = 0; // samples no source holds
+    GpsTicks first = 0;      // its first epoch, GPS ticks
+    ClockGaps gaps;          // where they are, on the grid from `first`
 };
 
 struct ClockConvertSummary {
@@ -30,6 +37,7 @@ struct ClockConvertSummary {
     std::size_t inputs = 0;
     std::size_t records = 0;                       // satellite records read, of the systems written
     long receiverRecords = 0;                      // skipped
+    long trailingTextRecords = 0;                  // satellite records with text after their values
     GpsTicks first = 0, last = 0;                  // of the inputs
     GpsTicks interval = 0;                         // the inputs' epoch interval
     std::map<char, std::set<int>> satellites;      // of the systems written, by letter

@@ -1,5 +1,6 @@
 // sarvane-convert: SP3 precise orbits to EF18 orbit files.
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <cctype>
 #include <csignal>
 #include <iostream>
@@ -7,6 +8,7 @@
 
 #include "clock_convert.h"
 #include "convert.h"
+#include "decompress.h"
 #include "ef18_family.h"
 #include "orbit_type_help.h"
 #include "output_files.h"
@@ -58,7 +60,8 @@ void declareOptions(CLI::App& app, Options& o)
                  "take the later one (the inputs over the files there, later inputs over earlier)");
     app.add_flag("--no-wait", o.noWait, "fail at once when another converter writes into the directory");
     app.add_option("SP3FILE", o.request.inputs,
-                   "SP3 input files, and RINEX clock files (2.x, 3.0x) for the precise clocks")
+                   "SP3 input files, and RINEX clock files (2.x, 3.0x) for the precise clocks,\n"
+                   "each told from its content; '-' reads one of them from standard input")
         ->required();
     addVersionFlag(app);
     app.footer("Exit status: 0 success, 1 failure, 2 bad usage. Interrupted: 130 (SIGINT), 143 (SIGTERM).");
@@ -83,8 +86,7 @@ void convertInputs(const ConvertRequest& request)
     ConvertRequest orbits = request, clocks = request;
     orbits.inputs.clear();
     clocks.inputs.clear();
-    for (const std::string& path : request.inputs)
-        (isRinexClockFile(path) ? clocks.inputs : orbits.inputs).push_back(path);
+    sortConvertInputs(request.inputs, orbits.inputs, clocks.inputs);
     if (!orbits.inputs.empty() || clocks.inputs.empty())
         printSummary(std::cout, convertSp3ToEf18(orbits));
     if (!clocks.inputs.empty())
@@ -108,6 +110,12 @@ int main(int argc, char** argv)
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
         return app.exit(e) == 0 ? 0 : 2;
+    }
+    // Standard input is read once.
+    if (std::count(options.request.inputs.begin(), options.request.inputs.end(),
+                   std::string(standardInputPath)) > 1) {
+        std::cerr << "sarvane-convert: '-' (standard input) may be given once\n";
+        return 2;
     }
     const ConvertRequest request = requestOf(options);
     handleSignals();

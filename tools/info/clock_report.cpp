@@ -1,22 +1,17 @@
 #include "clock_report.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <ostream>
 
+#include "clock_gaps.h"
 #include "clock_source.h"
 #include "gps_time.h"
 #include "little_endian.h"
 #include "satellite_id.h"
-
-bool looksLikeClockFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    char magic[sizeof clockFileMagic] = {};
-    return in.read(magic, sizeof magic) && std::memcmp(magic, clockFileMagic, sizeof magic) == 0;
-}
 
 int reportClockFile(std::ostream& out, const std::string& path)
 {
@@ -66,19 +61,16 @@ int reportClockFile(std::ostream& out, const std::string& path)
         out << ' ' << SatelliteId{h.system, h.numbers[i]}.text();
     out << '\n';
     std::size_t missing = 0;
-    std::string bySatellite;
+    std::vector<ClockSeries> series;
     for (std::uint32_t i = 0; i < h.satellites; ++i) {
-        std::size_t n = 0;
-        for (std::uint32_t k = 0; k < h.epochs; ++k)
-            n += !std::isfinite(f.value(static_cast<int>(i), k));
-        if (n > 0)
-            bySatellite +=
-                "              " + SatelliteId{h.system, h.numbers[i]}.text() + ": " + std::to_string(n) + '\n';
-        missing += n;
+        const double* values = f.values.data() + static_cast<std::size_t>(i) * h.epochs;
+        missing += static_cast<std::size_t>(
+            std::count_if(values, values + h.epochs, [](double v) { return std::isnan(v); }));
+        series.push_back({h.numbers[i], values});
     }
     out << "missing:      " << missing << " of " << static_cast<std::size_t>(h.satellites) * h.epochs
-        << " samples\n"
-        << bySatellite;
+        << " samples\n";
+    printClockGaps(out, clockGapsOf(series, h.epochs), h.system, first, h.intervalTicks, "              ");
     out << "loader:       accepts the file\n";
     return 0;
 }

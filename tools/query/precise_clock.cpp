@@ -6,6 +6,8 @@
 #include <map>
 
 #include "clock_file.h"
+#include "clock_gaps.h"
+#include "clock_source.h"
 #include "convert_advice.h"
 #include "ef18_time.h"
 #include "satellite_id.h"
@@ -70,7 +72,53 @@ const char* preciseClockCode(int reason)
 
 std::vector<std::string> preciseClockCodes() { return std::vector<std::string>(codes + 1, std::end(codes)); }
 
-std::string preciseClockWords(int reason, const std::string& dir, char system, const Gps_Time& t)
+MissingSampleRuns::MissingSampleRuns(std::string dir) : dir(std::move(dir)) {}
+
+MissingSampleRuns::~MissingSampleRuns() = default;
+
+std::string MissingSampleRuns::around(char system, int number, const Gps_Time& t)
+{
+    Gps_Time n;
+    int day = 0;
+    if (number < 1 || number > clockMaxSatelliteNumber || !normalizeWeekTime(t, n, day))
+        return {};
+    char name[clockFileNameCapacity];
+    formatClockFileName(name, n.week, day);
+    const std::string path = (std::filesystem::path(systemDirectory(dir, system)) / name).string();
+    if (path != heldPath) {
+        heldPath = path;
+        file = std::make_unique<HeldClockFile>();
+        ClockFileFault fault = ClockFileFault::none;
+        if (loadClockFile(path.c_str(), n.week, day, *file, fault) != ClockLoad::ok ||
+            file->header.system != system)
+            file.reset();
+    }
+    if (!file || file->column[number] < 0 || file->header.epochs == 0)
+        return {};
+    const HeldClockFile& f = *file;
+    const int col = f.column[number];
+    // The sample at or before t, then the missing one of the two about t.
+    const double k = std::floor((n.seconds - f.firstSeconds) / f.intervalSeconds);
+    const std::size_t last = f.header.epochs - 1;
+    std::size_t at = k < 0 ? 0 : k > static_cast<double>(last) ? last : static_cast<std::size_t>(k);
+    if (std::isfinite(f.value(col, static_cast<std::uint32_t>(at)))) {
+        if (at == last || k < 0)
+            return {};
+        ++at;
+    }
+    if (std::isfinite(f.value(col, static_cast<std::uint32_t>(at))))
+        return {};
+    MissingRun run{at, at};
+    while (run.first > 0 && !std::isfinite(f.value(col, static_cast<std::uint32_t>(run.first - 1))))
+        --run.first;
+    while (run.last < last && !std::isfinite(f.value(col, static_cast<std::uint32_t>(run.last + 1))))
+        ++run.last;
+    const GpsTicks first = static_cast<GpsTicks>(f.header.week) * ticksPerWeek + f.header.firstTicks;
+    return SatelliteId{system, number}.text() + " missing from " +
+           missingRunText(run, first, f.header.intervalTicks);
+}
+
+std::string preciseClockWords(int reason, const std::string& dir, char system, int number, const Gps_Time& t, MissingSampleRuns& runs)
 {
     std::string words = sarvane_clock_reason_text(reason);
     Gps_Time n;
@@ -85,6 +133,11 @@ std::string preciseClockWords(int reason, const std::string& dir, char system, c
         const double at = secondsBetweenWeeks(t.week, 0) + t.seconds;
         words += convertAdvice(dir, system, -1, productDays({{at, at}}), "RINEX clock file");
     }
+    if (reason == sarvaneClockMissingSample) {
+        const std::string run = runs.around(system, number, t);
+        if (!run.empty())
+            words += "; " + run;
+    }
     return words;
 }
 
@@ -92,6 +145,7 @@ void applyPreciseClocks(SarvaneClock& clocks, ClockSourceChoice choice, const st
                         const std::vector<OrbitQuery>& queries, std::vector<OrbitAnswer>& answers)
 {
     std::map<char, bool> precise; // by system, looked at once
+    MissingSampleRuns runs(dir);
     for (std::size_t i = 0; i < queries.size() && i < answers.size(); ++i) {
         const OrbitQuery& q = queries[i];
         OrbitAnswer& a = answers[i];
@@ -113,7 +167,7 @@ void applyPreciseClocks(SarvaneClock& clocks, ClockSourceChoice choice, const st
             a.clock = std::numeric_limits<double>::quiet_NaN();
             a.clockWithheld = true;
             a.reason = preciseClockCode(clocks.reason());
-            a.note = preciseClockWords(clocks.reason(), dir, system, q.t);
+            a.note = preciseClockWords(clocks.reason(), dir, system, q.satellite.number, q.t, runs);
         }
     }
 }

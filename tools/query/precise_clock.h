@@ -1,6 +1,7 @@
 #ifndef SARVANE_PRECISE_CLOCK_H
 #define SARVANE_PRECISE_CLOCK_H
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -38,11 +39,35 @@ const char* preciseClockCode(int reason);
 // answered one left out).
 std::vector<std::string> preciseClockCodes();
 
+// Where the samples are missing that a refusal for a missing sample meets:
+// the run of the satellite's missing samples about t in the clock file of
+// t's day under `dir`. Holds the last file it read, so that the refusals of
+// a batch in one gap read it once.
+struct HeldClockFile;
+class MissingSampleRuns {
+public:
+    explicit MissingSampleRuns(std::string dir);
+    ~MissingSampleRuns();
+    MissingSampleRuns(const MissingSampleRuns&) = delete;
+    MissingSampleRuns& operator=(const MissingSampleRuns&) = delete;
+    // "G05 missing from 20:10:00 to 20:10:30 (2 epochs)"; "" where the
+    // file of t's day cannot be read, does not list the satellite, or holds
+    // both samples about t (the missing one is in the next day's file).
+    std::string around(char system, int number, const Gps_Time& t);
+
+private:
+    std::string dir;
+    std::string heldPath;                // of the file held; empty for none
+    std::unique_ptr<HeldClockFile> file; // null where it could not be read
+};
+
 // The sentence of a refusal: the library's words and the file of t's day,
 // by name only ("no clock file for the day (E/ecf21554.clk)"); where that
 // file is missing, the command that converts the RINEX clock file of the
-// day for `system` under the orbit directory `dir` (convert_advice.h).
-std::string preciseClockWords(int reason, const std::string& dir, char system, const Gps_Time& t);
+// day for `system` under the orbit directory `dir` (convert_advice.h); for
+// a missing sample, also the run of missing samples it lies in (runs).
+std::string preciseClockWords(int reason, const std::string& dir, char system, int number, const Gps_Time& t,
+                              MissingSampleRuns& runs);
 
 // Gives the answers without receiver geometry (those keep the engine's
 // clock, which formed their transmission time) whose system the choice

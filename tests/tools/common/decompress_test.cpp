@@ -10,6 +10,7 @@
 #include <vector>
 #include <zlib.h>
 
+#include "file_kind.h"
 #include "sp3_file.h"
 #include "temp_dir.h"
 #include "tool_error.h"
@@ -77,6 +78,9 @@ TEST_P(Compressed, IsToldFromItsContentAndReadWhole)
 {
     const std::vector<unsigned char> bytes = readFileBytes(packed);
     EXPECT_EQ(detectCompression(bytes.data(), bytes.size()), GetParam().compression);
+    const DetectedKind kind = detectFileKind(packed);
+    EXPECT_EQ(kind.kind, FileKind::sp3);
+    EXPECT_EQ(kind.compression, GetParam().compression);
     EXPECT_TRUE(readDecompressed(packed) == textOf(day));
     const Sp3File f = readSp3File(packed);
     EXPECT_EQ(f.epochs.size(), 96u);

@@ -144,6 +144,52 @@ INSTANTIATE_TEST_SUITE_P(Versions, RinexClockRead,
                                            ReadCase{"v3_04", v304, false}, ReadCase{"v3_04_gzip", v304, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A RINEX 2.00 file made of the CODE 30-second values of G01 to G05 (as
+// the 3.04 file writes their digits), two of its records with a flag after
+// their values as the CODE 2.00 products of 2017 write it.
+TEST(RinexClockTrailingText, IsNotPartOfTheRecordAndIsCounted)
+{
+    const RinexClockFile f = readRinexClockFile(testDataPath("COD_rinex200_flagged.clk"));
+    EXPECT_EQ(f.version, "2.00");
+    EXPECT_EQ(f.agency, "COD");
+    EXPECT_EQ(f.trailingTextRecords, 2);
+    ASSERT_EQ(f.records.size(), 25u);
+    const RinexClockFile real = readRinexClockFile(testDataPath("COD0MGXFIN_20211180000_01D_30S_CLK.CLK.gz"));
+    std::size_t matched = 0;
+    for (const RinexClockRecord& r : f.records)
+        for (const RinexClockRecord& q : real.records)
+            if (q.satellite == r.satellite && q.time == r.time) {
+                EXPECT_EQ(r.offset, q.offset) << r.satellite.text() << " at line " << r.line;
+                ++matched;
+            }
+    EXPECT_EQ(matched, 25u);
+    // The flagged records: G02 at 19:30:00 (two values), G04 at 19:31:00 (one).
+    EXPECT_EQ(f.records[1].line, 10);
+    EXPECT_EQ(f.records[1].offset, -0.599721550314E-03);
+    EXPECT_EQ(f.records[13].line, 22);
+    EXPECT_EQ(f.records[13].offset, -0.194023952043E-03);
+}
+
+TEST(RinexClockTrailingText, AfterAnyCountOfValuesAndOnTheContinuationLine)
+{
+    const Layout v = v304;
+    Lines lines = clockHeader(v);
+    lines.push_back(recordLine(v, "AS", "G01", 19, 30, 0, 1, "0.1E-03  0.2E-11"));
+    lines.push_back(recordLine(v, "AS", "G02", 19, 30, 0, 2, "0.3E-03  0.2E-11  E"));
+    lines.push_back(recordLine(v, "AS", "G03", 19, 30, 0, 3, "0.4E-03  0.2E-11"));
+    lines.push_back("    0.300000000000E-13  flag");
+    lines.push_back(recordLine(v, "AS", "G04", 19, 30, 0, 2, "0.5E-03  0.2E-11"));
+    TempDir dir;
+    writeLines(dir.file("clk"), lines);
+    const RinexClockFile f = readRinexClockFile(dir.file("clk"));
+    EXPECT_EQ(f.trailingTextRecords, 3);
+    ASSERT_EQ(f.records.size(), 4u);
+    EXPECT_EQ(f.records[0].offset, 0.1E-03);
+    EXPECT_EQ(f.records[1].offset, 0.3E-03);
+    EXPECT_EQ(f.records[2].offset, 0.4E-03);
+    EXPECT_EQ(f.records[3].offset, 0.5E-03);
+}
+
 TEST(RinexClockTimeSystem, AbsentMeansGps)
 {
     for (const Layout& v : {v200, v304}) {
@@ -228,6 +274,23 @@ INSTANTIATE_TEST_SUITE_P(
                           replaceRecord(l, recordLine(v, "AS", "G01", 19, 30, 0, 2, "0.1E-03  0.2E-1X"));
                       },
                       7, "a malformed value in '0.1E-03  0.2E-1X' (from column 43)"},
+        MalformedCase{"FlagGluedToTheLastValue", v200,
+                      [](Lines& l, const Layout& v) {
+                          replaceRecord(l, recordLine(v, "AS", "G01", 19, 30, 0, 2, "0.1E-03  0.2E-11E"));
+                      },
+                      7, "a malformed value in '0.1E-03  0.2E-11E' (from column 38)"},
+        MalformedCase{"FlagInPlaceOfAnAnnouncedValue", v200,
+                      [](Lines& l, const Layout& v) {
+                          replaceRecord(l, recordLine(v, "AS", "G01", 19, 30, 0, 2, "0.1E-03  E"));
+                      },
+                      7, "a malformed value in '0.1E-03  E' (from column 38)"},
+        MalformedCase{"ThirdValueOnTheFirstLine", v304,
+                      [](Lines& l, const Layout& v) {
+                          replaceRecord(l,
+                                        recordLine(v, "AS", "G01", 19, 30, 0, 3, "0.1E-03  0.2E-11  0.3E-13"));
+                          l.push_back("    0.300000000000E-13");
+                      },
+                      7, "the record announces 3 values and its first line holds more than 2 (from column 43"},
         MalformedCase{"FewerValuesThanAnnounced", v200,
                       [](Lines& l, const Layout& v) {
                           replaceRecord(l, recordLine(v, "AS", "G01", 19, 30, 0, 2, "0.1E-03"));

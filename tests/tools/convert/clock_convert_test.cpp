@@ -304,9 +304,36 @@ TEST(ClockConvert, LocksEachSystemDirectoryItWritesAndLeavesAnotherConvertersTem
     EXPECT_TRUE(clockFilesIn(out).empty());
 }
 
-TEST(ClockConvert, RecognisesClockInputsByTheirFirstLine)
+TEST(ClockConvert, SortsItsInputsByTheirContent)
 {
-    EXPECT_TRUE(isRinexClockFile(realClocks));
-    EXPECT_FALSE(isRinexClockFile(testDataPath("COD0MGXFIN_20211180000_01D_05M_ORB.SP3.gz")));
-    EXPECT_FALSE(isRinexClockFile("/nonexistent/file"));
+    TempDir dir;
+    // The CODE clocks under an SP3 name, and the orbits under a clock name.
+    const std::string clocks = dir.file("orbits.sp3.gz"), orbits = dir.file("clocks.clk.gz");
+    std::filesystem::copy_file(realClocks, clocks);
+    std::filesystem::copy_file(testDataPath("COD0MGXFIN_20211180000_01D_05M_ORB.SP3.gz"), orbits);
+    std::vector<std::string> toOrbits, toClocks;
+    sortConvertInputs({clocks, orbits, "/nonexistent/file", testDataPath("COD_rinex200_flagged.clk")}, toOrbits,
+                      toClocks);
+    EXPECT_EQ(toOrbits, (std::vector<std::string>{orbits, "/nonexistent/file"}));
+    EXPECT_EQ(toClocks, (std::vector<std::string>{clocks, testDataPath("COD_rinex200_flagged.clk")}));
+
+    const std::string observations = dir.file("obs.sp3");
+    writeLines(observations,
+               {"     3.04           OBSERVATION DATA    M                   RINEX VERSION / TYPE"});
+    convertClocks(dir.file("out"), {realClocks});
+    for (const auto& [path, message] :
+         {std::pair<std::string, std::string>{observations,
+                                              observations + ": a RINEX observation file, not an SP3 or RINEX "
+                                                             "clock file: sarvane-convert reads those"},
+          {dir.file("out/ecf21553.clk"),
+           dir.file("out/ecf21553.clk") + ": a clock file of this library, not an SP3 or RINEX clock file: "
+                                          "sarvane-convert reads those (sarvane-info shows what a clock file "
+                                          "holds)"}}) {
+        try {
+            sortConvertInputs({realClocks, path}, toOrbits, toClocks);
+            FAIL() << path;
+        } catch (const ToolError& e) {
+            EXPECT_EQ(std::string(e.what()), message);
+        }
+    }
 }

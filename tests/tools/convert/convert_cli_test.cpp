@@ -441,3 +441,49 @@ INSTANTIATE_TEST_SUITE_P(
                      {}},
         ArgumentCase{"BadLetter", "--systems X DAY0", 2, "--systems: not a system letter: 'X'", {}, {}}),
     CaseNameFromWhat());
+// '-' reads standard input through a pipe, told by its content as a file
+// is; the files written are those of the same input given by its path.
+TEST_F(ConvertCommand, StandardInputIsAnInputOfEitherKind)
+{
+    // bzip2 data through a pipe, which the reader cannot set back to its start.
+    const std::pair<std::string, std::string> pipes[] = {
+        {testDataPath("COD0MGXFIN_20211180000_01D_30S_CLK.CLK.gz"), "gzip -dc {} | bzip2 -c"},
+        {testDataPath("COD0MGXFIN_20211180000_01D_05M_ORB.SP3.gz"), "cat {}"}};
+    for (const auto& [input, command] : pipes) {
+        const std::string byPath = dir.file("by-path"), piped = dir.file("piped");
+        std::filesystem::remove_all(byPath);
+        std::filesystem::remove_all(piped);
+        const CommandResult direct = runCommand(tool + " --type 2 --systems G --out " + byPath + " " + input);
+        ASSERT_EQ(direct.exitCode, 0) << direct.err;
+        std::string writer = command;
+        writer.replace(writer.find("{}"), 2, input);
+        const CommandResult r =
+            runCommand(writer + " | " + tool + " --type 2 --systems G --out " + piped + " -");
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(directoryNames(piped), directoryNames(byPath));
+        for (const std::string& name : directoryNames(byPath)) {
+            if (name != outputLockName) {
+                EXPECT_EQ(readFileBytes(piped + "/" + name), readFileBytes(byPath + "/" + name)) << name;
+            }
+        }
+    }
+}
+
+TEST_F(ConvertCommand, StandardInputOnceAndNamedAsSuch)
+{
+    const CommandResult twice = runCommand("true | " + tool + " --out " + out() + " - -");
+    EXPECT_EQ(twice.exitCode, 2);
+    EXPECT_EQ(twice.err, "sarvane-convert: '-' (standard input) may be given once\n");
+    const CommandResult empty = runCommand("true | " + tool + " --out " + out() + " -");
+    EXPECT_EQ(empty.exitCode, 1);
+    EXPECT_EQ(empty.err, "sarvane-convert: standard input: empty file, not SP3\n");
+    const CommandResult observations =
+        runCommand("printf '%-60s%s\\n' '     3.04           OBSERVATION DATA    M' 'RINEX VERSION / TYPE' | " +
+                   tool + " --out " + out() + " -");
+    EXPECT_EQ(observations.exitCode, 1);
+    EXPECT_EQ(observations.err,
+              "sarvane-convert: standard input: a RINEX observation file, not an SP3 or RINEX "
+              "clock file: sarvane-convert reads those\n");
+    EXPECT_FALSE(std::filesystem::exists(out()));
+}

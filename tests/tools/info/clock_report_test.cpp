@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "clock_convert.h"
+#include "file_kind.h"
 #include "temp_dir.h"
 #include "tool_test_support.h"
 
@@ -36,8 +37,7 @@ TEST_F(InfoOnClockFile, ShowsSystemEpochsSatellitesAndTheLoadersVerdict)
                              "satellites:   3: J01 J02 J03\n"
                              "missing:      0 of 363 samples\n"
                              "loader:       accepts the file\n");
-    EXPECT_TRUE(looksLikeClockFile(path));
-    EXPECT_FALSE(looksLikeClockFile(testDataPath("igs19362.sp3.gz")));
+    EXPECT_EQ(detectFileKind(path).kind, FileKind::clockFile);
 }
 
 TEST_F(InfoOnClockFile, ACutFileIsRejectedWithItsFaultAndTheToolSaysSo)
@@ -53,4 +53,40 @@ TEST_F(InfoOnClockFile, ACutFileIsRejectedWithItsFaultAndTheToolSaysSo)
         << out.str();
     EXPECT_EQ(runCommand(std::string(SARVANE_INFO_EXE) + " " + dir.file("ecf21553.clk")).exitCode, 0);
     EXPECT_EQ(runCommand(std::string(SARVANE_INFO_EXE) + " " + cut).exitCode, 1);
+}
+
+// The CODE GPS clocks without any satellite's samples from 19:50:00 to
+// 20:00:00, and without G05's at 20:10:00 and 20:10:30.
+TEST(InfoOnClockGaps, TheConverterAndTheReportGiveEachGapsExtent)
+{
+    TempDir dir;
+    Lines lines = readTextLines(testDataPath("COD0MGXFIN_20211180000_01D_30S_CLK.CLK.gz")), cut;
+    for (const std::string& l : lines) {
+        const bool record = l.compare(0, 3, "AS ") == 0;
+        const int minute = record ? std::stoi(l.substr(24, 2)) * 60 + std::stoi(l.substr(27, 2)) : 0;
+        const bool second = record && l.compare(30, 2, " 0") == 0;
+        if (record && ((minute >= 19 * 60 + 50 && minute < 20 * 60) || (minute == 20 * 60 && second) ||
+                       (minute == 20 * 60 + 10 && l.compare(3, 3, "G05") == 0)))
+            continue;
+        cut.push_back(l);
+    }
+    writeLines(dir.file("gaps.clk"), cut);
+    ConvertRequest request(4, dir.file("out"), {dir.file("gaps.clk")});
+    request.systems = "G";
+    std::ostringstream summary;
+    printClockSummary(summary, convertRinexClocks(request));
+    const std::string written = "  " + dir.file("out/ecf21553.clk") +
+                                "  created, 31 satellites, 121 epochs, 653 missing samples\n"
+                                "    missing every satellite: 19:50:00 to 20:00:00 (21 epochs)\n"
+                                "    missing G05: 20:10:00 to 20:10:30 (2 epochs)\n";
+    EXPECT_NE(summary.str().find("wrote 1 clock file:\n" + written), std::string::npos) << summary.str();
+
+    std::ostringstream report;
+    EXPECT_EQ(reportClockFile(report, dir.file("out/ecf21553.clk")), 0);
+    EXPECT_NE(report.str().find("missing:      653 of 3751 samples\n"
+                                "              every satellite: 19:50:00 to 20:00:00 (21 epochs)\n"
+                                "              G05: 20:10:00 to 20:10:30 (2 epochs)\n"
+                                "loader:       accepts the file\n"),
+              std::string::npos)
+        << report.str();
 }

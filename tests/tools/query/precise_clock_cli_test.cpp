@@ -130,3 +130,28 @@ TEST(PreciseClockCodes, OneCodePerReasonAndTheSourceNames)
     EXPECT_FALSE(parseClockSource("SP3", c));
     EXPECT_EQ(c, ClockSourceChoice::automatic);
 }
+
+// The CODE clocks without G05's samples of 20:10:00 and 20:10:30: a refusal
+// in that gap, from either side, gives its extent; a neighbour is served.
+TEST_F(PreciseClockQuery, AMissingSampleIsRefusedWithTheExtentOfItsGap)
+{
+    TempDir gap;
+    Lines cut;
+    for (const std::string& l : readTextLines(testDataPath("COD0MGXFIN_20211180000_01D_30S_CLK.CLK.gz")))
+        if (l.compare(0, 6, "AS G05") != 0 || l.compare(24, 5, "20 10") != 0)
+            cut.push_back(l);
+    writeLines(gap.file("gap.clk"), cut);
+    convertSp3ToEf18(
+        ConvertRequest(4, gap.path(), {testDataPath("COD0MGXFIN_20211180000_01D_05M_ORB.SP3.gz")}));
+    convertRinexClocks(ConvertRequest(4, gap.path(), {gap.file("gap.clk")}));
+    writeLines(gap.file("q.csv"), {"5,2155,331785", "5,2155,331815", "5,2155,331845", "6,2155,331815"});
+    const CommandResult r = query("--batch " + gap.file("q.csv") + " --clock", gap.path());
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const std::string refused = ",precise,clock-sample-missing,clock sample missing "
+                                "(ecf21553.clk); G05 missing from 20:10:00 to 20:10:30 (2 epochs)\n";
+    std::size_t count = 0;
+    for (std::size_t at = r.out.find(refused); at != std::string::npos; at = r.out.find(refused, at + 1))
+        ++count;
+    EXPECT_EQ(count, 3u) << r.out;
+    EXPECT_NE(r.out.find(",precise,,\n"), std::string::npos) << r.out;
+}
