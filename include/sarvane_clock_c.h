@@ -5,7 +5,12 @@
  *
  * Directory: the orbit directory. GPS clock files lie in it, those of the
  * other systems in its subdirectories named by the system letter (E, R,
- * C, J, ...), one file per system and GPS day, "ecfWWWWD.clk".
+ * C, J, ...), one file per system and GPS day, "ecfWWWWD.clk". A directory
+ * whose ".sarvane-system" record names another system than GPS (as
+ * sarvane-convert writes it, "E Galileo") is that system's own directory:
+ * its files lie in it, and it serves no other system. A system directory
+ * that records another system, or holds orbit or clock files without a
+ * record (GPS files), is refused (sarvaneClockWrongDirectory).
  *
  * Value: the clock offset in seconds, in the products' convention: the
  * periodic relativistic term is not in it. Between two samples it is the
@@ -42,7 +47,10 @@ typedef enum SarvaneClockReason {
     sarvaneClockGap = 8,           /* the samples on either side of t are farther apart than the
                                       interval of the earlier one's file */
     sarvaneClockNoMemory = 9,      /* a file could not be held */
-    sarvaneClockBadArguments = 10  /* a null handle or pointer, or a week outside 0 to 65535 */
+    sarvaneClockBadArguments = 10, /* a null handle or pointer, or a week outside 0 to 65535 */
+    sarvaneClockWrongDirectory = 11 /* the system's directory holds another system's files, or its
+                                      .sarvane-system record cannot be read; sarvane-query names
+                                      the directory and what it holds */
 } SarvaneClockReason;
 
 /* A short English phrase for a reason ("no clock file for the day"); a

@@ -75,3 +75,18 @@ def test_a_precise_clock_that_cannot_serve_is_refused_with_its_reason(day):
     assert set(sarvane.REASONS) >= {"clock-outside-span", "clock-no-file", "clock-gap", "clock-sample-missing"}
     with pytest.raises(ValueError, match="clock_source must be one of"):
         sarvane.Orbits(both).state(12, WEEK, INSIDE, clock_source="rinex")
+
+
+@pytest.mark.parametrize("clock_source", ["precise", "auto"])
+def test_the_precise_clock_is_given_where_no_orbit_is(day, tmp_path, clock_source):
+    both, _ = day
+    clocks_only = tmp_path / "clocks"
+    sarvane.convert_clocks(str(CLOCKS), str(clocks_only))
+    times = np.append(INSIDE, AFTER)
+    s = sarvane.Orbits(str(clocks_only)).state(["G12", "E12"], WEEK, times[:, None], clock_source=clock_source)
+    assert not s.ok.any() and s.clock_source == "precise"
+    given = sarvane.Orbits(both).state(["G12", "E12"], WEEK, times[:, None]).clock
+    assert [v.hex() for v in s.clock[:-1].ravel()] == [v.hex() for v in given[:-1].ravel()]
+    assert np.isnan(s.clock[-1]).all()
+    # The reason is the orbit's: no orbit file, also where the clock is given.
+    assert set(s.reason.ravel()) == {"no-file"}

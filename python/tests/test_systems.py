@@ -86,9 +86,9 @@ def test_a_system_absent_under_the_directory_is_not_available_with_its_reason(ro
 
 def test_numbers_of_another_system_and_bad_systems_are_refused(root):
     galileo = sarvane.Orbits(os.path.join(root, "E"))
-    with pytest.raises(ValueError, match="holds Galileo orbits .*: GPS satellites are not answered from it"):
+    with pytest.raises(ValueError, match="holds Galileo files .*: GPS satellites are not answered from it"):
         galileo.position(11, WEEK, 43200.0)
-    with pytest.raises(ValueError, match="holds Galileo orbits .*: GLONASS satellites are not answered from it"):
+    with pytest.raises(ValueError, match="holds Galileo files .*: GLONASS satellites are not answered from it"):
         galileo.position("R03", WEEK, 43200.0)
     with pytest.raises(ValueError, match=r"system must be the letter of a satellite system \(G, R, E, C, J, .*\), got 'X'"):
         galileo.position(11, WEEK, 43200.0, system="X")

@@ -23,7 +23,7 @@ struct HeldClockFile {
     }
 };
 
-enum class ClockLoad { ok, missing, rejected, noMemory };
+enum class ClockLoad { ok, missing, rejected, noMemory, wrongDirectory };
 
 // Reads the clock file at `path` into `file`; `fault` says why it was
 // rejected. A name whose week or day differs from its header is rejected
@@ -31,11 +31,12 @@ enum class ClockLoad { ok, missing, rejected, noMemory };
 ClockLoad loadClockFile(const char* path, int week, int day, HeldClockFile& file, ClockFileFault& fault);
 
 // The precise clocks of an orbit directory: a few held files (the last
-// used, of any system) and the linear interpolation between samples.
+// used, of any system), each found where placeSystem puts its system, and
+// the linear interpolation between samples.
 class ClockSource {
 public:
     void setDirectory(const char* directory);
-    const char* directory() const { return hasDirectory ? dir.path() : nullptr; }
+    const char* directory() const { return hasDirectory ? root.path() : nullptr; }
     // The offset (s) at t, or the reason it cannot be given (out untouched).
     SarvaneClockReason offset(char system, int number, const Gps_Time& t, double& out);
 
@@ -56,7 +57,8 @@ private:
 
     Slot slots[slotCount];
     int nextVictim = 0;
-    PathBuffer dir;
+    PathBuffer root; // the directory alone, never composed with a name
+    PathBuffer dir;  // the root, composed with the path of each file
     bool hasDirectory = false;
 };
 

@@ -32,10 +32,16 @@ public:
     Engine& of(char system);
 
     // The systems present under the orbit directory, in the order of
-    // gnssSystems(): GPS where the directory holds it (its own system,
-    // whether or not it exists, so that its absence has its reason), each
-    // other system whose directory is there.
-    std::vector<char> present() const;
+    // gnssSystems(). Served: GPS where the directory holds it (its own
+    // system, whether or not it exists, so that its absence has its
+    // reason), each other system whose directory is there. Unserved: each
+    // system whose directory is there but refused (it records another
+    // system or holds GPS files without a record), and GPS when the
+    // directory's own record cannot be read.
+    struct Present {
+        std::vector<char> served, unserved;
+    };
+    Present present() const;
 
     // The answers to the queries, each from the engine of its satellite's
     // system (one batch call per system and kind), with the reason of each
