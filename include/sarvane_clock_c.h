@@ -35,19 +35,19 @@ extern "C" {
 
 /* Why a clock query was refused. */
 typedef enum SarvaneClockReason {
-    sarvaneClockAnswered = 0,      /* not refused */
-    sarvaneClockBadSatellite = 1,  /* system not an upper-case letter, or number outside 1 to 99 */
-    sarvaneClockBadTime = 2,       /* time not finite */
-    sarvaneClockNoFile = 3,        /* no clock file for the day of t */
-    sarvaneClockOutsideSpan = 4,   /* t lies before the first or after the last sample of the files
-                                      there (the neighbouring day's file is not there) */
-    sarvaneClockFileRejected = 5,  /* a clock file needed is there but not readable as one */
-    sarvaneClockNotListed = 6,     /* a clock file needed does not list the satellite */
-    sarvaneClockMissingSample = 7, /* a sample on either side of t is missing */
-    sarvaneClockGap = 8,           /* the samples on either side of t are farther apart than the
-                                      interval of the earlier one's file */
-    sarvaneClockNoMemory = 9,      /* a file could not be held */
-    sarvaneClockBadArguments = 10, /* a null handle or pointer, or a week outside 0 to 65535 */
+    sarvaneClockAnswered = 0,       /* not refused */
+    sarvaneClockBadSatellite = 1,   /* system not an upper-case letter, or number outside 1 to 99 */
+    sarvaneClockBadTime = 2,        /* time not finite */
+    sarvaneClockNoFile = 3,         /* no clock file for the day of t */
+    sarvaneClockOutsideSpan = 4,    /* t lies before the first or after the last sample of the files
+                                       there (the neighbouring day's file is not there) */
+    sarvaneClockFileRejected = 5,   /* a clock file needed is there but not readable as one */
+    sarvaneClockNotListed = 6,      /* a clock file needed does not list the satellite */
+    sarvaneClockMissingSample = 7,  /* a sample on either side of t is missing */
+    sarvaneClockGap = 8,            /* the samples on either side of t are farther apart than the
+                                       interval of the earlier one's file */
+    sarvaneClockNoMemory = 9,       /* a file could not be held */
+    sarvaneClockBadArguments = 10,  /* a null handle or pointer, or a week outside 0 to 65535 */
     sarvaneClockWrongDirectory = 11 /* the system's directory holds another system's files, or its
                                       .sarvane-system record cannot be read; sarvane-query names
                                       the directory and what it holds */

@@ -6,8 +6,8 @@
 
 #include "clock_file.h"
 #include "path_buffer.h"
-#include "sarvane_gps_time.h"
 #include "sarvane_clock_c.h"
+#include "sarvane_gps_time.h"
 
 // One clock file as held in memory.
 struct HeldClockFile {

@@ -52,7 +52,8 @@ bool clockFileOfGps(const char* path, PathStyle style)
                                                                                   : openRegularFile(path));
     unsigned char head[sizeof clockFileMagic + 1];
     return in && std::fread(head, 1, sizeof head, in.get()) == sizeof head &&
-           std::memcmp(head, clockFileMagic, sizeof clockFileMagic) == 0 && head[sizeof clockFileMagic] == gpsLetter;
+           std::memcmp(head, clockFileMagic, sizeof clockFileMagic) == 0 &&
+           head[sizeof clockFileMagic] == gpsLetter;
 }
 
 bool isGpsFile(const char* name, void* context)
@@ -79,8 +80,8 @@ DirectoryRecord readDirectoryRecord(const char* dir, PathStyle style)
         return r;
     }
     errno = 0;
-    const std::unique_ptr<std::FILE, FileCloser> in(style == PathStyle::backslash ? openForReading(path.get())
-                                                                                  : openRegularFile(path.get()));
+    const std::unique_ptr<std::FILE, FileCloser> in(
+        style == PathStyle::backslash ? openForReading(path.get()) : openRegularFile(path.get()));
     if (!in) {
         // Not there (nor its directory): no record. Anything else there (a
         // directory, a file that cannot be opened) is a record unread.
@@ -92,8 +93,7 @@ DirectoryRecord readDirectoryRecord(const char* dir, PathStyle style)
     char text[recordLimit];
     const std::size_t got = std::fread(text, 1, sizeof text, in.get());
     const GnssSystem* system = got > 0 ? findGnssSystem(text[0]) : nullptr;
-    r.readable = !std::ferror(in.get()) && system != nullptr &&
-                 (got == 1 || text[1] == ' ' || text[1] == '\n');
+    r.readable = !std::ferror(in.get()) && system != nullptr && (got == 1 || text[1] == ' ' || text[1] == '\n');
     if (r.readable)
         r.system = system->letter;
     return r;

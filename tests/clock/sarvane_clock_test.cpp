@@ -248,8 +248,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct PlaceCase {
     const char* name;
-    const char* record;    // of the root, or null for none
-    const char* below;     // the directory below the root that holds the Galileo file ("" for the root)
+    const char* record;      // of the root, or null for none
+    const char* below;       // the directory below the root that holds the Galileo file ("" for the root)
     const char* belowRecord; // of that directory, or null
 };
 

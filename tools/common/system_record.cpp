@@ -53,7 +53,8 @@ SystemPlace placeOfSystem(const std::string& root, char system)
     const SystemPlaceRule rule = placeSystem(root.c_str(), system, PathStyle::native);
     if (rule.refusal == PlaceRefusal::noMemory)
         throw std::bad_alloc();
-    SystemPlace place{rule.subdirectory != 0 ? systemDirectory(root, rule.subdirectory) : root, {},
+    SystemPlace place{rule.subdirectory != 0 ? systemDirectory(root, rule.subdirectory) : root,
+                      {},
                       rule.subdirectory};
     const std::string& refusing = rule.refusedBySubdirectory ? place.directory : root;
     if (rule.refusal == PlaceRefusal::unreadableRecord)
@@ -73,5 +74,6 @@ std::string placeForWriting(const std::string& root, char system)
 
 std::string newSystemRecordText(const std::string& dir, char system)
 {
-    return system == gpsSystemLetter || directorySystem(dir).recorded ? std::string() : systemRecordText(system);
+    return system == gpsSystemLetter || directorySystem(dir).recorded ? std::string()
+                                                                      : systemRecordText(system);
 }

@@ -360,9 +360,8 @@ SystemDirectories placeSystems(const ConvertRequest& request, const ClockConvert
 // The directories of the systems to write, locked in gnssSystems' order
 // (GPS first) as the orbit converter locks them, so that converters of
 // overlapping systems never wait for each other in a circle.
-std::vector<std::unique_ptr<DirectoryLock>> lockSystemDirectories(const ConvertRequest& request,
-                                                                  const SystemDirectories& dirs,
-                                                                  ClockConvertSummary& s)
+std::vector<std::unique_ptr<DirectoryLock>>
+lockSystemDirectories(const ConvertRequest& request, const SystemDirectories& dirs, ClockConvertSummary& s)
 {
     std::vector<std::unique_ptr<DirectoryLock>> locks;
     for (int k = 0; k < gnssSystemCount; ++k) {

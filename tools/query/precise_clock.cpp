@@ -90,7 +90,7 @@ std::string preciseClockWords(int reason, const SystemPlace& place, char system,
 void applyPreciseClocks(SarvaneClock& clocks, ClockSourceChoice choice, const std::string& dir,
                         const std::vector<OrbitQuery>& queries, std::vector<OrbitAnswer>& answers)
 {
-    std::map<char, bool> precise;        // by system, looked at once
+    std::map<char, bool> precise;       // by system, looked at once
     std::map<char, SystemPlace> places; // of the systems with a refusal
     for (std::size_t i = 0; i < queries.size() && i < answers.size(); ++i) {
         const OrbitQuery& q = queries[i];

@@ -223,7 +223,8 @@ void ResultWriter::add(const OrbitQuery& q, const OrbitAnswer& a)
 void ResultWriter::add(const VisibleRow& r)
 {
     const bool available = r.status == AnswerStatus::ok;
-    std::vector<std::string> cells = {available ? SatelliteId{r.system, r.prn}.text() : std::string(1, r.system),
+    std::vector<std::string> cells = {available ? SatelliteId{r.system, r.prn}.text()
+                                                : std::string(1, r.system),
                                       available ? std::to_string(r.prn) : ""};
     for (std::string& c : timeCells(r.t, true))
         cells.push_back(std::move(c));

@@ -39,8 +39,9 @@ SystemEngines::Present SystemEngines::present() const
         if (place.refusal.empty()) {
             if (system == gpsSystemLetter || isDirectory(place.directory))
                 p.served.push_back(system);
-        } else if (place.subdirectory != 0 ? isDirectory(place.directory)
-                                           : system == gpsSystemLetter && !directorySystem(root).fault.empty()) {
+        } else if (place.subdirectory != 0
+                       ? isDirectory(place.directory)
+                       : system == gpsSystemLetter && !directorySystem(root).fault.empty()) {
             p.unserved.push_back(system);
         }
     }

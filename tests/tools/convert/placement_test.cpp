@@ -122,13 +122,23 @@ TEST_P(ConverterPlacement, OrbitsAndClocksArePlacedAndRefusedAlike)
 INSTANTIATE_TEST_SUITE_P(
     Cases, ConverterPlacement,
     ::testing::Values(
-        PlaceCase{"PlainRoot", nullptr, "GE",
-                  {{"{file}", ""}, {"E/{file}", ""}, {"E/.sarvane-system", "E Galileo\n"}}, nullptr},
-        PlaceCase{"GalileoDirectoryTakesGalileoItself", "E Galileo\n", "E",
-                  {{"{file}", ""}, {".sarvane-system", "E Galileo\n"}}, nullptr},
-        PlaceCase{"GpsAndGlonassIntoAGlonassDirectory", "R GLONASS\n", "GR", {},
-                  "{out} holds GLONASS files (its .sarvane-system records GLONASS), not GPS files; GPS files are "
-                  "not written there"}),
+        PlaceCase{"PlainRoot",
+                  nullptr,
+                  "GE",
+                  {{"{file}", ""}, {"E/{file}", ""}, {"E/.sarvane-system", "E Galileo\n"}},
+                  nullptr},
+        PlaceCase{"GalileoDirectoryTakesGalileoItself",
+                  "E Galileo\n",
+                  "E",
+                  {{"{file}", ""}, {".sarvane-system", "E Galileo\n"}},
+                  nullptr},
+        PlaceCase{
+            "GpsAndGlonassIntoAGlonassDirectory",
+            "R GLONASS\n",
+            "GR",
+            {},
+            "{out} holds GLONASS files (its .sarvane-system records GLONASS), not GPS files; GPS files are "
+            "not written there"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -126,7 +126,8 @@ TEST(ConvertSystems, ADirectoryOfAnotherSystemIsRefused)
              std::filesystem::create_directories(out + "/E");
              writeText(out + "/E/ecf20480.ore", "");
          },
-         "{out}/E holds GPS files (orbit or clock files without a .sarvane-system record, which are GPS files), "
+         "{out}/E holds GPS files (orbit or clock files without a .sarvane-system record, which are GPS "
+         "files), "
          "not Galileo files; Galileo files are not written there"},
         {"unreadable record", "E",
          [](const std::string& out) {

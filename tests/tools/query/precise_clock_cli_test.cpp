@@ -31,7 +31,8 @@ protected:
         // The orbits from 20:00 on, whose first 40 minutes are the data
         // edge, with the clocks of 19:30 to 20:30; and the clocks alone.
         edge = dir->path() + "/edge";
-        const Sp3Parts day = sp3PartsOf(readTextLines(testDataPath("COD0MGXFIN_20211180000_01D_05M_ORB.SP3.gz")));
+        const Sp3Parts day =
+            sp3PartsOf(readTextLines(testDataPath("COD0MGXFIN_20211180000_01D_05M_ORB.SP3.gz")));
         const std::vector<Lines> from20(day.epochs.begin() + 24, day.epochs.end());
         writeLines(dir->file("from20.sp3"), sp3Of(day.header, from20));
         convertSp3ToEf18(ConvertRequest(4, edge, {dir->file("from20.sp3")}));
@@ -143,7 +144,8 @@ TEST_F(PreciseClockQuery, GivesThePreciseClockWhereTheOrbitRowIsUnavailable)
         SCOPED_TRACE(c.in);
         CommandResult r = query("--prn 12 --week 2155 --sow 331215 --clock --clock-source precise", c.in);
         EXPECT_EQ(r.exitCode, 1);
-        EXPECT_NE(r.out.find(",unavailable,,,," + g12 + ",precise," + c.reason + ","), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find(",unavailable,,,," + g12 + ",precise," + c.reason + ","), std::string::npos)
+            << r.out;
         EXPECT_NE(r.err.find("is not available (" + c.reason + "): "), std::string::npos) << r.err;
         EXPECT_NE(r.err.find("; its precise clock is given\n"), std::string::npos) << r.err;
 

@@ -1134,8 +1134,9 @@ TEST(QueryMultiGnss, VisibleNamesTheSystemsThatCannotBeServed)
     std::ofstream(root + "/.sarvane-system") << "Galileo\n";
     const CommandResult none = query("--visible" + at, root);
     EXPECT_EQ(none.exitCode, 1);
-    EXPECT_EQ(none.err, "sarvane-query: " + root +
-                            "/.sarvane-system: not a system record (one line: a system letter and its name, such "
-                            "as \"E Galileo\"): GPS satellites are not answered from it\n");
+    EXPECT_EQ(none.err,
+              "sarvane-query: " + root +
+                  "/.sarvane-system: not a system record (one line: a system letter and its name, such "
+                  "as \"E Galileo\"): GPS satellites are not answered from it\n");
     EXPECT_EQ(none.out, "");
 }
