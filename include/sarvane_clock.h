@@ -25,7 +25,9 @@ public:
     // another system than GPS in its ".sarvane-system" file holds that
     // system's files itself and no other's (sarvane_clock_c.h). Null for
     // none. The library keeps its own copy (at most 254 bytes) and drops
-    // the files it held.
+    // the files it held. Where a system's files lie is looked up at its
+    // first query after this call and kept until the next: a record written
+    // later is seen once the directory is set again.
     void setOrbitPath(const char* directory);
 
     // offset: the clock offset (s) of satellite `number` (1 to 99) of

@@ -10,7 +10,9 @@
  * sarvane-convert writes it, "E Galileo") is that system's own directory:
  * its files lie in it, and it serves no other system. A system directory
  * that records another system, or holds orbit or clock files without a
- * record (GPS files), is refused (sarvaneClockWrongDirectory).
+ * record (GPS files), is refused (sarvaneClockWrongDirectory). Where a
+ * system's files lie is looked up at its first query after
+ * sarvane_clock_set_orbit_path and kept until the next.
  *
  * Value: the clock offset in seconds, in the products' convention: the
  * periodic relativistic term is not in it. Between two samples it is the

@@ -111,6 +111,22 @@ void ClockSource::setDirectory(const char* directory)
         s.file.values = std::vector<double>();
     }
     nextVictim = 0;
+    for (Place& p : places)
+        p = Place();
+}
+
+const ClockSource::Place& ClockSource::placeOf(char system)
+{
+    Place& p = places[system - 'A'];
+    if (p.known)
+        return p;
+    const SystemPlaceRule rule = placeSystem(root.path(), system, PathStyle::backslash);
+    if (rule.refusal == PlaceRefusal::noMemory)
+        return p; // not kept: looked up again at the next load
+    p.known = true;
+    p.subdirectory = rule.subdirectory;
+    p.refusal = rule.refusal == PlaceRefusal::none ? ClockLoad::ok : ClockLoad::wrongDirectory;
+    return p;
 }
 
 int ClockSource::slotOf(char system, std::uint16_t week, int day, int keep)
@@ -134,9 +150,9 @@ int ClockSource::slotOf(char system, std::uint16_t week, int day, int keep)
         s.state = ClockLoad::missing;
         return target;
     }
-    const SystemPlaceRule place = placeSystem(root.path(), system, PathStyle::backslash);
-    if (place.refusal != PlaceRefusal::none) {
-        s.state = place.refusal == PlaceRefusal::noMemory ? ClockLoad::noMemory : ClockLoad::wrongDirectory;
+    const Place& place = placeOf(system);
+    if (!place.known || place.refusal != ClockLoad::ok) {
+        s.state = place.known ? place.refusal : ClockLoad::noMemory;
         return target;
     }
     char name[4 + clockFileNameCapacity] = {};

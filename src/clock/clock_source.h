@@ -32,7 +32,10 @@ ClockLoad loadClockFile(const char* path, int week, int day, HeldClockFile& file
 
 // The precise clocks of an orbit directory: a few held files (the last
 // used, of any system), each found where placeSystem puts its system, and
-// the linear interpolation between samples.
+// the linear interpolation between samples. The place of a system is
+// looked up at its first load after setDirectory and kept: a directory
+// without a record may take a listing and a header read of each of its
+// files to place, more than a day's load itself.
 class ClockSource {
 public:
     void setDirectory(const char* directory);
@@ -55,7 +58,16 @@ private:
     // `keep` is a slot that must not be replaced (-1 for none).
     int slotOf(char system, std::uint16_t week, int day, int keep);
 
+    // The place of a system (system 'A' to 'Z'), looked up once.
+    struct Place {
+        bool known = false;
+        char subdirectory = 0;                  // placeSystem's
+        ClockLoad refusal = ClockLoad::missing; // ok, or why no file is read there
+    };
+    const Place& placeOf(char system);
+
     Slot slots[slotCount];
+    Place places['Z' - 'A' + 1];
     int nextVictim = 0;
     PathBuffer root; // the directory alone, never composed with a name
     PathBuffer dir;  // the root, composed with the path of each file
