@@ -173,6 +173,11 @@ TEST_F(PreciseClockQuery, GivesThePreciseClockWhereTheOrbitRowIsUnavailable)
                              ", \"clock_source\": \"precise\""),
                   std::string::npos)
             << r.out;
+        r = runCommand(tool + " --dir " + c.in +
+                       " --prn 12 --week 2155 --sow 331215 --clock --clock-source precise");
+        EXPECT_NE(r.out.find("unavailable           " + std::string(value) + "  precise       " + c.reason),
+                  std::string::npos)
+            << r.out;
     }
 }
 
