@@ -75,8 +75,8 @@ DirectoryRecord readDirectoryRecord(const char* dir, PathStyle style)
     DirectoryRecord r;
     const std::unique_ptr<char[]> path = joinPath(dir, systemRecordName, style);
     if (!path) {
-        r.recorded = true;
         r.readable = false;
+        r.noMemory = true;
         return r;
     }
     errno = 0;
@@ -109,6 +109,10 @@ SystemPlaceRule placeSystem(const char* root, char system, PathStyle style)
 {
     SystemPlaceRule place;
     const DirectoryRecord top = readDirectoryRecord(root, style);
+    if (top.noMemory) {
+        place.refusal = PlaceRefusal::noMemory;
+        return place;
+    }
     if (!top.readable) {
         place.refusal = PlaceRefusal::unreadableRecord;
         place.refusing = top;
@@ -131,6 +135,10 @@ SystemPlaceRule placeSystem(const char* root, char system, PathStyle style)
         return place;
     }
     const DirectoryRecord below = readDirectoryRecord(own.get(), style);
+    if (below.noMemory) {
+        place.refusal = PlaceRefusal::noMemory;
+        return place;
+    }
     if (below.readable && (below.recorded ? below.system == system : !holdsGpsFiles(own.get(), style)))
         return place;
     place.refusal = below.readable ? PlaceRefusal::otherSystem : PlaceRefusal::unreadableRecord;

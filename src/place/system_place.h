@@ -23,11 +23,12 @@ extern const char systemRecordName[]; // ".sarvane-system"
 enum class PathStyle { backslash, native };
 
 // What a directory records. `readable` is false for a record that is
-// there but cannot be read or names no system of gnss_systems.h; system is
-// then GPS.
+// there but cannot be read or names no system of gnss_systems.h, and when
+// the record's path could not be formed (noMemory); system is then GPS.
 struct DirectoryRecord {
     bool recorded = false;
     bool readable = true;
+    bool noMemory = false;
     char system = 'G';
 };
 DirectoryRecord readDirectoryRecord(const char* dir, PathStyle style);

@@ -40,6 +40,8 @@ std::string systemRecordText(char system)
 DirectorySystem directorySystem(const std::string& dir)
 {
     const DirectoryRecord r = readDirectoryRecord(dir.c_str(), PathStyle::native);
+    if (r.noMemory)
+        throw std::bad_alloc();
     DirectorySystem d;
     d.recorded = r.recorded;
     d.system = r.system;
