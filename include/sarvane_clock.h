@@ -21,8 +21,13 @@ public:
 
     // The orbit directory: GPS clock files ("ecfWWWWD.clk", one per GPS
     // day) lie in it, those of the other systems in its subdirectory named
-    // by the system's letter (E, R, C, J, ...). Null for none. The library
-    // keeps its own copy (at most 254 bytes) and drops the files it held.
+    // by the system's letter (E, R, C, J, ...); a directory that records
+    // another system than GPS in its ".sarvane-system" file holds that
+    // system's files itself and no other's (sarvane_clock_c.h). Null for
+    // none. The library keeps its own copy (at most 254 bytes) and drops
+    // the files it held. Where a system's files lie is looked up at its
+    // first query after this call and kept until the next: a record written
+    // later is seen once the directory is set again.
     void setOrbitPath(const char* directory);
 
     // offset: the clock offset (s) of satellite `number` (1 to 99) of

@@ -5,7 +5,14 @@
  *
  * Directory: the orbit directory. GPS clock files lie in it, those of the
  * other systems in its subdirectories named by the system letter (E, R,
- * C, J, ...), one file per system and GPS day, "ecfWWWWD.clk".
+ * C, J, ...), one file per system and GPS day, "ecfWWWWD.clk". A directory
+ * whose ".sarvane-system" record names another system than GPS (as
+ * sarvane-convert writes it, "E Galileo") is that system's own directory:
+ * its files lie in it, and it serves no other system. A system directory
+ * that records another system, or holds orbit or clock files without a
+ * record (GPS files), is refused (sarvaneClockWrongDirectory). Where a
+ * system's files lie is looked up at its first query after
+ * sarvane_clock_set_orbit_path and kept until the next.
  *
  * Value: the clock offset in seconds, in the products' convention: the
  * periodic relativistic term is not in it. Between two samples it is the
@@ -30,19 +37,22 @@ extern "C" {
 
 /* Why a clock query was refused. */
 typedef enum SarvaneClockReason {
-    sarvaneClockAnswered = 0,      /* not refused */
-    sarvaneClockBadSatellite = 1,  /* system not an upper-case letter, or number outside 1 to 99 */
-    sarvaneClockBadTime = 2,       /* time not finite */
-    sarvaneClockNoFile = 3,        /* no clock file for the day of t */
-    sarvaneClockOutsideSpan = 4,   /* t lies before the first or after the last sample of the files
-                                      there (the neighbouring day's file is not there) */
-    sarvaneClockFileRejected = 5,  /* a clock file needed is there but not readable as one */
-    sarvaneClockNotListed = 6,     /* a clock file needed does not list the satellite */
-    sarvaneClockMissingSample = 7, /* a sample on either side of t is missing */
-    sarvaneClockGap = 8,           /* the samples on either side of t are farther apart than the
-                                      interval of the earlier one's file */
-    sarvaneClockNoMemory = 9,      /* a file could not be held */
-    sarvaneClockBadArguments = 10  /* a null handle or pointer, or a week outside 0 to 65535 */
+    sarvaneClockAnswered = 0,       /* not refused */
+    sarvaneClockBadSatellite = 1,   /* system not an upper-case letter, or number outside 1 to 99 */
+    sarvaneClockBadTime = 2,        /* time not finite */
+    sarvaneClockNoFile = 3,         /* no clock file for the day of t */
+    sarvaneClockOutsideSpan = 4,    /* t lies before the first or after the last sample of the files
+                                       there (the neighbouring day's file is not there) */
+    sarvaneClockFileRejected = 5,   /* a clock file needed is there but not readable as one */
+    sarvaneClockNotListed = 6,      /* a clock file needed does not list the satellite */
+    sarvaneClockMissingSample = 7,  /* a sample on either side of t is missing */
+    sarvaneClockGap = 8,            /* the samples on either side of t are farther apart than the
+                                       interval of the earlier one's file */
+    sarvaneClockNoMemory = 9,       /* a file could not be held */
+    sarvaneClockBadArguments = 10,  /* a null handle or pointer, or a week outside 0 to 65535 */
+    sarvaneClockWrongDirectory = 11 /* the system's directory holds another system's files, or its
+                                      .sarvane-system record cannot be read; sarvane-query names
+                                      the directory and what it holds */
 } SarvaneClockReason;
 
 /* A short English phrase for a reason ("no clock file for the day"); a

@@ -360,6 +360,9 @@ class State(_Answer):
     precise clock files, interpolated linearly between their 30-s or 5-s
     samples; where they cannot serve a time the clock is NaN with a
     "clock-..." reason, never the SP3 clock) or "sp3" (the orbit files').
+    The precise clock is given wherever the clock files hold the time, also
+    where ``ok`` is False (no orbit there, such as at the orbits' data edge
+    or in a directory of clock files alone); ``reason`` is then the orbit's.
     """
 
     __slots__ = ("xyz", "velocity", "clock", "relativity", "clock_source")
@@ -526,7 +529,8 @@ class Orbits:
             precise = self._precise.uses_precise(clock_source, letter)
             if precise:
                 exact, codes, notes = self._precise.clock(p, w, t, letter)
-                clock = np.where(ok, exact, np.nan)
+                # Wherever the clock files hold t, also without an orbit there.
+                clock = exact
                 clock_ok = ok & ~np.isnan(exact)
                 codes, notes = np.where(ok, codes, ""), np.where(ok, notes, "")
             source_name = np.full(ok.shape, "precise" if precise else "sp3")

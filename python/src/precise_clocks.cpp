@@ -8,6 +8,7 @@
 #include "precise_clock.h"
 #include "run_converter.h"
 #include "satellite_id.h"
+#include "system_record.h"
 
 namespace {
 
@@ -69,12 +70,14 @@ py::tuple PreciseClockSource::clock(const IntArray& prn, const IntArray& week, c
     py::list codes, notes;
     MissingSampleRuns runs(dir);
     const double* t = seconds.data();
+    const SystemPlace place = placeOfSystem(dir, letter);
     for (std::size_t i = 0; i < n; ++i) {
         const int r = reasons[i];
         codes.append(r == sarvaneClockAnswered ? "" : preciseClockCode(r));
         const Gps_Time at{t[i], static_cast<std::uint16_t>(week.data()[i])};
-        notes.append(r == sarvaneClockAnswered ? std::string()
-                                               : preciseClockWords(r, dir, letter, narrow(prn.data()[i]), at, runs));
+        notes.append(r == sarvaneClockAnswered
+                         ? std::string()
+                         : preciseClockWords(r, dir, place, letter, narrow(prn.data()[i]), at, runs));
     }
     const py::object array = py::module_::import("numpy").attr("array");
     return py::make_tuple(clock, array(codes, "U"), array(notes, "U"));

@@ -33,7 +33,7 @@ def test_convert_writes_every_system_and_orbits_refuse_another_systems_directory
     assert summary["systems"][2]["satellites"][:3] == ["E01", "E02", "E03"]
     assert [f["system"] for f in summary["files"]] == ["G", "R", "E", "C", "J"]
     assert sarvane.read_ef18(tmp_path / "out" / "E" / "ecf20480.ore")[0]["prns"][:3] == [1, 2, 3]
-    with pytest.raises(ValueError, match="holds Galileo orbits .*: GPS satellites are not answered from it"):
+    with pytest.raises(ValueError, match="holds Galileo files .*: GPS satellites are not answered from it"):
         sarvane.Orbits(tmp_path / "out" / "E", orbit_type=4).position(11, 2048, 43200.0)
     assert sarvane.Orbits(tmp_path / "out", orbit_type=4).position(11, 2048, 43200.0).ok
 

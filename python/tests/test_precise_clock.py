@@ -91,3 +91,18 @@ def test_a_missing_sample_note_gives_the_extent_of_its_gap(tmp_path):
     gap = "clock sample missing (ecf21553.clk); G05 missing from 20:10:00 to 20:10:30 (2 epochs)"
     assert list(s.note) == [gap, gap, gap, ""]
     assert list(s.reason) == ["clock-sample-missing"] * 3 + [""]
+
+
+@pytest.mark.parametrize("clock_source", ["precise", "auto"])
+def test_the_precise_clock_is_given_where_no_orbit_is(day, tmp_path, clock_source):
+    both, _ = day
+    clocks_only = tmp_path / "clocks"
+    sarvane.convert_clocks(str(CLOCKS), str(clocks_only))
+    times = np.append(INSIDE, AFTER)
+    s = sarvane.Orbits(str(clocks_only)).state(["G12", "E12"], WEEK, times[:, None], clock_source=clock_source)
+    assert not s.ok.any() and s.clock_source == "precise"
+    given = sarvane.Orbits(both).state(["G12", "E12"], WEEK, times[:, None]).clock
+    assert [v.hex() for v in s.clock[:-1].ravel()] == [v.hex() for v in given[:-1].ravel()]
+    assert np.isnan(s.clock[-1]).all()
+    # The reason is the orbit's: no orbit file, also where the clock is given.
+    assert set(s.reason.ravel()) == {"no-file"}

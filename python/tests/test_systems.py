@@ -107,9 +107,9 @@ def test_notes_of_other_systems_are_the_query_tools(root, below, satellite, sow,
 
 def test_numbers_of_another_system_and_bad_systems_are_refused(root):
     galileo = sarvane.Orbits(os.path.join(root, "E"))
-    with pytest.raises(ValueError, match="holds Galileo orbits .*: GPS satellites are not answered from it"):
+    with pytest.raises(ValueError, match="holds Galileo files .*: GPS satellites are not answered from it"):
         galileo.position(11, WEEK, 43200.0)
-    with pytest.raises(ValueError, match="holds Galileo orbits .*: GLONASS satellites are not answered from it"):
+    with pytest.raises(ValueError, match="holds Galileo files .*: GLONASS satellites are not answered from it"):
         galileo.position("R03", WEEK, 43200.0)
     with pytest.raises(ValueError, match=r"system must be the letter of a satellite system \(G, R, E, C, J, .*\), got 'X'"):
         galileo.position(11, WEEK, 43200.0, system="X")

@@ -8,7 +8,7 @@
 #include "ef18_time.h"
 #include "file_open.h"
 #include "little_endian.h"
-#include "system_directory.h"
+#include "system_place.h"
 
 namespace {
 
@@ -27,6 +27,8 @@ SarvaneClockReason reasonOf(ClockLoad state)
         return sarvaneClockFileRejected;
     case ClockLoad::noMemory:
         return sarvaneClockNoMemory;
+    case ClockLoad::wrongDirectory:
+        return sarvaneClockWrongDirectory;
     default:
         return sarvaneClockAnswered;
     }
@@ -102,12 +104,29 @@ ClockLoad loadClockFile(const char* path, int week, int day, HeldClockFile& file
 void ClockSource::setDirectory(const char* directory)
 {
     hasDirectory = directory != nullptr;
-    dir.setDirectory(directory != nullptr ? directory : "");
+    root.setDirectory(directory != nullptr ? directory : "");
+    dir.setDirectory(root.path());
     for (Slot& s : slots) {
         s.used = false;
         s.file.values = std::vector<double>();
     }
     nextVictim = 0;
+    for (Place& p : places)
+        p = Place();
+}
+
+const ClockSource::Place& ClockSource::placeOf(char system)
+{
+    Place& p = places[system - 'A'];
+    if (p.known)
+        return p;
+    const SystemPlaceRule rule = placeSystem(root.path(), system, PathStyle::backslash);
+    if (rule.refusal == PlaceRefusal::noMemory)
+        return p; // not kept: looked up again at the next load
+    p.known = true;
+    p.subdirectory = rule.subdirectory;
+    p.refusal = rule.refusal == PlaceRefusal::none ? ClockLoad::ok : ClockLoad::wrongDirectory;
+    return p;
 }
 
 int ClockSource::slotOf(char system, std::uint16_t week, int day, int keep)
@@ -131,10 +150,15 @@ int ClockSource::slotOf(char system, std::uint16_t week, int day, int keep)
         s.state = ClockLoad::missing;
         return target;
     }
+    const Place& place = placeOf(system);
+    if (!place.known || place.refusal != ClockLoad::ok) {
+        s.state = place.known ? place.refusal : ClockLoad::noMemory;
+        return target;
+    }
     char name[4 + clockFileNameCapacity] = {};
     char* at = name;
-    if (systemHasSubdirectory(system)) {
-        *at++ = system;
+    if (place.subdirectory != 0) {
+        *at++ = place.subdirectory;
         *at++ = '\\';
     }
     char file[clockFileNameCapacity];

@@ -6,8 +6,8 @@
 
 #include "clock_file.h"
 #include "path_buffer.h"
-#include "sarvane_gps_time.h"
 #include "sarvane_clock_c.h"
+#include "sarvane_gps_time.h"
 
 // One clock file as held in memory.
 struct HeldClockFile {
@@ -23,7 +23,7 @@ struct HeldClockFile {
     }
 };
 
-enum class ClockLoad { ok, missing, rejected, noMemory };
+enum class ClockLoad { ok, missing, rejected, noMemory, wrongDirectory };
 
 // Reads the clock file at `path` into `file`; `fault` says why it was
 // rejected. A name whose week or day differs from its header is rejected
@@ -31,11 +31,15 @@ enum class ClockLoad { ok, missing, rejected, noMemory };
 ClockLoad loadClockFile(const char* path, int week, int day, HeldClockFile& file, ClockFileFault& fault);
 
 // The precise clocks of an orbit directory: a few held files (the last
-// used, of any system) and the linear interpolation between samples.
+// used, of any system), each found where placeSystem puts its system, and
+// the linear interpolation between samples. The place of a system is
+// looked up at its first load after setDirectory and kept: a directory
+// without a record may take a listing and a header read of each of its
+// files to place, more than a day's load itself.
 class ClockSource {
 public:
     void setDirectory(const char* directory);
-    const char* directory() const { return hasDirectory ? dir.path() : nullptr; }
+    const char* directory() const { return hasDirectory ? root.path() : nullptr; }
     // The offset (s) at t, or the reason it cannot be given (out untouched).
     SarvaneClockReason offset(char system, int number, const Gps_Time& t, double& out);
 
@@ -54,9 +58,19 @@ private:
     // `keep` is a slot that must not be replaced (-1 for none).
     int slotOf(char system, std::uint16_t week, int day, int keep);
 
+    // The place of a system (system 'A' to 'Z'), looked up once.
+    struct Place {
+        bool known = false;
+        char subdirectory = 0;                  // placeSystem's
+        ClockLoad refusal = ClockLoad::missing; // ok, or why no file is read there
+    };
+    const Place& placeOf(char system);
+
     Slot slots[slotCount];
+    Place places['Z' - 'A' + 1];
     int nextVictim = 0;
-    PathBuffer dir;
+    PathBuffer root; // the directory alone, never composed with a name
+    PathBuffer dir;  // the root, composed with the path of each file
     bool hasDirectory = false;
 };
 

@@ -25,8 +25,9 @@ constexpr const char* reasonTexts[] = {
     "clock samples farther apart than the file's interval",
     "out of memory",
     "bad arguments (null pointer, or week outside 0 to 65535)",
+    "the system's directory holds another system's files",
 };
-static_assert(sizeof reasonTexts / sizeof reasonTexts[0] == sarvaneClockBadArguments + 1,
+static_assert(sizeof reasonTexts / sizeof reasonTexts[0] == sarvaneClockWrongDirectory + 1,
               "one text per reason");
 
 int offset(SarvaneClockHandle& h, char system, int number, int week, double seconds, double& out)
@@ -47,7 +48,7 @@ extern "C" {
 
 const char* SARVANE_CDECL sarvane_clock_reason_text(int reason)
 {
-    return reason >= 0 && reason <= sarvaneClockBadArguments ? reasonTexts[reason] : "unknown reason";
+    return reason >= 0 && reason <= sarvaneClockWrongDirectory ? reasonTexts[reason] : "unknown reason";
 }
 
 SarvaneClockHandle* SARVANE_CDECL sarvane_clock_new(void) { return new (std::nothrow) SarvaneClockHandle(); }

@@ -49,7 +49,7 @@ TEST(ClockC, AnswersAsTheClassAndRefusesBadArguments)
     EXPECT_STREQ(sarvane_clock_reason_text(sarvaneClockGap),
                  "clock samples farther apart than the file's interval");
     EXPECT_STREQ(sarvane_clock_reason_text(-1), "unknown reason");
-    EXPECT_STREQ(sarvane_clock_reason_text(sarvaneClockBadArguments + 1), "unknown reason");
+    EXPECT_STREQ(sarvane_clock_reason_text(sarvaneClockWrongDirectory + 1), "unknown reason");
 }
 
 TEST(ClockC, BatchGivesEachQueryItsStatusAndReason)

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "clock_fixture.h"
+#include "sarvane_clock_c.h"
 
 namespace {
 
@@ -16,6 +17,11 @@ constexpr double dayStart = 3 * 86400.0; // day 3 of week 2155
 Gps_Time at(double seconds, int week = 2155) { return Gps_Time{seconds, static_cast<std::uint16_t>(week)}; }
 
 double sampleValue(int k, int s) { return ClockDay().value(k, s); }
+
+void writeText(const std::string& path, const std::string& text)
+{
+    writeFile(path, std::vector<unsigned char>(text.begin(), text.end()));
+}
 
 // The documented formula: c0 + (c1 - c0) * ((t - t0) / (t1 - t0)).
 double line(double c0, double c1, double d, double span) { return c0 + (c1 - c0) * (d / span); }
@@ -211,8 +217,81 @@ INSTANTIATE_TEST_SUITE_P(
                         d.system = 'R';
                         writeFile(r + "/" + formatClockFileName(name, 2155, 3), clockDayBytes(d));
                     },
-                    'G', 1, dayStart, sarvaneClockFileRejected}),
+                    'G', 1, dayStart, sarvaneClockFileRejected},
+        // Where each system's files lie: a directory of another system is
+        // refused before any file of it is read.
+        RefusalCase{"GpsOfAGalileoDirectory",
+                    [](const std::string& r) {
+                        writeText(r + "/.sarvane-system", "E Galileo\n");
+                        day3(r, [](ClockDay&) {});
+                    },
+                    'G', 1, dayStart, sarvaneClockWrongDirectory},
+        RefusalCase{"GalileoOverGpsFiles",
+                    [](const std::string& r) {
+                        char name[clockFileNameCapacity];
+                        writeFile(r + "/E/" + formatClockFileName(name, 2155, 3), clockDayBytes(ClockDay{}));
+                    },
+                    'E', 1, dayStart, sarvaneClockWrongDirectory},
+        RefusalCase{"GalileoInAGlonassDirectory",
+                    [](const std::string& r) {
+                        writeText(r + "/E/.sarvane-system", "R GLONASS\n");
+                        day3(r, [](ClockDay& d) { d.system = 'E'; });
+                    },
+                    'E', 1, dayStart, sarvaneClockWrongDirectory},
+        RefusalCase{"UnreadableRecord",
+                    [](const std::string& r) {
+                        writeText(r + "/.sarvane-system", "Galileo\n");
+                        day3(r, [](ClockDay&) {});
+                    },
+                    'G', 1, dayStart, sarvaneClockWrongDirectory}),
     [](const auto& info) { return std::string(info.param.name); });
+
+struct PlaceCase {
+    const char* name;
+    const char* record;      // of the root, or null for none
+    const char* below;       // the directory below the root that holds the Galileo file ("" for the root)
+    const char* belowRecord; // of that directory, or null
+};
+
+class ClockPlaces : public ::testing::TestWithParam<PlaceCase> {};
+
+// Galileo clocks are found where the converter places them: in E/ of a
+// plain root (recorded or not, as written before records), in a root that
+// records Galileo itself; the class and the C calls alike.
+TEST_P(ClockPlaces, GalileoClocksAreFoundWhereTheirSystemLies)
+{
+    const PlaceCase& c = GetParam();
+    TempDir dir;
+    if (c.record != nullptr)
+        writeText(dir.file(".sarvane-system"), c.record);
+    ClockDay d;
+    d.system = 'E';
+    char name[clockFileNameCapacity];
+    const std::string below = *c.below != '\0' ? dir.file(c.below) + "/" : dir.path() + "/";
+    writeFile(below + formatClockFileName(name, 2155, 3), clockDayBytes(d));
+    if (c.belowRecord != nullptr)
+        writeText(below + ".sarvane-system", c.belowRecord);
+
+    SarvaneClock clocks;
+    clocks.setOrbitPath(dir.path().c_str());
+    double out = untouched;
+    EXPECT_EQ(clocks.clock('E', 5, at(dayStart + 30), out), 1);
+    EXPECT_EQ(out, sampleValue(1, 1));
+
+    SarvaneClockHandle* h = sarvane_clock_new();
+    ASSERT_NE(h, nullptr);
+    ASSERT_EQ(sarvane_clock_set_orbit_path(h, dir.path().c_str()), 1);
+    out = untouched;
+    EXPECT_EQ(sarvane_clock_offset(h, 'E', 5, 2155, dayStart + 30, &out), 1);
+    EXPECT_EQ(out, sampleValue(1, 1));
+    sarvane_clock_free(h);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ClockPlaces,
+                         ::testing::Values(PlaceCase{"PlainRootWithE", nullptr, "E", nullptr},
+                                           PlaceCase{"GpsRecordWithE", "G GPS\n", "E", "E Galileo\n"},
+                                           PlaceCase{"GalileoRoot", "E Galileo\n", "", nullptr}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ClockObject, CopiesKeepTheDirectoryAndNoDirectoryAnswersNothing)
 {
@@ -223,6 +302,9 @@ TEST(ClockObject, CopiesKeepTheDirectoryAndNoDirectoryAnswersNothing)
     EXPECT_EQ(clocks.clock('G', 1, at(dayStart), out), 0);
     EXPECT_EQ(clocks.reason(), sarvaneClockNoFile);
     clocks.setOrbitPath(dir.path().c_str());
+    // After a query, as before it: a copy takes the directory, not the
+    // path of the file last read.
+    EXPECT_EQ(clocks.clock('G', 1, at(dayStart), out), 1);
     const SarvaneClock copy(clocks);
     SarvaneClock assigned;
     assigned = copy;

@@ -6,11 +6,6 @@
 
 namespace {
 
-constexpr GnssSystem systems[gnssSystemCount] = {
-    {'G', "GPS"},  {'R', "GLONASS"}, {'E', "Galileo"}, {'C', "BeiDou"},
-    {'J', "QZSS"}, {'I', "NavIC"},   {'S', "SBAS"},    {'L', "LEO"},
-};
-
 bool allDigits(std::string_view s)
 {
     for (const char c : s)
@@ -29,15 +24,9 @@ int numberOf(std::string_view digits)
 
 } // namespace
 
-const GnssSystem* gnssSystemOf(char letter)
-{
-    for (const GnssSystem& s : systems)
-        if (s.letter == letter)
-            return &s;
-    return nullptr;
-}
+const GnssSystem* gnssSystemOf(char letter) { return findGnssSystem(letter); }
 
-const GnssSystem* gnssSystems() { return systems; }
+const GnssSystem* gnssSystems() { return gnssSystemTable; }
 
 bool systemChosen(const std::string& systems, char system)
 {

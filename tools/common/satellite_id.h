@@ -5,13 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "system_directory.h"
-
-// A GNSS system as SP3 and RINEX name it by one letter.
-struct GnssSystem {
-    char letter;      // 'G', 'R', 'E', 'C', 'J', 'I', 'S', 'L'
-    const char* name; // "GPS", "GLONASS", ...
-};
+#include "gnss_systems.h"
 
 constexpr char gpsSystemLetter = gpsLetter;
 
@@ -19,8 +13,8 @@ constexpr char gpsSystemLetter = gpsLetter;
 // letter that names none.
 const GnssSystem* gnssSystemOf(char letter);
 
-// That table in its order: gnssSystemCount entries from gnssSystems().
-constexpr int gnssSystemCount = 8;
+// That table (gnss_systems.h) in its order: gnssSystemCount entries from
+// gnssSystems().
 const GnssSystem* gnssSystems();
 
 // A system given by its letter on a command line (--systems G,E): the

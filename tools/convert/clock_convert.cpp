@@ -18,6 +18,7 @@
 #include "satellite_id.h"
 #include "summary_text.h"
 #include "system_choice.h"
+#include "system_record.h"
 #include "tool_error.h"
 
 namespace fs = std::filesystem;
@@ -202,10 +203,13 @@ struct DayFile {
     int day = 0;
 };
 
-DayFile dayFileOf(const std::string& outDir, const DayKey& key)
+// The directory of each system written (placeForWriting), by letter.
+using SystemDirectories = std::map<char, std::string>;
+
+DayFile dayFileOf(const SystemDirectories& dirs, const DayKey& key)
 {
     DayFile f;
-    f.dir = systemDirectory(outDir, key.system);
+    f.dir = dirs.at(key.system);
     f.week = key.dayStart / ticksPerWeek;
     f.day = static_cast<int>((key.dayStart - f.week * ticksPerWeek) / ticksPerDay);
     char name[clockFileNameCapacity];
@@ -289,19 +293,31 @@ std::vector<unsigned char> encodeDay(const DayGrid& g, const DayKey& key, const 
     return encodeClockFile(h, values);
 }
 
-// The files to write, directory by directory.
+// The files to write, directory by directory, with the system record of
+// each directory that needs one.
 struct ClockOutputs {
     std::map<std::string, std::vector<std::vector<unsigned char>>> bytesByDir;
     std::map<std::string, std::vector<std::string>> namesByDir;
 };
 
+void addSystemRecords(const SystemDirectories& dirs, ClockOutputs& outputs)
+{
+    for (const auto& [system, dir] : dirs) {
+        const std::string text = newSystemRecordText(dir, system);
+        if (text.empty() || outputs.bytesByDir.count(dir) == 0)
+            continue;
+        outputs.bytesByDir[dir].emplace_back(text.begin(), text.end());
+        outputs.namesByDir[dir].push_back(systemRecordName);
+    }
+}
+
 // Merges one system's day of the inputs with the file there (unless
 // request.replace) and encodes it.
-void convertDay(const ConvertRequest& request, const std::vector<RinexClockFile>& inputs, const DayKey& key,
-                const EpochRange& span, GpsTicks anchor, ClockMerge& merge, ClockConvertSummary& s,
-                ClockOutputs& outputs)
+void convertDay(const ConvertRequest& request, const SystemDirectories& dirs,
+                const std::vector<RinexClockFile>& inputs, const DayKey& key, const EpochRange& span,
+                GpsTicks anchor, ClockMerge& merge, ClockConvertSummary& s, ClockOutputs& outputs)
 {
-    const DayFile file = dayFileOf(request.outDir, key);
+    const DayFile file = dayFileOf(dirs, key);
     std::error_code ec;
     const bool there = fs::exists(file.path, ec);
     const bool hasOld = there && !request.replace;
@@ -334,18 +350,31 @@ void convertDay(const ConvertRequest& request, const std::vector<RinexClockFile>
     s.files.push_back(w);
 }
 
-// The directories of the systems to write, locked in gnssSystems' order
-// (GPS first) as the orbit converter locks them, so that converters of
-// overlapping systems never wait for each other in a circle.
-std::vector<std::unique_ptr<DirectoryLock>> lockSystemDirectories(const ConvertRequest& request,
-                                                                  ClockConvertSummary& s)
+// The directory of each system to write, as the orbit converter places
+// them: every one is placed, and a refusal thrown, before any is locked.
+SystemDirectories placeSystems(const ConvertRequest& request, const ClockConvertSummary& s)
 {
-    std::vector<std::unique_ptr<DirectoryLock>> locks;
+    SystemDirectories dirs;
     for (int k = 0; k < gnssSystemCount; ++k) {
         const char system = gnssSystems()[k].letter;
         if (s.satellites.count(system) != 0)
-            locks.push_back(lockForWriting(systemDirectory(request.outDir, system), request.wait,
-                                           request.onWait, s.waitedForLock, s.staleTemporariesRemoved));
+            dirs[system] = placeForWriting(request.outDir, system);
+    }
+    return dirs;
+}
+
+// The directories of the systems to write, locked in gnssSystems' order
+// (GPS first) as the orbit converter locks them, so that converters of
+// overlapping systems never wait for each other in a circle.
+std::vector<std::unique_ptr<DirectoryLock>>
+lockSystemDirectories(const ConvertRequest& request, const SystemDirectories& dirs, ClockConvertSummary& s)
+{
+    std::vector<std::unique_ptr<DirectoryLock>> locks;
+    for (int k = 0; k < gnssSystemCount; ++k) {
+        const auto dir = dirs.find(gnssSystems()[k].letter);
+        if (dir != dirs.end())
+            locks.push_back(lockForWriting(dir->second, request.wait, request.onWait, s.waitedForLock,
+                                           s.staleTemporariesRemoved));
     }
     return locks;
 }
@@ -397,7 +426,8 @@ ClockConvertSummary convertRinexClocks(const ConvertRequest& request)
     s.interval = commonInterval(inputs, anchor);
     checkSatelliteNumbers(s.satellites);
 
-    const std::vector<std::unique_ptr<DirectoryLock>> locks = lockSystemDirectories(request, s);
+    const SystemDirectories dirs = placeSystems(request, s);
+    const std::vector<std::unique_ptr<DirectoryLock>> locks = lockSystemDirectories(request, dirs, s);
 
     ClockMerge merge(request.force, s);
     merge.interval = s.interval;
@@ -405,7 +435,8 @@ ClockConvertSummary convertRinexClocks(const ConvertRequest& request)
         merge.sources.push_back(f.path);
     ClockOutputs outputs;
     for (const auto& [key, span] : days)
-        convertDay(request, inputs, key, span, anchor, merge, s, outputs);
+        convertDay(request, dirs, inputs, key, span, anchor, merge, s, outputs);
+    addSystemRecords(dirs, outputs);
     writeClockOutputs(outputs);
     return s;
 }

@@ -141,12 +141,8 @@ std::vector<SystemRun> systemRuns(const std::vector<Sp3Systems>& read, const Con
 // records another system is refused.
 void placeRuns(std::vector<SystemRun>& runs, const std::string& outDir)
 {
-    for (SystemRun& run : runs) {
-        const SystemPlace place = placeOfSystem(outDir, run.system);
-        if (!place.refusal.empty())
-            throw ToolError(place.refusal + "; " + gnssSystemName(run.system) + " files are not written there");
-        run.dir = place.directory;
-    }
+    for (SystemRun& run : runs)
+        run.dir = placeForWriting(outDir, run.system);
 }
 
 // The directories are locked in one order, GPS first, so that converters
@@ -283,13 +279,9 @@ void encodePlannedFile(SystemRun& run, const Ef18Family& family, const OrbitGrid
     run.actions.push_back(actionOf(run, grid, run.outputs.back(), earlier));
 }
 
-// GPS directories stay as they were written before other systems were
-// served: without a record, which means GPS.
 Ef18Bytes newSystemRecord(const SystemRun& run)
 {
-    if (run.system == gpsSystemLetter || directorySystem(run.dir).recorded)
-        return {};
-    const std::string text = systemRecordText(run.system);
+    const std::string text = newSystemRecordText(run.dir, run.system);
     return Ef18Bytes(text.begin(), text.end());
 }
 

@@ -291,6 +291,8 @@ int runSingle(Options& o, const OrbitQuery& q)
         return 0;
     std::cerr << "sarvane-query: " << q.satellite.text() << " at " << describeTime(q.t) << " is not available ("
               << answers[0].reason << "): " << answers[0].note;
+    if (answers[0].clockOnly)
+        std::cerr << "; its precise clock is given";
     std::cerr << '\n';
     return 1;
 }
@@ -335,17 +337,31 @@ void epochRows(SystemEngines& engines, const std::vector<char>& systems, const O
                      [](const VisibleRow& a, const VisibleRow& b) { return a.elevation > b.elevation; });
 }
 
-// The satellites of the systems asked for (--systems, else every system
-// present under the directory), merged by elevation, at each epoch of the
-// run that starts at `start` and lasts `span` seconds. A system without
-// data at an epoch gets a row of its own with the reason (its letter as
-// sat); the exit status is 1 when an epoch has no data of any system, or
-// lacks a system that --systems chose.
+// The systems of a visible run: those of --systems, each of which must be
+// served; else every system present under the directory that can be
+// served, each present one that cannot named in a note on standard error.
+// Empty when nothing can be served, which the notes or the refusal said.
+std::vector<char> visibleSystems(SystemEngines& engines, const Options& o)
+{
+    if (!o.systems.empty())
+        return refusesAny(engines, o.systems) ? std::vector<char>() : o.systems;
+    const SystemEngines::Present present = engines.present();
+    for (const char system : present.unserved)
+        std::cerr << "sarvane-query: " << engines.of(system).refusal << '\n';
+    return present.served;
+}
+
+// The satellites of the systems asked for (visibleSystems), merged by
+// elevation, at each epoch of the run that starts at `start` and lasts
+// `span` seconds. A system without data at an epoch gets a row of its own
+// with the reason (its letter as sat); the exit status is 1 when nothing
+// can be served, when an epoch has no data of any system, or lacks a
+// system that --systems chose.
 int runVisible(Options& o, const Gps_Time& start, double span)
 {
     SystemEngines engines(o.dir, o.orbitType);
-    const std::vector<char> systems = o.systems.empty() ? engines.present() : o.systems;
-    if (refusesAny(engines, systems))
+    const std::vector<char> systems = visibleSystems(engines, o);
+    if (systems.empty())
         return 1;
     const bool eachSystemNeeded = !o.systems.empty();
     ResultWriter writer(std::cout, o.output);

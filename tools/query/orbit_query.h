@@ -50,6 +50,9 @@ struct OrbitAnswer {
     // Where the clock comes from: "sp3" (the engine's) or "precise" (the
     // RINEX clock files, precise_clock.h).
     const char* clockSource = "sp3";
+    // Not available, yet its clock is given (the precise clock, where the
+    // clock files hold t although the orbit files do not).
+    bool clockOnly = false;
     double relativity = std::numeric_limits<double>::quiet_NaN();
     double range = 0.0;
     double sinElevation = 0.0;

@@ -11,6 +11,8 @@
 #include "convert_advice.h"
 #include "ef18_time.h"
 #include "satellite_id.h"
+#include "system_engines.h"
+#include "system_record.h"
 #include "week_seconds.h"
 
 const char preciseClockSource[] = "precise";
@@ -30,8 +32,9 @@ constexpr const char* codes[] = {
     "clock-gap",
     "clock-no-memory",
     "clock-bad-arguments",
+    "clock-wrong-directory",
 };
-static_assert(sizeof codes / sizeof codes[0] == sarvaneClockBadArguments + 1, "one code per reason");
+static_assert(sizeof codes / sizeof codes[0] == sarvaneClockWrongDirectory + 1, "one code per reason");
 
 } // namespace
 
@@ -51,7 +54,7 @@ bool parseClockSource(const std::string& text, ClockSourceChoice& choice)
 bool holdsClockFiles(const std::string& dir, char system)
 {
     std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator(systemDirectory(dir, system), ec)) {
+    for (const auto& entry : std::filesystem::directory_iterator(placeOfSystem(dir, system).directory, ec)) {
         int week = 0, day = 0;
         if (parseClockFileName(entry.path().filename().string().c_str(), week, day))
             return true;
@@ -67,7 +70,7 @@ bool usesPreciseClock(ClockSourceChoice choice, const std::string& dir, char sys
 
 const char* preciseClockCode(int reason)
 {
-    return reason > 0 && reason <= sarvaneClockBadArguments ? codes[reason] : "clock-unknown";
+    return reason > 0 && reason <= sarvaneClockWrongDirectory ? codes[reason] : "clock-unknown";
 }
 
 std::vector<std::string> preciseClockCodes() { return std::vector<std::string>(codes + 1, std::end(codes)); }
@@ -84,7 +87,7 @@ std::string MissingSampleRuns::around(char system, int number, const Gps_Time& t
         return {};
     char name[clockFileNameCapacity];
     formatClockFileName(name, n.week, day);
-    const std::string path = (std::filesystem::path(systemDirectory(dir, system)) / name).string();
+    const std::string path = (std::filesystem::path(placeOfSystem(dir, system).directory) / name).string();
     if (path != heldPath) {
         heldPath = path;
         file = std::make_unique<HeldClockFile>();
@@ -118,15 +121,18 @@ std::string MissingSampleRuns::around(char system, int number, const Gps_Time& t
            missingRunText(run, first, f.header.intervalTicks);
 }
 
-std::string preciseClockWords(int reason, const std::string& dir, char system, int number, const Gps_Time& t, MissingSampleRuns& runs)
+std::string preciseClockWords(int reason, const std::string& dir, const SystemPlace& place, char system, int number,
+                              const Gps_Time& t, MissingSampleRuns& runs)
 {
+    if (reason == sarvaneClockWrongDirectory && !place.refusal.empty())
+        return unservedSystemRefusal(place.refusal, system);
     std::string words = sarvane_clock_reason_text(reason);
     Gps_Time n;
     int day = 0;
     if (reason != sarvaneClockBadTime && normalizeWeekTime(t, n, day)) {
         char name[clockFileNameCapacity];
         formatClockFileName(name, n.week, day);
-        words += std::string(" (") + (systemHasSubdirectory(system) ? std::string(1, system) + "/" : "") +
+        words += std::string(" (") + (place.subdirectory != 0 ? std::string(1, place.subdirectory) + "/" : "") +
                  name + ")";
     }
     if (reason == sarvaneClockNoFile) {
@@ -144,21 +150,31 @@ std::string preciseClockWords(int reason, const std::string& dir, char system, i
 void applyPreciseClocks(SarvaneClock& clocks, ClockSourceChoice choice, const std::string& dir,
                         const std::vector<OrbitQuery>& queries, std::vector<OrbitAnswer>& answers)
 {
-    std::map<char, bool> precise; // by system, looked at once
+    std::map<char, bool> precise;       // by system, looked at once
+    std::map<char, SystemPlace> places; // of the systems with a refusal
     MissingSampleRuns runs(dir);
     for (std::size_t i = 0; i < queries.size() && i < answers.size(); ++i) {
         const OrbitQuery& q = queries[i];
         OrbitAnswer& a = answers[i];
-        if (q.geometry || !a.available())
+        if (q.geometry || a.status == AnswerStatus::error)
             continue;
         const char system = q.satellite.system;
         const auto known = precise.find(system);
         if (!(known != precise.end() ? known->second
                                      : (precise[system] = usesPreciseClock(choice, dir, system))))
             continue;
-        a.clockSource = preciseClockSource;
         double offset = 0;
-        if (clocks.clock(system, q.satellite.number, q.t, offset) == 1) {
+        const bool given = clocks.clock(system, q.satellite.number, q.t, offset) == 1;
+        if (!a.available()) {
+            a.clockOnly = given;
+            if (given) {
+                a.clock = offset;
+                a.clockSource = preciseClockSource;
+            }
+            continue;
+        }
+        a.clockSource = preciseClockSource;
+        if (given) {
             a.clock = offset;
             a.clockWithheld = false;
             a.reason.clear();
@@ -167,7 +183,10 @@ void applyPreciseClocks(SarvaneClock& clocks, ClockSourceChoice choice, const st
             a.clock = std::numeric_limits<double>::quiet_NaN();
             a.clockWithheld = true;
             a.reason = preciseClockCode(clocks.reason());
-            a.note = preciseClockWords(clocks.reason(), dir, system, q.satellite.number, q.t, runs);
+            auto place = places.find(system);
+            if (place == places.end())
+                place = places.emplace(system, placeOfSystem(dir, system)).first;
+            a.note = preciseClockWords(clocks.reason(), dir, place->second, system, q.satellite.number, q.t, runs);
         }
     }
 }

@@ -7,6 +7,7 @@
 
 #include "orbit_query.h"
 #include "sarvane_clock.h"
+#include "system_record.h"
 
 // Which clock the clock column of a query gives.
 enum class ClockSourceChoice {
@@ -22,8 +23,9 @@ bool parseClockSource(const std::string& text, ClockSourceChoice& choice);
 extern const char preciseClockSource[]; // "precise"
 extern const char sp3ClockSource[];     // "sp3"
 
-// Whether the directory of `system` under the orbit directory holds a
-// precise clock file (a name the library looks for).
+// Whether the directory of `system` under the orbit directory
+// (placeOfSystem's) holds a precise clock file (a name the library looks
+// for).
 bool holdsClockFiles(const std::string& dir, char system);
 
 // Whether the choice, for `system` under `dir`, is the precise clock.
@@ -33,7 +35,8 @@ bool usesPreciseClock(ClockSourceChoice choice, const std::string& dir, char sys
 // (SarvaneClockReason): "clock-no-file", "clock-outside-span",
 // "clock-file-rejected", "clock-not-listed", "clock-sample-missing",
 // "clock-gap", and "clock-bad-satellite", "clock-bad-time",
-// "clock-no-memory", "clock-bad-arguments" for the rest.
+// "clock-no-memory", "clock-bad-arguments", "clock-wrong-directory" for
+// the rest.
 const char* preciseClockCode(int reason);
 // Every code of preciseClockCode, in the order of the reasons (the
 // answered one left out).
@@ -62,19 +65,24 @@ private:
 };
 
 // The sentence of a refusal: the library's words and the file of t's day,
-// by name only ("no clock file for the day (E/ecf21554.clk)"); where that
-// file is missing, the command that converts the RINEX clock file of the
-// day for `system` under the orbit directory `dir` (convert_advice.h); for
-// a missing sample, also the run of missing samples it lies in (runs).
-std::string preciseClockWords(int reason, const std::string& dir, char system, int number, const Gps_Time& t,
-                              MissingSampleRuns& runs);
+// by its path below the orbit directory `dir`, whose place of `system` is
+// `place` (placeOfSystem) ("no clock file for the day (E/ecf21554.clk)");
+// for sarvaneClockWrongDirectory the place's refusal
+// (unservedSystemRefusal); where the file is missing, the command that
+// converts the RINEX clock file of the day for `system` under `dir`
+// (convert_advice.h); for a missing sample, also the run of missing
+// samples it lies in (runs).
+std::string preciseClockWords(int reason, const std::string& dir, const SystemPlace& place, char system, int number,
+                              const Gps_Time& t, MissingSampleRuns& runs);
 
 // Gives the answers without receiver geometry (those keep the engine's
 // clock, which formed their transmission time) whose system the choice
 // gives the precise clock (usesPreciseClock, for `dir`) the precise clock
 // at their time: the value and source "precise" where the store serves it;
-// else the clock withheld with the store's reason and words. Answers that
-// are not available stay as they are.
+// else the clock withheld with the store's reason and words. An answer
+// not available (no orbit at t) gets the precise clock where the store
+// serves it (clockOnly), its status, reason and note left to the orbit;
+// one in error stays as it is.
 void applyPreciseClocks(SarvaneClock& clocks, ClockSourceChoice choice, const std::string& dir,
                         const std::vector<OrbitQuery>& queries, std::vector<OrbitAnswer>& answers);
 

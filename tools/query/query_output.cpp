@@ -206,6 +206,12 @@ void ResultWriter::add(const OrbitQuery& q, const OrbitAnswer& a)
             if (!options.hex)
                 cells.push_back(number(std::asin(std::clamp(a.sinElevation, -1.0, 1.0)) * degreesPerRadian, 4));
         }
+    } else if (a.clockOnly && options.columns.clock) {
+        const std::size_t before = options.columns.velocity ? 6 : 3;
+        cells.insert(cells.end(), before, "");
+        cells.push_back(number(a.clock, 12, true));
+        cells.push_back(a.clockSource);
+        cells.insert(cells.end(), valueCount - before - 2, "");
     } else {
         cells.insert(cells.end(), valueCount, "");
     }
@@ -217,7 +223,8 @@ void ResultWriter::add(const OrbitQuery& q, const OrbitAnswer& a)
 void ResultWriter::add(const VisibleRow& r)
 {
     const bool available = r.status == AnswerStatus::ok;
-    std::vector<std::string> cells = {available ? SatelliteId{r.system, r.prn}.text() : std::string(1, r.system),
+    std::vector<std::string> cells = {available ? SatelliteId{r.system, r.prn}.text()
+                                                : std::string(1, r.system),
                                       available ? std::to_string(r.prn) : ""};
     for (std::string& c : timeCells(r.t, true))
         cells.push_back(std::move(c));

@@ -32,16 +32,22 @@ double systemRange(const SatelliteId& id, double libraryRange)
 
 SystemEngines::SystemEngines(std::string root, int orbitType) : root(std::move(root)), orbitType(orbitType) {}
 
-std::vector<char> SystemEngines::present() const
+SystemEngines::Present SystemEngines::present() const
 {
-    std::vector<char> systems;
+    Present p;
     for (int i = 0; i < gnssSystemCount; ++i) {
         const char system = gnssSystems()[i].letter;
         const SystemPlace place = placeOfSystem(root, system);
-        if (place.refusal.empty() && (system == gpsSystemLetter || isDirectory(place.directory)))
-            systems.push_back(system);
+        if (place.refusal.empty()) {
+            if (system == gpsSystemLetter || isDirectory(place.directory))
+                p.served.push_back(system);
+        } else if (place.subdirectory != 0
+                       ? isDirectory(place.directory)
+                       : system == gpsSystemLetter && !directorySystem(root).fault.empty()) {
+            p.unserved.push_back(system);
+        }
     }
-    return systems;
+    return p;
 }
 
 std::string SystemEngines::noteAt(const Engine& e, const Gps_Time& t) const

@@ -33,10 +33,16 @@ public:
     Engine& of(char system);
 
     // The systems present under the orbit directory, in the order of
-    // gnssSystems(): GPS where the directory holds it (its own system,
-    // whether or not it exists, so that its absence has its reason), each
-    // other system whose directory is there.
-    std::vector<char> present() const;
+    // gnssSystems(). Served: GPS where the directory holds it (its own
+    // system, whether or not it exists, so that its absence has its
+    // reason), each other system whose directory is there. Unserved: each
+    // system whose directory is there but refused (it records another
+    // system or holds GPS files without a record), and GPS when the
+    // directory's own record cannot be read.
+    struct Present {
+        std::vector<char> served, unserved;
+    };
+    Present present() const;
 
     // The note of a query at t that the engine refuses before the library
     // is asked: its refusal, and for a missing directory the command that

@@ -111,14 +111,14 @@ TEST(ConvertSystems, ADirectoryOfAnotherSystemIsRefused)
              std::filesystem::create_directories(out);
              writeText(out + "/.sarvane-system", "E Galileo\n");
          },
-         "{out} holds Galileo orbits (its .sarvane-system records Galileo), not GPS orbits; GPS files are not "
+         "{out} holds Galileo files (its .sarvane-system records Galileo), not GPS files; GPS files are not "
          "written there"},
         {"Galileo into a GLONASS directory", "E",
          [](const std::string& out) {
              std::filesystem::create_directories(out + "/E");
              writeText(out + "/E/.sarvane-system", "R GLONASS\n");
          },
-         "{out}/E holds GLONASS orbits (its .sarvane-system records GLONASS), not Galileo orbits; Galileo "
+         "{out}/E holds GLONASS files (its .sarvane-system records GLONASS), not Galileo files; Galileo "
          "files "
          "are not written there"},
         {"Galileo over GPS files", "E",
@@ -126,8 +126,9 @@ TEST(ConvertSystems, ADirectoryOfAnotherSystemIsRefused)
              std::filesystem::create_directories(out + "/E");
              writeText(out + "/E/ecf20480.ore", "");
          },
-         "{out}/E holds GPS orbits (EF18 files without a .sarvane-system record, which are GPS files), not "
-         "Galileo orbits; Galileo files are not written there"},
+         "{out}/E holds GPS files (orbit or clock files without a .sarvane-system record, which are GPS "
+         "files), "
+         "not Galileo files; Galileo files are not written there"},
         {"unreadable record", "E",
          [](const std::string& out) {
              std::filesystem::create_directories(out + "/E");

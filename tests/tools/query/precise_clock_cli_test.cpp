@@ -28,6 +28,18 @@ protected:
             ConvertRequest(4, orbitsOnly, {testDataPath("COD0MGXFIN_20211180000_01D_05M_ORB.SP3.gz")}));
         convertRinexClocks(
             ConvertRequest(4, dir->path(), {testDataPath("COD0MGXFIN_20211180000_01D_30S_CLK.CLK.gz")}));
+        // The orbits from 20:00 on, whose first 40 minutes are the data
+        // edge, with the clocks of 19:30 to 20:30; and the clocks alone.
+        edge = dir->path() + "/edge";
+        const Sp3Parts day =
+            sp3PartsOf(readTextLines(testDataPath("COD0MGXFIN_20211180000_01D_05M_ORB.SP3.gz")));
+        const std::vector<Lines> from20(day.epochs.begin() + 24, day.epochs.end());
+        writeLines(dir->file("from20.sp3"), sp3Of(day.header, from20));
+        convertSp3ToEf18(ConvertRequest(4, edge, {dir->file("from20.sp3")}));
+        clocksOnly = dir->path() + "/clocks";
+        for (const std::string& out : {edge, clocksOnly})
+            convertRinexClocks(
+                ConvertRequest(4, out, {testDataPath("COD0MGXFIN_20211180000_01D_30S_CLK.CLK.gz")}));
     }
     static void TearDownTestSuite() { delete dir; }
 
@@ -60,11 +72,11 @@ protected:
     }
 
     static TempDir* dir;
-    static std::string orbitsOnly;
+    static std::string orbitsOnly, edge, clocksOnly;
 };
 
 TempDir* PreciseClockQuery::dir = nullptr;
-std::string PreciseClockQuery::orbitsOnly;
+std::string PreciseClockQuery::orbitsOnly, PreciseClockQuery::edge, PreciseClockQuery::clocksOnly;
 
 } // namespace
 
@@ -119,9 +131,62 @@ TEST_F(PreciseClockQuery, BatchRowsSayTheirSourceAndTheGeometryKeepsTheEnginesCl
     EXPECT_NE(r.out.find(",sp3,"), std::string::npos) << r.out;
 }
 
+// Where the orbit row is unavailable (the data edge, a directory of clocks
+// alone) the precise clock is given wherever the clock files hold t: the
+// position stays empty and the reason is the orbit's, in a single query, a
+// batch and every format.
+TEST_F(PreciseClockQuery, GivesThePreciseClockWhereTheOrbitRowIsUnavailable)
+{
+    TempDir scratch;
+    writeLines(scratch.file("q.csv"), {"G12,2155,331215", "E12,2155,331215", "G12,2155,327615"});
+    const std::string g12 = hex(precise(12, 331215));
+    struct Case {
+        std::string in, reason;
+    };
+    for (const Case& c : {Case{edge, "near-data-edge"}, Case{clocksOnly, "no-file"}}) {
+        SCOPED_TRACE(c.in);
+        CommandResult r = query("--prn 12 --week 2155 --sow 331215 --clock --clock-source precise", c.in);
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_NE(r.out.find(",unavailable,,,," + g12 + ",precise," + c.reason + ","), std::string::npos)
+            << r.out;
+        EXPECT_NE(r.err.find("is not available (" + c.reason + "): "), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("; its precise clock is given\n"), std::string::npos) << r.err;
+
+        r = query("--batch " + scratch.file("q.csv") + " --clock", c.in);
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        Lines rows;
+        for (std::size_t at = 0, end; (end = r.out.find('\n', at)) != std::string::npos; at = end + 1)
+            rows.push_back(r.out.substr(at, end - at));
+        ASSERT_EQ(rows.size(), 4u) << r.out;
+        EXPECT_NE(rows[1].find(",unavailable,,,," + g12 + ",precise," + c.reason + ","), std::string::npos)
+            << rows[1];
+        SarvaneClock clocks;
+        clocks.setOrbitPath(dir->path().c_str());
+        double e12 = 0;
+        ASSERT_EQ(clocks.clock('E', 12, Gps_Time{331215, 2155}, e12), 1);
+        EXPECT_NE(rows[2].find(",unavailable,,,," + hex(e12) + ",precise,"), std::string::npos) << rows[2];
+        // 19:00:15: no clock sample either, the row as it was.
+        EXPECT_NE(rows[3].find(",unavailable,,,,,,"), std::string::npos) << rows[3];
+
+        r = runCommand(tool + " --dir " + c.in +
+                       " --format json --prn 12 --week 2155 --sow 331215 --clock --clock-source precise");
+        char value[64];
+        std::snprintf(value, sizeof value, "%.12e", precise(12, 331215));
+        EXPECT_NE(r.out.find("\"x\": null, \"y\": null, \"z\": null, \"clock\": " + std::string(value) +
+                             ", \"clock_source\": \"precise\""),
+                  std::string::npos)
+            << r.out;
+        r = runCommand(tool + " --dir " + c.in +
+                       " --prn 12 --week 2155 --sow 331215 --clock --clock-source precise");
+        EXPECT_NE(r.out.find("unavailable           " + std::string(value) + "  precise       " + c.reason),
+                  std::string::npos)
+            << r.out;
+    }
+}
+
 TEST(PreciseClockCodes, OneCodePerReasonAndTheSourceNames)
 {
-    EXPECT_EQ(preciseClockCodes().size(), static_cast<std::size_t>(sarvaneClockBadArguments));
+    EXPECT_EQ(preciseClockCodes().size(), static_cast<std::size_t>(sarvaneClockWrongDirectory));
     EXPECT_STREQ(preciseClockCode(sarvaneClockGap), "clock-gap");
     EXPECT_STREQ(preciseClockCode(0), "clock-unknown");
     ClockSourceChoice c = ClockSourceChoice::sp3;

@@ -929,8 +929,8 @@ TEST(QueryVisible, AnEmptySkyWithoutDataSaysWhy)
 TEST(QueryCli, ADirectoryOfAnotherSystemIsRefused)
 {
     const std::string galileo = everySystem() + "/E";
-    const std::string refusal = galileo + " holds Galileo orbits (its .sarvane-system records "
-                                          "Galileo), not GPS orbits: GPS satellites are not "
+    const std::string refusal = galileo + " holds Galileo files (its .sarvane-system records "
+                                          "Galileo), not GPS files: GPS satellites are not "
                                           "answered from it";
     for (const std::string& arguments :
          {std::string("--prn 11 --week 2048 --sow 43200"),
@@ -1115,4 +1115,36 @@ TEST(QueryMultiGnss, VisibleListsEverySystemByElevation)
     const CommandResult blank = query("--visible" + at + " --systems E G", everySystem());
     EXPECT_EQ(blank.exitCode, 2);
     EXPECT_EQ(blank.err, "The following argument was not expected: G\nRun with --help for more information.\n");
+}
+
+// Without --systems a visible run lists what can be served and names each
+// system there that cannot (E/ holding GPS files) in a note, exit 0; when
+// nothing can be served the notes say why and the status is 1.
+TEST(QueryMultiGnss, VisibleNamesTheSystemsThatCannotBeServed)
+{
+    const std::string at = " --lat 30.5 --lon 114.3 --time 2019-04-07T12:00:00 --format csv --hex";
+    TempDir dir;
+    const std::string root = dir.file("orbits");
+    std::filesystem::create_directories(root + "/E");
+    for (const auto& e : std::filesystem::directory_iterator(everySystem()))
+        if (e.is_regular_file() && e.path().extension() == ".ore")
+            for (const std::string& to : {root, root + "/E"})
+                std::filesystem::copy_file(e.path(), to + "/" + e.path().filename().string());
+    const CommandResult gps = query("--visible --systems G" + at, everySystem());
+    ASSERT_EQ(gps.exitCode, 0) << gps.err;
+    const CommandResult r = query("--visible" + at, root);
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.err, "sarvane-query: " + root +
+                         "/E holds GPS files (orbit or clock files without a .sarvane-system record, which are "
+                         "GPS files), not Galileo files: Galileo satellites are not answered from it\n");
+    EXPECT_EQ(r.out, gps.out);
+
+    std::ofstream(root + "/.sarvane-system") << "Galileo\n";
+    const CommandResult none = query("--visible" + at, root);
+    EXPECT_EQ(none.exitCode, 1);
+    EXPECT_EQ(none.err,
+              "sarvane-query: " + root +
+                  "/.sarvane-system: not a system record (one line: a system letter and its name, such "
+                  "as \"E Galileo\"): GPS satellites are not answered from it\n");
+    EXPECT_EQ(none.out, "");
 }
