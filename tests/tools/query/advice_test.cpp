@@ -242,5 +242,10 @@ INSTANTIATE_TEST_SUITE_P(
         // The precise clock of a day whose clock file is missing.
         Situation{"PreciseClockFileMissing", converted("", {codeOrbits}),
                   "ROOT --prn E11 --time 2021-04-28T20:00:00 --clock --clock-source precise",
-                  "sarvane-convert --out ROOT --systems E <RINEX clock file of 2021-04-28>"}),
+                  "sarvane-convert --out ROOT --systems E <RINEX clock file of 2021-04-28>"},
+        // The same with the Galileo directory as the orbit directory: its
+        // clocks go into it, as its orbits do.
+        Situation{"PreciseClockFileMissingInTheGalileoDirectory", converted("", {codeOrbits}),
+                  "ROOT/E --prn E11 --time 2021-04-28T20:00:00 --clock --clock-source precise",
+                  "sarvane-convert --out ROOT/E --systems E <RINEX clock file of 2021-04-28>"}),
     CaseNameFromWhat());
