@@ -23,6 +23,16 @@ namespace {
 
 constexpr std::uint16_t week = 2048;
 
+// The ten bundled days of SP3, in order.
+std::vector<std::string> tenDayInputs()
+{
+    std::vector<std::string> inputs;
+    for (int day = 97; day <= 106; ++day)
+        inputs.push_back(std::string(SARVANE_TEST_DATA_DIR) + "/WUM0MGXFIN_2019" + (day < 100 ? "0" : "") +
+                         std::to_string(day) + "0000_01D_15M_ORB.SP3.gz");
+    return inputs;
+}
+
 class TenDays {
 public:
     static const TenDays& get()
@@ -35,10 +45,7 @@ public:
 private:
     TenDays()
     {
-        std::vector<std::string> inputs;
-        for (int day = 97; day <= 106; ++day)
-            inputs.push_back(std::string(SARVANE_TEST_DATA_DIR) + "/WUM0MGXFIN_2019" + (day < 100 ? "0" : "") +
-                             std::to_string(day) + "0000_01D_15M_ORB.SP3.gz");
+        const std::vector<std::string> inputs = tenDayInputs();
         for (int type : {0, 4}) {
             ConvertRequest request;
             request.orbitType = type;
@@ -136,6 +143,30 @@ BENCHMARK(RawReadWeekly);
 BENCHMARK(StoreSamplesWeekly);
 BENCHMARK(FileLoadDaily);
 BENCHMARK(RawReadDaily);
+
+// The converter on the ten days, into a new directory each time: orbit
+// type 3 (half-day files) and 4 (daily wide files); the figure is per day
+// converted, reading and decompressing the SP3 and flushing the files
+// included (wall-clock time).
+void ConvertTenDays(benchmark::State& state)
+{
+    const std::vector<std::string> inputs = tenDayInputs();
+    ScratchDir scratch;
+    int run = 0;
+    for (auto _ : state) {
+        ConvertRequest request;
+        request.orbitType = static_cast<int>(state.range(0));
+        request.outDir = scratch.path() + "/run" + std::to_string(++run);
+        request.inputs = inputs;
+        if (convertSp3ToEf18(request).files.empty())
+            state.SkipWithError("conversion failed");
+        state.PauseTiming();
+        std::filesystem::remove_all(request.outDir);
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(inputs.size()));
+}
+BENCHMARK(ConvertTenDays)->Arg(3)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Position requests for random satellites at random times over the ten days
 // of daily wide files, in no order: nearly every request builds a window,

@@ -1,7 +1,7 @@
 """Orbits objects and threads: one object shared is serialised and answers
-as alone; two objects answer at the same time."""
+as alone; two objects on two threads answer as alone.
+bench/python_threads_bench.py measures how far their threads overlap."""
 import threading
-import time
 
 import numpy as np
 
@@ -38,75 +38,32 @@ def test_a_shared_object_answers_each_thread_as_alone(orbit_dirs):
         assert same_bits(got.xyz, expected.xyz) and same_bits(got.clock, expected.clock)
 
 
-def timed(call):
-    start = time.perf_counter()
-    call()
-    return time.perf_counter() - start
+def test_two_objects_on_two_threads_answer_as_alone(orbit_dirs):
+    # A long batch on each of two objects, each on a thread of its own, and
+    # meanwhile short queries on both from this thread: every answer is the
+    # one of its object alone, whatever the threads' interleaving.
+    objects = [sarvane.Orbits(orbit_dirs[4]), sarvane.Orbits(orbit_dirs[2], orbit_type=2)]
+    long_queries = day_of_queries(400_000)
+    short_query = (5, 2048, 561600.0)
+    alone = [sarvane.Orbits(orbit_dirs[4]), sarvane.Orbits(orbit_dirs[2], orbit_type=2)]
+    long_alone = [o.position(*long_queries) for o in alone]
+    short_alone = [o.position(*short_query) for o in alone]
+    long_answers = [None, None]
 
+    def run(k):
+        long_answers[k] = objects[k].position(*long_queries)
 
-def long_batch(orbits, seconds):
-    """Queries that take orbits.position at least `seconds` (a batch is
-    answered in time order, so its cost grows with its length rather than
-    with its disorder), and the time they take."""
-    n = 250_000
-    while True:
-        queries = day_of_queries(n)
-        took = min(timed(lambda: orbits.position(*queries)) for _ in range(2))
-        if took >= seconds or n >= 16_000_000:
-            return queries, took
-        n *= 2
-
-
-def test_two_objects_answer_in_parallel_and_one_object_in_turn(orbit_dirs):
-    # A long batch runs on a thread; meanwhile a short query on another
-    # object answers at once (the loop holds neither the interpreter lock
-    # nor a lock shared between objects), and a short query on the same
-    # object waits for the long batch.
-    busy = sarvane.Orbits(orbit_dirs[4])
-    other = sarvane.Orbits(orbit_dirs[2], orbit_type=2)
-    (prn, week, sow), alone = long_batch(busy, 0.3)
-    assert alone > 0.2, "the long batch must take long enough to watch"
-
-    def short_beside_long(target):
-        worker = threading.Thread(target=busy.position, args=(prn, week, sow))
-        worker.start()
-        time.sleep(alone / 10)
-        short = timed(lambda: target.position(5, 2048, 561600.0))
-        worker.join()
-        return short
-
-    # The best of three tries each, on a machine that may be busy: a query
-    # that waits takes most of the long batch, one that does not a few
-    # milliseconds at most.
-    beside_other = min(short_beside_long(other) for _ in range(3))
-    beside_same = min(short_beside_long(busy) for _ in range(3))
-    assert beside_other < alone / 20 < beside_same, (beside_other, alone, beside_same)
-
-
-def test_two_threads_on_two_objects_keep_two_processors_busy(orbit_dirs):
-    objects = [sarvane.Orbits(orbit_dirs[4]) for _ in range(2)]
-    (prn, week, sow), _ = long_batch(objects[0], 0.3)
-
-    def both():
-        threads = [threading.Thread(target=o.position, args=(prn, week, sow)) for o in objects]
-        for t in threads:
-            t.start()
-        for t in threads:
-            t.join()
-
-    # In parallel the two batches take about twice the wall-clock time in
-    # processor time; serialised (a shared lock, the interpreter lock held)
-    # about as much. Processor time over wall-clock time does not drift
-    # with the speed of a shared, virtual machine, as wall-clock times
-    # alone do; the best of five tries.
-    def busy_processors():
-        cpu, wall = time.process_time(), time.perf_counter()
-        both()
-        return (time.process_time() - cpu) / (time.perf_counter() - wall)
-
-    ratios = []
-    for _ in range(5):
-        ratios.append(busy_processors())
-        if ratios[-1] > 1.5:
-            break
-    assert max(ratios) > 1.5, ratios
+    threads = [threading.Thread(target=run, args=(k,)) for k in range(2)]
+    for t in threads:
+        t.start()
+    short_answers = [[o.position(*short_query) for o in objects] for _ in range(20)]
+    for t in threads:
+        t.join()
+    for got, expected in zip(long_answers, long_alone):
+        assert got is not None, "a thread did not answer"
+        assert np.array_equal(got.ok, expected.ok) and expected.ok.mean() > 0.9
+        assert same_bits(got.xyz, expected.xyz)
+    for answers in short_answers:
+        for got, expected in zip(answers, short_alone):
+            assert got.ok == expected.ok and expected.ok
+            assert same_bits(got.xyz, expected.xyz)

@@ -401,7 +401,7 @@ TEST_P(PathKind, OnlyRegularFilesAreOpened)
     const std::string name = slot.fileName({week, 0, 0});
     expectedPath = dir.path() + "\\" + name;
     c.make(dir.file(name), dir.path());
-    alarm(20); // a load waiting on a FIFO ends the test program
+    alarm(300); // a load waiting on a FIFO ends the test program
     const int loaded = slot.openAndLoad({week, 0, 0}, status);
     alarm(0);
     EXPECT_EQ(loaded, c.loads ? 1 : 0);

@@ -164,7 +164,7 @@ TEST_F(ConvertCommand, InputsThatAreNoRegularFilesAreRefusedBeforeReading)
              {dir.file("dir.sp3"), "not a regular file (a directory)"},
          }) {
         // The timeout stops a converter that waits on the FIFO (status 124).
-        const CommandResult r = runCommand("timeout 20 " + tool + " --out " + out() + " " + good + " " + path);
+        const CommandResult r = runCommand("timeout 300 " + tool + " --out " + out() + " " + good + " " + path);
         EXPECT_EQ(r.exitCode, 1) << path;
         EXPECT_EQ(r.err, "sarvane-convert: " + path + ": " + message + "\n") << path;
         EXPECT_FALSE(std::filesystem::exists(out())) << path;

@@ -114,6 +114,20 @@ bool sameFiles(const std::string& a, const std::string& b)
 
 void pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
+// The text of a file once it is `expected`, looked at every few
+// milliseconds; what it holds after two minutes otherwise. A converter
+// started on a loaded machine may take seconds to reach its wait.
+std::string textOnceItIs(const std::string& path, const std::string& expected)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    std::string text = slurp(path);
+    while (text != expected && std::chrono::steady_clock::now() < deadline) {
+        pause(5);
+        text = slurp(path);
+    }
+    return text;
+}
+
 } // namespace
 
 TEST(ConvertLock, ASecondConverterWaitsOrFailsAtOnceAndSignalsEndItsWait)
@@ -131,9 +145,10 @@ TEST(ConvertLock, ASecondConverterWaitsOrFailsAtOnceAndSignalsEndItsWait)
     const Converter waiting(args(out, day, 4), dir.file("err"));
     const Converter interrupted(args(out, day, 4), dir.file("err2"));
     const Converter terminated(args(out, day, 4), dir.file("err3"));
-    pause(300);
-    EXPECT_EQ(slurp(dir.file("err")),
-              "sarvane-convert: waiting for another converter writing into " + out + "\n");
+    // Each is told to wait before the signals, so that they end a wait.
+    const std::string waitMessage = "sarvane-convert: waiting for another converter writing into " + out + "\n";
+    for (const char* err : {"err", "err2", "err3"})
+        EXPECT_EQ(textOnceItIs(dir.file(err), waitMessage), waitMessage) << err;
     interrupted.signal(SIGINT);
     terminated.signal(SIGTERM);
     EXPECT_EQ(interrupted.wait(), 130);

@@ -2,7 +2,6 @@
 // sample against the SP3 text it came from, read here by a reader of the
 // test's own.
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -226,19 +225,4 @@ TEST(RoundTripRealFlags, BadClocksOfTheIgsFileAreFlagged)
             expectSample(slot.rows[i][j], igs.find(t, slot.header.prnList[i]), 2, std::to_string(t));
         }
     EXPECT_EQ(slot.rows[3][50].clockFlag, 1); // G04
-}
-
-TEST(RoundTripSpeed, TenDaysConvertWellUnderASecondPerDay)
-{
-#ifndef NDEBUG
-    GTEST_SKIP() << "timed in Release builds only";
-#endif
-    for (const int type : {3, 4}) {
-        TempDir dir;
-        const auto start = std::chrono::steady_clock::now();
-        convertSp3ToEf18({type, dir.file("out"), tenDays()});
-        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-        std::printf("ten days to orbit type %d: %.3f s\n", type, took.count());
-        EXPECT_LT(took.count(), 2.5); // a quarter of a second per day
-    }
 }

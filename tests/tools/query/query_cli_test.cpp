@@ -12,6 +12,7 @@
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <utility>
 
@@ -405,29 +406,43 @@ struct Usage {
     int exitCode = -1;
     long peakKb = -1;       // peak resident memory, kilobytes
     double cpuSeconds = -1; // user and system time
+    long long outputBytes = -1;
 };
 
 // Runs the tool on a batch that `feed` writes to its standard input through
-// a pipe, with its output to /dev/null, and measures it as /usr/bin/time
+// a pipe, counts the bytes of its output, and measures it as /usr/bin/time
 // does (the resource usage of the finished process).
 Usage measure(const std::string& arguments, const std::function<void(std::FILE*)>& feed)
 {
     // Under the address sanitizer, freed blocks are held back (quarantined)
     // and would count as memory in use.
     const std::string command = "ASAN_OPTIONS=${ASAN_OPTIONS:-}:quarantine_size_mb=0 exec " + tool + " --dir " +
-                                twoDays() + " --batch - " + arguments + " >/dev/null";
-    int input[2];
+                                twoDays() + " --batch - " + arguments;
+    int input[2], output[2];
     if (pipe(input) != 0)
         return {};
+    if (pipe(output) != 0) {
+        close(input[0]);
+        close(input[1]);
+        return {};
+    }
     const pid_t pid = fork();
     if (pid == 0) {
         dup2(input[0], 0);
-        close(input[0]);
-        close(input[1]);
+        dup2(output[1], 1);
+        for (const int fd : {input[0], input[1], output[0], output[1]})
+            close(fd);
         execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
     close(input[0]);
+    close(output[1]);
+    long long outputBytes = 0;
+    std::thread drain([&] {
+        char buffer[65536];
+        for (ssize_t n; (n = read(output[0], buffer, sizeof buffer)) > 0;)
+            outputBytes += n;
+    });
     const auto previous = std::signal(SIGPIPE, SIG_IGN); // a tool that stops early is seen in its status
     std::FILE* in = fdopen(input[1], "w");
     feed(in);
@@ -436,12 +451,16 @@ Usage measure(const std::string& arguments, const std::function<void(std::FILE*)
     Usage u;
     int status = 0;
     rusage usage{};
-    if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status))
+    const bool exited = wait4(pid, &status, 0, &usage) == pid && WIFEXITED(status);
+    drain.join();
+    close(output[0]);
+    if (!exited)
         return u;
     u.exitCode = WEXITSTATUS(status);
     u.peakKb = usage.ru_maxrss;
     u.cpuSeconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
                    static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
+    u.outputBytes = outputBytes;
     return u;
 }
 
@@ -472,9 +491,10 @@ TEST(QueryCli, AMillionLinesDoNotGrowTheMemory)
 
 // Hostile lines cost what a short line costs: a line is held up to a few
 // kilobytes and an error row quotes only the start of what it names, so
-// neither the memory nor a later row's cost grows with a line's length.
-// (Before the bound: 10.9 s for the first case in a table, 569 MB for the
-// second, each error keeping its whole line for the third.)
+// neither the memory, nor the output, nor a later row's cost grows with a
+// line's length. (Before the bound: 10.9 s for the first case in a table,
+// each of its 2000 rows padded to the width of the whole line quoted; 569
+// MB for the second; each error keeping its whole line for the third.)
 TEST(QueryCli, HostileLinesCostNoMoreThanShortOnes)
 {
     const auto line = [](std::FILE* in, std::size_t length, char fill, const char* start = "") {
@@ -488,7 +508,9 @@ TEST(QueryCli, HostileLinesCostNoMoreThanShortOnes)
         const char* format;
         std::function<void(std::FILE*)> feed;
         int errors;
-        double mebibytes; // the input's size, which reading it costs in any case
+        // The same long lines as comments, which the tool reads as it reads
+        // the hostile ones and then skips: what reading the bytes costs.
+        std::function<void(std::FILE*)> sameBytesSkipped;
     };
     const Case cases[] = {
         {"a 1 MiB line, then 2000 good ones", "table",
@@ -496,9 +518,9 @@ TEST(QueryCli, HostileLinesCostNoMoreThanShortOnes)
              line(in, std::size_t{1} << 20, 'x', "5,2048,");
              goodLines(in, 2000);
          },
-         1, 1.0},
+         1, [&](std::FILE* in) { line(in, std::size_t{1} << 20, 'x', "#"); }},
         {"a 10 MiB line of commas", "csv", [&](std::FILE* in) { line(in, std::size_t{10} << 20, ','); }, 1,
-         10.0},
+         [&](std::FILE* in) { line(in, std::size_t{10} << 20, ',', "#"); }},
         {"20 malformed 4 MiB lines in one block", "json",
          [&](std::FILE* in) {
              for (int i = 0; i < 20; ++i) {
@@ -506,20 +528,32 @@ TEST(QueryCli, HostileLinesCostNoMoreThanShortOnes)
                  line(in, std::size_t{4} << 20, '7', "5,2048,");
              }
          },
-         20, 80.0},
+         20,
+         [&](std::FILE* in) {
+             for (int i = 0; i < 20; ++i)
+                 line(in, std::size_t{4} << 20, '7', "#");
+         }},
     };
     for (const Case& c : cases) {
         const std::string arguments = std::string("--format ") + c.format;
         const Usage base = measure(arguments, [](std::FILE* in) { goodLines(in, 2000); });
+        const Usage reading = measure(arguments, c.sameBytesSkipped);
         const Usage u = measure(arguments, c.feed);
         ASSERT_EQ(base.exitCode, 0) << c.what;
+        ASSERT_EQ(reading.exitCode, 0) << c.what;
         EXPECT_EQ(u.exitCode, 1) << c.what; // the malformed lines are error rows
-        // Reading the bytes costs time in proportion to them (2.6 s for the
-        // 80 MiB case under the sanitizers); a cost that grew with the rows
-        // before (10.9 s for the 1 MiB line) stays far above this bound.
-        EXPECT_LT(u.cpuSeconds, base.cpuSeconds + 2.0 + 0.05 * c.mebibytes) << c.what;
+        // An error row is a few hundred bytes whatever its line's length.
+        EXPECT_LT(u.outputBytes, base.outputBytes + 1024 * c.errors)
+            << c.what << ": " << u.outputBytes << " bytes out, " << base.outputBytes << " for 2000 short lines";
         EXPECT_LT(u.peakKb - base.peakKb, 16384)
             << c.what << ": " << u.peakKb << " kB, " << base.peakKb << " kB for 2000 short lines";
+        // The processor time, against what answering 2000 lines and reading
+        // the same bytes cost in this run, with a margin for a loaded
+        // machine that only a cost growing with the rows (ten times the sum
+        // and more before) exceeds.
+        EXPECT_LT(u.cpuSeconds, 3.0 * (base.cpuSeconds + reading.cpuSeconds) + 0.5)
+            << c.what << ": " << u.cpuSeconds << " s, " << base.cpuSeconds << " s for 2000 short lines, "
+            << reading.cpuSeconds << " s to read the same bytes";
     }
     // What the rows say of such lines.
     const CommandResult r = batch("5,2048," + std::string(5000, 'x') + "\n5,2048,480000\n", "--format csv");
