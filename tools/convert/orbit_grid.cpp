@@ -135,6 +135,9 @@ OrbitGrid epochsOf(const std::vector<MergeSource>& sources, GpsTicks first, GpsT
                 grid.block[k] = blocks++;
             grid.listed[k] |= mask;
             grid.heldBy[k] |= bit;
+            if (std::any_of(e.records.begin(), e.records.end(),
+                            [](const Sp3Record& r) { return !r.posBad || !r.clockBad; }))
+                grid.heldBy[k] |= OrbitGrid::heldWithDataBit;
             grid.source[k] = static_cast<int>(i); // the last source holding it, unless one wins samples
         }
     }

@@ -63,6 +63,11 @@ struct OrbitGrid {
     // Whether an SP3 input / an existing file holds epoch k.
     bool heldByInput(std::size_t k) const { return (heldBy[k] & heldByInputBit) != 0; }
     bool heldByExisting(std::size_t k) const { return (heldBy[k] & heldByExistingBit) != 0; }
+    // Whether some source holds a usable position or clock at epoch k. Only
+    // such epochs bound a file: once written, an epoch whose values are all
+    // flagged cannot be told from padding, so it must not decide where a
+    // file starts or ends.
+    bool hasData(std::size_t k) const { return (heldBy[k] & heldWithDataBit) != 0; }
     // The sample of prns[column] at epoch k; nullptr where there is none.
     const GridSample* sample(std::size_t k, std::size_t column) const;
     // The worst (largest) accuracy code that a source holding prns[column]
@@ -71,7 +76,7 @@ struct OrbitGrid {
     // Column of PRN p in prns, or -1 (also for p outside 1 to sp3MaxPrn).
     int columnOf(int prn) const { return prn >= 1 && prn <= sp3MaxPrn ? column[prn] : -1; }
 
-    static constexpr std::uint8_t heldByInputBit = 1, heldByExistingBit = 2;
+    static constexpr std::uint8_t heldByInputBit = 1, heldByExistingBit = 2, heldWithDataBit = 4;
     std::vector<int> block;            // per epoch: its block of samples, or -1
     std::vector<std::uint64_t> listed; // per epoch
     std::vector<int> source;           // per epoch

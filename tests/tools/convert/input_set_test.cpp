@@ -1,0 +1,225 @@
+// The files that conversions leave in a directory depend on the set of
+// their inputs alone: converting them all in one run, one per run in any
+// order, or two in one run and the third in another, gives the same bytes
+// in every file of every system. On the bundled days (15-minute Wuhan
+// days, the 5-minute CODE partial day and its clocks), with days relabelled
+// to neighbouring dates where a set needs more of one product.
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <gtest/gtest.h>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "convert.h"
+#include "ef18_encode.h"
+#include "gps_time.h"
+#include "temp_dir.h"
+#include "tool_error.h"
+#include "tool_test_support.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Tree = std::map<std::string, std::vector<unsigned char>>;
+
+// Every file below `dir` (the directories of other systems included) by
+// its relative path, with its bytes; the converters' lock files left out.
+Tree treeOf(const std::string& dir)
+{
+    Tree tree;
+    for (const fs::directory_entry& e : fs::recursive_directory_iterator(dir))
+        if (e.is_regular_file() && e.path().filename() != ".sarvane-convert.lock")
+            tree[fs::relative(e.path(), dir).string()] = readFileBytes(e.path().string());
+    return tree;
+}
+
+// The date and time at the start of `line` from column `at` (year, month,
+// day, hour, minute, as integers) moved by `days`, written back in the
+// same widths: "%4d %2d %2d %2d %2d" (SP3) or "%4d %02d %02d %02d %02d"
+// (RINEX clock).
+std::string shiftedDate(const std::string& line, std::size_t at, int days, const char* format)
+{
+    CalendarTime c;
+    if (std::sscanf(line.c_str() + at, "%d %d %d %d %d", &c.year, &c.month, &c.day, &c.hour, &c.minute) != 5)
+        throw ToolError("no date in: " + line);
+    c = calendarFromGpsTicks(gpsTicksFromCalendar(c) + days * ticksPerDay);
+    char text[32];
+    std::snprintf(text, sizeof text, format, c.year, c.month, c.day, c.hour, c.minute);
+    return line.substr(0, at) + text + line.substr(at + 16);
+}
+
+// A product's file relabelled `days` later: each epoch line ("*  YYYY MM
+// DD hh mm") of an SP3 file moved; every other line as it was.
+Lines relabelledSp3(const std::string& path, int days)
+{
+    Lines lines = readTextLines(path);
+    for (std::string& l : lines)
+        if (l[0] == '*')
+            l = shiftedDate(l, 3, days, "%4d %2d %2d %2d %2d");
+    return lines;
+}
+
+// Every way of converting the inputs into one directory run by run: all
+// in one run, one per run in every order, and every pair in one run with
+// the third before or after it.
+std::vector<std::vector<std::vector<std::string>>> splitsOf(const std::vector<std::string>& inputs)
+{
+    std::vector<std::vector<std::vector<std::string>>> splits = {{inputs}};
+    std::vector<std::size_t> order(inputs.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    do {
+        std::vector<std::vector<std::string>> runs;
+        for (const std::size_t i : order)
+            runs.push_back({inputs[i]});
+        splits.push_back(runs);
+    } while (std::next_permutation(order.begin(), order.end()));
+    for (std::size_t alone = 0; alone < inputs.size(); ++alone) {
+        std::vector<std::string> rest;
+        for (std::size_t i = 0; i < inputs.size(); ++i)
+            if (i != alone)
+                rest.push_back(inputs[i]);
+        splits.push_back({rest, {inputs[alone]}});
+        splits.push_back({{inputs[alone]}, rest});
+    }
+    return splits;
+}
+
+std::string describe(const std::vector<std::vector<std::string>>& runs)
+{
+    std::string text;
+    for (const std::vector<std::string>& run : runs) {
+        text += "{";
+        for (const std::string& input : run)
+            text += " " + fs::path(input).filename().string();
+        text += " }";
+    }
+    return text;
+}
+
+// Converts each run of a split in turn into `out`.
+using Converter = std::function<void(const std::string& out, const std::vector<std::string>& inputs)>;
+
+// Asserts that every split of the inputs leaves the files of one run.
+void expectEverySplitAlike(const TempDir& dir, const std::string& tag, const std::vector<std::string>& inputs,
+                           const Converter& convert)
+{
+    const std::vector<std::vector<std::vector<std::string>>> splits = splitsOf(inputs);
+    Tree expected;
+    for (std::size_t n = 0; n < splits.size(); ++n) {
+        const std::string out = dir.file(tag + "_" + std::to_string(n));
+        for (const std::vector<std::string>& run : splits[n])
+            convert(out, run);
+        const Tree tree = treeOf(out);
+        if (n == 0) {
+            expected = tree;
+            ASSERT_FALSE(expected.empty());
+            continue;
+        }
+        ASSERT_EQ(tree.size(), expected.size()) << describe(splits[n]);
+        for (const auto& [name, bytes] : expected) {
+            ASSERT_EQ(tree.count(name), 1u) << name << " in " << describe(splits[n]);
+            EXPECT_TRUE(tree.at(name) == bytes) << name << " in " << describe(splits[n]);
+        }
+    }
+}
+
+Converter orbitConverter(int orbitType)
+{
+    return [orbitType](const std::string& out, const std::vector<std::string>& inputs) {
+        convertSp3ToEf18({orbitType, out, inputs});
+    };
+}
+
+struct InputSet {
+    const char* what;
+    // The three inputs, written into the scratch directory where they are
+    // made from the bundled ones.
+    std::vector<std::string> (*inputs)(const TempDir& dir);
+};
+
+void PrintTo(const InputSet& s, std::ostream* os) { *os << s.what; }
+
+std::string written(const TempDir& dir, const std::string& name, const Lines& lines)
+{
+    writeLines(dir.file(name), lines);
+    return dir.file(name);
+}
+
+const InputSet inputSets[] = {
+    // Days 1 to 3 of week 2048: G04 is missing from some, G32 flagged rows.
+    {"consecutive_days",
+     [](const TempDir&) { return std::vector<std::string>{tenDays()[1], tenDays()[2], tenDays()[3]}; }},
+    // 2019-04-12, 13 and 15 across the week boundary, the 14th missing: no
+    // file of a day is padded towards data beyond its gap.
+    {"days_around_a_gap",
+     [](const TempDir&) { return std::vector<std::string>{tenDays()[5], tenDays()[6], tenDays()[8]}; }},
+    // The CODE partial day (18:00 to 24:00 of 2021-04-28) and the same
+    // relabelled one and three days later: each writes its day and the
+    // next day's 00:00 stub, which a day with data of its own extends.
+    {"partial_days_of_5_minutes",
+     [](const TempDir& dir) {
+         return std::vector<std::string>{partialDayPath(),
+                                         written(dir, "code_plus1.sp3", relabelledSp3(partialDayPath(), 1)),
+                                         written(dir, "code_plus3.sp3", relabelledSp3(partialDayPath(), 3))};
+     }},
+};
+
+class InputSets : public ::testing::TestWithParam<std::tuple<int, InputSet>> {};
+
+} // namespace
+
+TEST_P(InputSets, EverySplitAndOrderGivesTheFilesOfOneRun)
+{
+    const auto& [type, set] = GetParam();
+    TempDir dir;
+    expectEverySplitAlike(dir, "out", set.inputs(dir), orbitConverter(type));
+}
+
+// Weekly (0), daily compact (2), half-day (3) and daily wide (4) files.
+INSTANTIATE_TEST_SUITE_P(OrbitTypes, InputSets,
+                         ::testing::Combine(::testing::Values(0, 2, 3, 4), ::testing::ValuesIn(inputSets)),
+                         [](const ::testing::TestParamInfo<std::tuple<int, InputSet>>& info) {
+                             return "type" + std::to_string(std::get<0>(info.param)) + "_" +
+                                    std::get<1>(info.param).what;
+                         });
+
+// The CODE partial day writes its day and the next day's file of its 24:00
+// epoch alone; that file stays one epoch, byte for byte the one of the day
+// converted alone, when a day three days later is in the directory or in
+// the same run (it was padded with flagged epochs up to that day).
+TEST(FileSpans, TheNextDaysStubHoldsItsOneEpochWhateverLiesBeyond)
+{
+    TempDir dir;
+    const std::string later = written(dir, "code_plus3.sp3", relabelledSp3(partialDayPath(), 3));
+    for (const int type : {2, 4}) {
+        SCOPED_TRACE("orbit type " + std::to_string(type));
+        const std::string tag = std::to_string(type);
+        convertSp3ToEf18({type, dir.file("alone" + tag), {partialDayPath()}});
+        const Tree alone = treeOf(dir.file("alone" + tag));
+        const std::string stub = type == 2 ? "ecf21554.orb" : "ecf21554.ore";
+        ASSERT_EQ(alone.count(stub), 1u);
+
+        convertSp3ToEf18({type, dir.file("after" + tag), {later}});
+        const ConvertSummary s = convertSp3ToEf18({type, dir.file("after" + tag), {partialDayPath()}});
+        const auto f = std::find_if(s.files.begin(), s.files.end(),
+                                    [&](const WrittenFile& w) { return w.system == 'G' && w.name == stub; });
+        ASSERT_NE(f, s.files.end());
+        EXPECT_EQ(f->epochs, 1u);
+        EXPECT_EQ(f->inputEpochs, 1u);
+        EXPECT_EQ(f->posFlags, 0u);
+        EXPECT_EQ(f->clockFlags, 31u); // the 24:00 epoch of the product has no GPS clocks
+        convertSp3ToEf18({type, dir.file("together" + tag), {partialDayPath(), later}});
+        for (const char* out : {"after", "together"}) {
+            const Tree tree = treeOf(dir.file(out + tag));
+            for (const auto& [name, bytes] : alone) {
+                ASSERT_EQ(tree.count(name), 1u) << out << " " << name;
+                EXPECT_TRUE(tree.at(name) == bytes) << out << " " << name;
+            }
+        }
+    }
+}
