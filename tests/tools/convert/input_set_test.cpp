@@ -10,9 +10,11 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "clock_convert.h"
 #include "convert.h"
 #include "ef18_encode.h"
 #include "gps_time.h"
@@ -53,13 +55,26 @@ std::string shiftedDate(const std::string& line, std::size_t at, int days, const
 }
 
 // A product's file relabelled `days` later: each epoch line ("*  YYYY MM
-// DD hh mm") of an SP3 file moved; every other line as it was.
+// DD hh mm") of an SP3 file, or each satellite record's epoch of a RINEX
+// clock file, moved; every other line as it was.
 Lines relabelledSp3(const std::string& path, int days)
 {
     Lines lines = readTextLines(path);
     for (std::string& l : lines)
         if (l[0] == '*')
             l = shiftedDate(l, 3, days, "%4d %2d %2d %2d %2d");
+    return lines;
+}
+
+Lines relabelledClocks(const Lines& clocks, int days)
+{
+    Lines lines = clocks;
+    bool header = true;
+    for (std::string& l : lines) {
+        if (!header && l.rfind("AS ", 0) == 0)
+            l = shiftedDate(l, 13, days, "%4d %02d %02d %02d %02d");
+        header = header && l.find("END OF HEADER") == std::string::npos;
+    }
     return lines;
 }
 
@@ -153,11 +168,15 @@ std::string written(const TempDir& dir, const std::string& name, const Lines& li
 const InputSet inputSets[] = {
     // Days 1 to 3 of week 2048: G04 is missing from some, G32 flagged rows.
     {"consecutive_days",
-     [](const TempDir&) { return std::vector<std::string>{tenDays()[1], tenDays()[2], tenDays()[3]}; }},
+     [](const TempDir&) {
+         return std::vector<std::string>{tenDays()[1], tenDays()[2], tenDays()[3]};
+     }},
     // 2019-04-12, 13 and 15 across the week boundary, the 14th missing: no
     // file of a day is padded towards data beyond its gap.
     {"days_around_a_gap",
-     [](const TempDir&) { return std::vector<std::string>{tenDays()[5], tenDays()[6], tenDays()[8]}; }},
+     [](const TempDir&) {
+         return std::vector<std::string>{tenDays()[5], tenDays()[6], tenDays()[8]};
+     }},
     // The CODE partial day (18:00 to 24:00 of 2021-04-28) and the same
     // relabelled one and three days later: each writes its day and the
     // next day's 00:00 stub, which a day with data of its own extends.
@@ -166,6 +185,12 @@ const InputSet inputSets[] = {
          return std::vector<std::string>{partialDayPath(),
                                          written(dir, "code_plus1.sp3", relabelledSp3(partialDayPath(), 1)),
                                          written(dir, "code_plus3.sp3", relabelledSp3(partialDayPath(), 3))};
+     }},
+    // Products of 15 and 5 minutes whose days lie apart: one run writes
+    // each on its own interval.
+    {"intervals_of_15_and_5_minutes",
+     [](const TempDir&) {
+         return std::vector<std::string>{tenDays()[0], partialDayPath(), tenDays()[1]};
      }},
 };
 
@@ -222,4 +247,101 @@ TEST(FileSpans, TheNextDaysStubHoldsItsOneEpochWhateverLiesBeyond)
             }
         }
     }
+}
+
+namespace {
+
+// The records of a RINEX clock text at whole 5 minutes only (the minute
+// field at columns 28-29, the seconds at 30-39), as a 5-minute product of
+// the same solution holds them.
+Lines everyFiveMinutes(const Lines& clocks)
+{
+    Lines lines;
+    bool header = true;
+    for (const std::string& l : clocks) {
+        if (header || l.rfind("AS ", 0) != 0 ||
+            (std::stoi(l.substr(27, 2)) % 5 == 0 && std::stod(l.substr(29, 10)) == 0.0))
+            lines.push_back(l);
+        header = header && l.find("END OF HEADER") == std::string::npos;
+    }
+    return lines;
+}
+
+struct ClockSet {
+    const char* what;
+    Lines (*day)(const Lines& clocks, int n); // the n-th of three days
+};
+
+void PrintTo(const ClockSet& s, std::ostream* os) { *os << s.what; }
+
+const ClockSet clockSets[] = {
+    // The real CODE hour of 30-second clocks and the same relabelled one
+    // and two days later.
+    {"days_of_30_seconds", [](const Lines& clocks, int n) { return relabelledClocks(clocks, n); }},
+    // The middle day at 5 minutes: each day's file keeps its own interval.
+    {"days_of_30_seconds_and_5_minutes",
+     [](const Lines& clocks, int n) {
+         return n == 1 ? everyFiveMinutes(relabelledClocks(clocks, n)) : relabelledClocks(clocks, n);
+     }},
+};
+
+class ClockInputSets : public ::testing::TestWithParam<ClockSet> {};
+
+} // namespace
+
+TEST_P(ClockInputSets, EverySplitAndOrderGivesTheFilesOfOneRun)
+{
+    TempDir dir;
+    const Lines clocks = readTextLines(testDataPath("COD0MGXFIN_20211180000_01D_30S_CLK.CLK.gz"));
+    std::vector<std::string> days;
+    for (int n = 0; n < 3; ++n)
+        days.push_back(written(dir, "clk" + std::to_string(n) + ".clk", GetParam().day(clocks, n)));
+    expectEverySplitAlike(dir, "clk", days, [](const std::string& out, const std::vector<std::string>& inputs) {
+        ConvertRequest r(4, out, inputs);
+        r.wait = false;
+        convertRinexClocks(r);
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Clocks, ClockInputSets, ::testing::ValuesIn(clockSets),
+                         [](const ::testing::TestParamInfo<ClockSet>& info) { return info.param.what; });
+
+// Inputs of 15 and 5 minutes convert in one run, each on its own grid, and
+// the summary gives each grid.
+TEST(MixedIntervals, TheSummaryGivesEachGrid)
+{
+    TempDir dir;
+    const ConvertSummary s = convertSp3ToEf18({4, dir.file("out"), {tenDays()[0], partialDayPath()}});
+    std::ostringstream text;
+    printSummary(text, s);
+    EXPECT_EQ(text.str().substr(0, text.str().find("satellites:")),
+              "read 2 SP3 files: 96 epochs of 900 s\n"
+              "  from 2019-04-07 00:00:00 (week 2048 0 s)\n"
+              "  to   2019-04-07 23:45:00 (week 2048 85500 s)\n"
+              "and 73 epochs of 300 s\n"
+              "  from 2021-04-28 18:00:00 (week 2155 324000 s)\n"
+              "  to   2021-04-29 00:00:00 (week 2155 345600 s)\n");
+}
+
+// Clock inputs of two intervals that reach one day are refused in one run,
+// naming both and the day's file.
+TEST(MixedIntervals, ClocksOfTwoIntervalsOnOneDayAreRefused)
+{
+    TempDir dir;
+    const Lines clocks = readTextLines(testDataPath("COD0MGXFIN_20211180000_01D_30S_CLK.CLK.gz"));
+    const std::string thirty = written(dir, "thirty.clk", clocks);
+    const std::string five = written(dir, "five.clk", everyFiveMinutes(clocks));
+    ConvertRequest r(4, dir.file("out"), {five, thirty});
+    r.wait = false;
+    try {
+        convertRinexClocks(r);
+        ADD_FAILURE() << "converted";
+    } catch (const ToolError& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  five + " (epochs every 300 s) and " + thirty + " (every 30 s) both reach " +
+                      dir.file("out") +
+                      "/C/ecf21553.clk of 2021-04-28, and a file holds one epoch interval: convert them into "
+                      "separate directories, or leave one out");
+    }
+    EXPECT_FALSE(fs::exists(dir.file("out/C/ecf21553.clk")));
 }
