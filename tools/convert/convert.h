@@ -100,7 +100,8 @@ struct ConvertSummary {
     // were resolved by the overlap rule (and of those, where the positions
     // and where the clocks differed), those resolved between two values
     // both followed by usable epochs (a wider overlap than one shared
-    // epoch, whose outcome may depend on the order of conversions), and the
+    // epoch, refused unless --force, whose outcome may then depend on the
+    // order of conversions), and the
     // largest disagreement with a winner. The rest were identical in every
     // source and are written as they were.
     std::size_t sharedEpochs = 0;

@@ -308,6 +308,14 @@ private:
             throw conflict(loser, winner, clock, distance,
                            "and neither is followed by more usable epochs: two products cover the same span",
                            "--force takes the later input");
+        // Which of two values that both go on is followed by more epochs
+        // can depend on where a file read back ends, that is on the order
+        // of the conversions: only a product's last epoch gives way.
+        if (outcome.wider)
+            throw conflict(loser, winner, clock, distance,
+                           "and both are followed by usable epochs: two products overlap by more than their "
+                           "boundary epoch",
+                           "--force takes the one followed by more");
         if (tooFar(loser, winner, clock))
             throw conflict(loser, winner, clock, distance,
                            std::string("more than ") + (clock ? "1 us" : "1 m") +

@@ -106,6 +106,9 @@ OrbitGrid gridOfEpochs(const std::vector<MergeSource>& sources, GpsTicks first, 
 // - equal values are no conflict; a tie between different values is one
 //   (two products cover the same span) and throws a ToolError, unless
 //   rules.force, when the later source wins;
+// - so is a loser that is itself followed by usable epochs (the products
+//   overlap by more than their boundary epoch: which one goes on longer
+//   may depend on where a file read back ends), unless rules.force;
 // - a usable value that differs from the winner by more than 1 m or 1 us
 //   throws a ToolError naming both sources and the epoch (different
 //   products mixed), unless rules.force.

@@ -338,10 +338,60 @@ TEST(MixedIntervals, ClocksOfTwoIntervalsOnOneDayAreRefused)
         ADD_FAILURE() << "converted";
     } catch (const ToolError& e) {
         EXPECT_EQ(std::string(e.what()),
-                  five + " (epochs every 300 s) and " + thirty + " (every 30 s) both reach " +
-                      dir.file("out") +
+                  five + " (epochs every 300 s) and " + thirty + " (every 30 s) both reach " + dir.file("out") +
                       "/C/ecf21553.clk of 2021-04-28, and a file holds one epoch interval: convert them into "
                       "separate directories, or leave one out");
     }
     EXPECT_FALSE(fs::exists(dir.file("out/C/ecf21553.clk")));
+}
+
+namespace {
+
+// Bundled day 2 (every satellite usable at every epoch) as another
+// analysis centre gives it: in the 24:00 layout (97 epochs), every X
+// coordinate 0.25 m off.
+Lines otherCentresDay()
+{
+    Lines lines = bundledDayTo2400(2);
+    for (std::string& l : lines) {
+        if (l[0] != 'P')
+            continue;
+        const double km = std::stod(l.substr(4, 14));
+        if (km == 0.0)
+            continue;
+        char field[16];
+        std::snprintf(field, sizeof field, "%14.6f", km + 0.00025);
+        l.replace(4, 14, field);
+    }
+    return lines;
+}
+
+} // namespace
+
+// Two centres' products of one day disagree at every shared epoch and both
+// go on: the one followed by more epochs in one run (the 97-epoch day) ties
+// with the other once its day's file is read back, so the overlap is
+// refused in every order and split, never settled by the order.
+TEST(TwoCentres, AnOverlapBeyondTheBoundaryEpochIsRefusedInEverySplit)
+{
+    TempDir dir;
+    const std::vector<std::string> inputs = {tenDays()[2], written(dir, "other.sp3", otherCentresDay()),
+                                             tenDays()[3]};
+    for (const int type : {2, 4}) {
+        const std::vector<std::vector<std::vector<std::string>>> splits = splitsOf(inputs);
+        for (std::size_t n = 0; n < splits.size(); ++n) {
+            const std::string out = dir.file("out" + std::to_string(type) + "_" + std::to_string(n));
+            std::string refusal;
+            for (const std::vector<std::string>& run : splits[n])
+                try {
+                    convertSp3ToEf18({type, out, run});
+                } catch (const ToolError& e) {
+                    refusal = e.what();
+                    break;
+                }
+            EXPECT_NE(refusal.find(": the positions differ by 0.250 m, and "), std::string::npos)
+                << "type " << type << " " << describe(splits[n]) << ": " << refusal;
+            EXPECT_NE(refusal.find(": two products "), std::string::npos) << refusal;
+        }
+    }
 }
