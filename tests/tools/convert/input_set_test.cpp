@@ -395,3 +395,23 @@ TEST(TwoCentres, AnOverlapBeyondTheBoundaryEpochIsRefusedInEverySplit)
         }
     }
 }
+
+// A 30-second and a 5-minute clock day convert in one run, each day's file
+// on its own interval, and the summary gives both.
+TEST(MixedIntervals, ClockDaysOfTwoIntervalsConvertInOneRun)
+{
+    TempDir dir;
+    const Lines clocks = readTextLines(testDataPath("COD0MGXFIN_20211180000_01D_30S_CLK.CLK.gz"));
+    ConvertRequest r(4, dir.file("out"),
+                     {written(dir, "thirty.clk", clocks),
+                      written(dir, "five.clk", everyFiveMinutes(relabelledClocks(clocks, 1)))});
+    r.wait = false;
+    const ClockConvertSummary s = convertRinexClocks(r);
+    std::ostringstream text;
+    printClockSummary(text, s);
+    EXPECT_EQ(text.str().substr(0, text.str().find('\n')),
+              "read 2 RINEX clock files: 15544 satellite records every 30 s and 300 s (3726 receiver records "
+              "skipped)");
+    for (const WrittenClockFile& f : s.files)
+        EXPECT_EQ(f.epochs, f.path.find("ecf21553") != std::string::npos ? 121u : 13u) << f.path;
+}
