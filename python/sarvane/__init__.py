@@ -662,11 +662,11 @@ def convert(inputs, out_dir, orbit_type=4, *, replace=False, force=False, wait=T
     Returns the summary as a dict: the files written (name, action
     "created"/"extended"/"rewritten", satellites, epochs, flagged samples),
     the satellites, the inputs' epochs, their first and last epoch
-    (datetime64, GPS) and interval (s), those of the first input's interval
-    when the inputs have several (intervals lists each, in the order of
-    their first input; each is converted on its own grid), the epochs and
-    samples (a satellite
-    at an epoch) that several sources held and how many of those differed
+    (datetime64, GPS) and interval (s), those of the first input's grid
+    when the inputs lie on several (intervals gives each grid's interval,
+    in the order of its first input; each is converted on its own), the
+    epochs and samples (a satellite at an epoch) that several sources held
+    and how many of those differed
     in position and in clock (largest disagreements in m and ns), the
     inputs' velocity records, which are not used, and the files there left
     as they were (on another grid of epochs). Raises FileNotFoundError for a

@@ -52,21 +52,23 @@ struct DayGrid {
 std::string epochText(GpsTicks t) { return formatCalendar(calendarFromGpsTicks(t)); }
 
 // The grid of an input's epochs: its interval, the smallest step between
-// its distinct epochs, through `anchor`, the first epoch of the inputs of
-// that interval.
+// its distinct epochs, through its first epoch.
 struct ClockGrid {
     GpsTicks interval = 0, anchor = 0;
 };
 
-// The grid of each input. Each input keeps its own interval, so that a
-// day's file is the same whatever days of other intervals are converted
-// with it; an input of a single epoch takes the smallest interval of the
-// others. The inputs of one interval share one grid: every epoch lies on
-// it, or the run stops naming the record.
+bool sameGrid(const ClockGrid& a, const ClockGrid& b)
+{
+    return a.interval == b.interval && floorMod(a.anchor - b.anchor, a.interval) == 0;
+}
+
+// The grid of each input. Each input keeps its own, so that a day's file
+// is the same whatever days of other grids are converted with it; an input
+// of a single epoch takes the smallest interval of the others. Every epoch
+// of an input lies on its grid, or the run stops naming the record.
 std::vector<ClockGrid> clockGrids(const std::vector<RinexClockFile>& inputs)
 {
     std::vector<ClockGrid> grids(inputs.size());
-    std::vector<GpsTicks> firsts(inputs.size());
     GpsTicks smallest = 0;
     bool any = false;
     for (std::size_t i = 0; i < inputs.size(); ++i) {
@@ -78,7 +80,7 @@ std::vector<ClockGrid> clockGrids(const std::vector<RinexClockFile>& inputs)
         if (epochs.empty())
             continue;
         any = true;
-        firsts[i] = epochs.front();
+        grids[i].anchor = epochs.front();
         for (std::size_t k = 1; k < epochs.size(); ++k)
             if (grids[i].interval == 0 || epochs[k] - epochs[k - 1] < grids[i].interval)
                 grids[i].interval = epochs[k] - epochs[k - 1];
@@ -88,22 +90,16 @@ std::vector<ClockGrid> clockGrids(const std::vector<RinexClockFile>& inputs)
     if (smallest == 0)
         throw ToolError(inputs.front().path + ": the clock inputs hold " +
                         (any ? "a single epoch" : "no satellite records") + ", which gives no epoch interval");
-    for (ClockGrid& g : grids)
+    for (std::size_t i = 0; i < inputs.size(); ++i) {
+        ClockGrid& g = grids[i];
         if (g.interval == 0)
             g.interval = smallest;
-    for (std::size_t i = 0; i < inputs.size(); ++i) {
-        grids[i].anchor = firsts[i];
-        for (std::size_t j = 0; j < inputs.size(); ++j)
-            if (grids[j].interval == grids[i].interval && !inputs[j].records.empty())
-                grids[i].anchor = std::min(grids[i].anchor, firsts[j]);
-    }
-    for (std::size_t i = 0; i < inputs.size(); ++i)
         for (const RinexClockRecord& r : inputs[i].records)
-            if ((r.time - grids[i].anchor) % grids[i].interval != 0)
+            if ((r.time - g.anchor) % g.interval != 0)
                 throw errorAt(inputs[i].path, r.line,
-                              "epoch " + epochText(r.time) + " lies off the " +
-                                  formatSeconds(grids[i].interval) + " s grid of the clock inputs through " +
-                                  epochText(grids[i].anchor));
+                              "epoch " + epochText(r.time) + " lies off the " + formatSeconds(g.interval) +
+                                  " s grid of the input through " + epochText(g.anchor));
+    }
     return grids;
 }
 
@@ -236,8 +232,8 @@ DayFile dayFileOf(const std::string& outDir, const DayKey& key)
 }
 
 // The days of each system that the inputs reach, with their first and last
-// epoch and their grid; inputs of two intervals that reach one day's file
-// are refused, naming the first of each.
+// epoch and their grid; inputs of two grids that reach one day's file are
+// refused, naming the first of each.
 std::map<DayKey, EpochRange> inputDays(const std::vector<RinexClockFile>& inputs,
                                        const std::vector<ClockGrid>& grids, const std::string& outDir)
 {
@@ -247,11 +243,12 @@ std::map<DayKey, EpochRange> inputDays(const std::vector<RinexClockFile>& inputs
             const DayKey key{r.satellite.system, floorDiv(r.time, ticksPerDay) * ticksPerDay};
             auto [at, fresh] = days.try_emplace(key, EpochRange{r.time, r.time, grids[i], i});
             EpochRange& day = at->second;
-            if (day.grid.interval != grids[i].interval)
-                throw ToolError(mixedIntervalsText(
-                    inputs[day.input].path, day.grid.interval, inputs[i].path, grids[i].interval,
-                    dayFileOf(outDir, key).path + " of " +
-                        formatCalendar(calendarFromGpsTicks(key.dayStart)).substr(0, 10)));
+            if (!sameGrid(day.grid, grids[i]))
+                throw ToolError(
+                    mixedGridsText({inputs[day.input].path, day.grid.interval, day.grid.anchor},
+                                   {inputs[i].path, grids[i].interval, grids[i].anchor},
+                                   dayFileOf(outDir, key).path + " of " +
+                                       formatCalendar(calendarFromGpsTicks(key.dayStart)).substr(0, 10)));
             day.first = std::min(day.first, r.time);
             day.last = std::max(day.last, r.time);
         }

@@ -98,8 +98,8 @@ struct SystemRun {
     // Files there that were read back and merged from, by name, and those
     // that could not be (another grid, rejected), with why: these play no
     // part and stay as they are, unless this run writes them, which is
-    // refused. A file on one interval's grid is read back for the inputs
-    // of that interval, and cannot be merged with for those of another.
+    // refused. A file on one grid is read back for the inputs of that
+    // grid, and cannot be merged with for those of another.
     std::set<std::string> readBack;
     std::map<std::string, std::string> unmergeable;
     OverlapReport overlaps;
@@ -295,7 +295,9 @@ std::string spanText(const Ef18Family& family, const Ef18Key& key, GpsTicks t)
     return formatCalendar(calendarFromGpsTicks(t));
 }
 
-// Merges one planned file from the inputs of one interval and its own
+GridOfInput gridOf(const Sp3File& f) { return {f.path, f.interval, f.epochs.front().time}; }
+
+// Merges one planned file from the inputs of one grid and its own
 // earlier version only (files of overlapping half-day arcs hold the same
 // samples, and their accuracy codes are their own), and encodes it.
 void encodePlannedFile(SystemRun& run, const Ef18Family& family, const OrbitGrid& planned, const Ef18Plan& plan,
@@ -309,9 +311,8 @@ void encodePlannedFile(SystemRun& run, const Ef18Family& family, const OrbitGrid
     const Sp3File* reaching = inputReaching(inputs, first, last);
     for (std::size_t i = 0; i < run.outputs.size(); ++i)
         if (run.outputs[i].name == name)
-            throw ToolError(mixedIntervalsText(run.reachedBy[i]->path, run.reachedBy[i]->interval,
-                                               reaching->path, reaching->interval,
-                                               std::string(name) + " of " + spanText(family, plan.key, first)));
+            throw ToolError(mixedGridsText(gridOf(*run.reachedBy[i]), gridOf(*reaching),
+                                           std::string(name) + " of " + spanText(family, plan.key, first)));
     if (const auto fault = unmergeable.find(name); fault != unmergeable.end())
         throw ToolError(fault->second);
     const std::vector<const Sp3File*> earlier = there.named(name);
@@ -334,16 +335,21 @@ Ef18Bytes newSystemRecord(const SystemRun& run)
     return Ef18Bytes(text.begin(), text.end());
 }
 
-// The inputs by epoch interval, each interval in the order of its first
-// input: each interval is planned, merged and written on its own grid.
-std::vector<std::vector<const Sp3File*>> byInterval(const std::vector<const Sp3File*>& inputs)
+// The inputs by grid of epochs (interval and offset), each grid in the
+// order of its first input: each is planned, merged and written on its
+// own, so that a file is the same whatever inputs of other grids are
+// converted with it.
+std::vector<std::vector<const Sp3File*>> byGrid(const std::vector<const Sp3File*>& inputs)
 {
+    const auto sameGrid = [](const Sp3File& a, const Sp3File& b) {
+        return a.interval == b.interval &&
+               floorMod(a.epochs.front().time - b.epochs.front().time, a.interval) == 0;
+    };
     std::vector<std::vector<const Sp3File*>> groups;
     for (const Sp3File* f : inputs) {
         const auto group =
-            std::find_if(groups.begin(), groups.end(), [&](const std::vector<const Sp3File*>& g) {
-                return g.front()->interval == f->interval;
-            });
+            std::find_if(groups.begin(), groups.end(),
+                         [&](const std::vector<const Sp3File*>& g) { return sameGrid(*g.front(), *f); });
         if (group != groups.end())
             group->push_back(f);
         else
@@ -352,13 +358,12 @@ std::vector<std::vector<const Sp3File*>> byInterval(const std::vector<const Sp3F
     return groups;
 }
 
-// Reads back the files there on the grid of one interval's inputs, plans,
-// merges and encodes the files that those inputs reach; writes nothing.
-// The files are planned from all that the inputs and the files there hold.
-void encodeInterval(SystemRun& run, const Ef18Family& family, const ConvertRequest& request,
-                    const std::vector<const Sp3File*>& inputs)
+// Reads back the files there on the grid of some inputs, plans, merges and
+// encodes the files that those inputs reach; writes nothing. The files are
+// planned from all that the inputs and the files there hold.
+void encodeGrid(SystemRun& run, const Ef18Family& family, const ConvertRequest& request,
+                const std::vector<const Sp3File*>& inputs)
 {
-    checkCommonGrid(inputs);
     const GpsTicks interval = inputs.front()->interval;
     const EpochSpan held = spanOf(inputs);
     ExistingOutputs existing;
@@ -376,12 +381,12 @@ void encodeInterval(SystemRun& run, const Ef18Family& family, const ConvertReque
     run.unmergeable.insert(unmergeable.begin(), unmergeable.end());
 }
 
-// Encodes the files of one system, interval by interval; a file that one
-// interval reads back or writes is no neighbour left as it was.
+// Encodes the files of one system, grid by grid; a file that one grid's
+// inputs read back or write is no neighbour left as it was.
 void encodeSystem(SystemRun& run, const Ef18Family& family, const ConvertRequest& request)
 {
-    for (const std::vector<const Sp3File*>& inputs : byInterval(run.inputs))
-        encodeInterval(run, family, request, inputs);
+    for (const std::vector<const Sp3File*>& inputs : byGrid(run.inputs))
+        encodeGrid(run, family, request, inputs);
     for (const std::string& name : run.readBack)
         run.unmergeable.erase(name);
     for (const Ef18Output& o : run.outputs)
@@ -451,7 +456,7 @@ void summariseInputGrid(const std::vector<Sp3Systems>& read, const std::vector<S
             for (const SystemRun& run : runs)
                 if (std::find(run.inputs.begin(), run.inputs.end(), &f) != run.inputs.end())
                     all.push_back(&f);
-    for (const std::vector<const Sp3File*>& inputs : byInterval(all)) {
+    for (const std::vector<const Sp3File*>& inputs : byGrid(all)) {
         const EpochSpan span = spanOf(inputs);
         std::set<GpsTicks> supplied;
         addEpochTimes(inputs, supplied);
@@ -644,12 +649,18 @@ void printWrittenFiles(std::ostream& out, const ConvertSummary& s)
 
 } // namespace
 
-std::string mixedIntervalsText(const std::string& earlier, GpsTicks earlierInterval, const std::string& later,
-                               GpsTicks laterInterval, const std::string& reached)
+std::string mixedGridsText(const GridOfInput& earlier, const GridOfInput& later, const std::string& reached)
 {
-    return earlier + " (epochs every " + formatSeconds(earlierInterval) + " s) and " + later + " (every " +
-           formatSeconds(laterInterval) + " s) both reach " + reached +
-           ", and a file holds one epoch interval: convert them into separate directories, or leave one out";
+    const std::string what = earlier.interval != later.interval
+                                 ? earlier.path + " (epochs every " + formatSeconds(earlier.interval) +
+                                       " s) and " + later.path + " (every " + formatSeconds(later.interval) +
+                                       " s) both reach " + reached + ", and a file holds one epoch interval"
+                                 : earlier.path + " and " + later.path + " (epochs every " +
+                                       formatSeconds(earlier.interval) + " s, those of the second " +
+                                       formatSeconds(floorMod(later.first - earlier.first, earlier.interval)) +
+                                       " s off the first's) both reach " + reached +
+                                       ", and a file holds one grid of epochs";
+    return what + ": convert them into separate directories, or leave one out";
 }
 
 void printSummary(std::ostream& out, const ConvertSummary& s)

@@ -78,8 +78,8 @@ struct ConvertSummary {
     std::vector<SystemSummary> systems; // in gnssSystemOf's order, GPS first
     std::vector<int> prns;              // GPS satellites of all inputs
     // The inputs' own grid, from their first epoch to their last: that of
-    // the first input's interval. Inputs of other intervals are converted
-    // on their own grids, each in `grids`.
+    // the first input. Inputs on other grids (another interval or offset)
+    // are converted on their own, each in `grids`.
     std::size_t epochs = 0;         // gaps included
     std::size_t suppliedEpochs = 0; // that some input holds
     GpsTicks first = 0, last = 0, interval = 0;
@@ -87,7 +87,7 @@ struct ConvertSummary {
         GpsTicks interval = 0, first = 0, last = 0;
         std::size_t epochs = 0, suppliedEpochs = 0;
     };
-    std::vector<InputGrid> grids;                  // one per interval, in the order of their first input
+    std::vector<InputGrid> grids;                  // one per grid, in the order of their first input
     std::map<char, std::size_t> skippedSatellites; // systems not written: satellites by letter
     long skippedRecords = 0;
     // The inputs that hold velocity records (V lines), with their count:
@@ -123,9 +123,9 @@ struct ConvertSummary {
 // Reads the SP3 inputs, locks the directory of each system to write,
 // merges the inputs with the files of the orbit type that are there
 // (unless request.replace), and writes the EF18 files that the inputs
-// reach, inputs of each epoch interval on their own grid (two intervals
-// that reach one file are refused, naming an input of each, the file and
-// its span), each replaced atomically, with the record of its system
+// reach, inputs of each grid of epochs (interval and offset) on their
+// own (two grids that reach one file are refused, naming an input of
+// each, the file and its span), each replaced atomically, with the record of its system
 // (system_record.h); a failure leaves every file either as it was or
 // complete. Throws a
 // ToolError for any fault of the inputs, of a conflict between sources, or
@@ -135,11 +135,14 @@ ConvertSummary convertSp3ToEf18(const ConvertRequest& request);
 
 void printSummary(std::ostream& out, const ConvertSummary& summary);
 
-// Why inputs of two epoch intervals (`earlier` first on the command line)
-// that reach one output file, `reached` (its name and span), are refused,
-// and what to do: a file holds one interval. The orbit and the clock
-// converter's one wording.
-std::string mixedIntervalsText(const std::string& earlier, GpsTicks earlierInterval, const std::string& later,
-                               GpsTicks laterInterval, const std::string& reached);
+// Why inputs on two grids of epochs (`earlier` first on the command line,
+// each with its interval and its first epoch) that reach one output file,
+// `reached` (its name and span), are refused, and what to do: a file holds
+// one grid. The orbit and the clock converter's one wording.
+struct GridOfInput {
+    const std::string& path;
+    GpsTicks interval, first;
+};
+std::string mixedGridsText(const GridOfInput& earlier, const GridOfInput& later, const std::string& reached);
 
 #endif

@@ -395,25 +395,6 @@ std::int8_t OrbitGrid::accuracyAt(std::size_t k, std::size_t col) const
     return block[k] < 0 ? 0 : accuracy[static_cast<std::size_t>(block[k]) * prns.size() + col];
 }
 
-void checkCommonGrid(const std::vector<const Sp3File*>& inputs)
-{
-    if (inputs.empty())
-        return;
-    const Sp3File& reference = *inputs.front();
-    for (const Sp3File* input : inputs) {
-        const Sp3File& f = *input;
-        if (f.interval != reference.interval)
-            throw errorIn(f.path, "epoch interval of " + formatSeconds(f.interval) + " s, but " +
-                                      reference.path + " has " + formatSeconds(reference.interval) + " s");
-        const GpsTicks offset = f.epochs.front().time - reference.epochs.front().time;
-        if (floorMod(offset, reference.interval) != 0)
-            throw errorAt(f.path, f.epochs.front().line,
-                          "unequal spacing: the epochs lie " +
-                              formatSeconds(floorMod(offset, reference.interval)) + " s off the " +
-                              formatSeconds(reference.interval) + " s grid of " + reference.path);
-    }
-}
-
 OrbitGrid gridOfEpochs(const std::vector<MergeSource>& sources, GpsTicks first, GpsTicks last,
                        GpsTicks interval)
 {

@@ -86,10 +86,6 @@ struct OrbitGrid {
     int column[sp3MaxPrn + 1] = {};
 };
 
-// Checks that SP3 inputs share one epoch interval and one grid of epochs,
-// that of the first; throws a ToolError naming the input that does not.
-void checkCommonGrid(const std::vector<const Sp3File*>& inputs);
-
 // The grid from `first` to `last` (both on it) with `interval`: which
 // epochs the sources hold, and their satellites; no samples. What the
 // files to write are planned from.

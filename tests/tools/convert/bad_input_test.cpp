@@ -248,9 +248,11 @@ INSTANTIATE_TEST_SUITE_P(
             "{0} (epochs every 300 s) and {1} (every 900 s) both reach ecf2048.eph of GPS week 2048, and a "
             "file holds one epoch interval: convert them into separate directories, or leave one out",
             0},
-        BadInput{"inputs off each other's grid",
+        BadInput{"inputs off each other's grid on one day",
                  [] {
                      return std::vector<Lines>{base(), base(startingAt(450))};
                  },
-                 "{1}:23: unequal spacing: the epochs lie 450 s off the 900 s grid of {0}"}),
+                 "{0} and {1} (epochs every 900 s, those of the second 450 s off the first's) both reach "
+                 "ecf20480.ore of 2019-04-07, and a file holds one grid of epochs: convert them into separate "
+                 "directories, or leave one out"}),
     CaseNameFromWhat());
