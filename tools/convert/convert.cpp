@@ -222,6 +222,13 @@ struct MergeableFiles {
         const auto f = byName.find(name);
         return f != byName.end() ? std::vector<const Sp3File*>{f->second} : std::vector<const Sp3File*>{};
     }
+    // The files after `f`, in time order.
+    std::vector<const Sp3File*> after(const Sp3File* f) const
+    {
+        const auto at = std::find(inOrder.begin(), inOrder.end(), f);
+        return at != inOrder.end() ? std::vector<const Sp3File*>(at + 1, inOrder.end())
+                                   : std::vector<const Sp3File*>{};
+    }
 };
 
 // Sorts the files there into those read back and those that cannot be
@@ -246,9 +253,9 @@ std::vector<MergeSource> rankedSources(const std::vector<const Sp3File*>& there,
 {
     std::vector<MergeSource> sources;
     for (const Sp3File* f : there)
-        sources.push_back({f, true});
+        sources.push_back({f, true, {}});
     for (const Sp3File* f : inputs)
-        sources.push_back({f, false});
+        sources.push_back({f, false, {}});
     return sources;
 }
 
@@ -316,7 +323,10 @@ void encodePlannedFile(SystemRun& run, const Ef18Family& family, const OrbitGrid
     if (const auto fault = unmergeable.find(name); fault != unmergeable.end())
         throw ToolError(fault->second);
     const std::vector<const Sp3File*> earlier = there.named(name);
-    const std::vector<MergeSource> sources = rankedSources(earlier, inputs);
+    std::vector<MergeSource> sources = rankedSources(earlier, inputs);
+    for (MergeSource& source : sources)
+        if (source.existing)
+            source.continuedBy = there.after(source.file);
     const OrbitGrid grid = mergeSources(sources, first, last, planned.interval, rules, run.overlaps);
     Ef18Plan own = plan;
     own.firstEpoch = 0;

@@ -46,17 +46,34 @@ bool usable(const Candidate& c, bool clock) { return !(clock ? c.record->clockBa
 
 long runOf(const Candidate& c, bool clock) { return clock ? c.clockRun : c.positionRun; }
 
+// The epochs of a source and, after its last, those of the files that
+// continue it (the first file's of each time), in time order.
+std::vector<const Sp3Epoch*> epochsWithContinuation(const MergeSource& source)
+{
+    std::vector<const Sp3Epoch*> epochs;
+    for (const Sp3Epoch& e : source.file->epochs)
+        epochs.push_back(&e);
+    for (const Sp3File* next : source.continuedBy)
+        for (const Sp3Epoch& e : next->epochs)
+            if (epochs.empty() || e.time > epochs.back()->time)
+                epochs.push_back(&e);
+    return epochs;
+}
+
 // The candidates of one source within the grid, with their runs: a
-// backward pass over all its epochs (runs go on beyond the grid), carrying
-// for each PRN the run that starts at the next epoch.
-void addCandidates(const Sp3File& f, int source, const OrbitGrid& grid, std::vector<Candidate>& out)
+// backward pass over all its epochs (runs go on beyond the grid, and into
+// the files that continue a file read back), carrying for each PRN the
+// run that starts at the next epoch.
+void addCandidates(const MergeSource& source, int index, const OrbitGrid& grid, std::vector<Candidate>& out)
 {
     long positionRun[sp3MaxPrn + 1] = {}; // at the next epoch: its run, plus one when usable there
     long clockRun[sp3MaxPrn + 1] = {};
     std::int64_t nextEpoch = 0;
     bool haveNext = false;
     const auto n = static_cast<std::int64_t>(grid.epochCount);
-    for (auto e = f.epochs.rbegin(); e != f.epochs.rend(); ++e) {
+    const std::vector<const Sp3Epoch*> epochs = epochsWithContinuation(source);
+    for (auto at = epochs.rbegin(); at != epochs.rend(); ++at) {
+        const Sp3Epoch* e = *at;
         const std::int64_t k = floorDiv(e->time - grid.first, grid.interval);
         if (!haveNext || nextEpoch != k + 1) {
             std::fill(std::begin(positionRun), std::end(positionRun), 0);
@@ -67,7 +84,7 @@ void addCandidates(const Sp3File& f, int source, const OrbitGrid& grid, std::vec
         for (const Sp3Record& r : e->records) {
             if (k >= 0 && k < n)
                 out.push_back(
-                    {static_cast<std::size_t>(k), r.prn, source, positionRun[r.prn], clockRun[r.prn], &r});
+                    {static_cast<std::size_t>(k), r.prn, index, positionRun[r.prn], clockRun[r.prn], &r});
             newPosition[r.prn] = r.posBad ? 0 : positionRun[r.prn] + 1;
             newClock[r.prn] = r.clockBad ? 0 : clockRun[r.prn] + 1;
         }
@@ -84,7 +101,7 @@ std::vector<Candidate> sortedCandidates(const std::vector<MergeSource>& sources,
 {
     std::vector<Candidate> candidates;
     for (std::size_t i = 0; i < sources.size(); ++i)
-        addCandidates(*sources[i].file, static_cast<int>(i), grid, candidates);
+        addCandidates(sources[i], static_cast<int>(i), grid, candidates);
     std::sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
         if (a.epoch != b.epoch)
             return a.epoch < b.epoch;

@@ -24,6 +24,12 @@ struct GridSample {
 struct MergeSource {
     const Sp3File* file = nullptr;
     bool existing = false;
+    // For a file read back: the files of the directory after it, in time
+    // order. A file ends at its day (week, arc), the data it was written
+    // from need not: its runs of usable epochs go on into these, as those
+    // of an input go on beyond the grid, so that they do not depend on
+    // whether the next day came in the same run or lies in the directory.
+    std::vector<const Sp3File*> continuedBy;
 };
 
 struct MergeRules {
@@ -98,7 +104,8 @@ OrbitGrid gridOfEpochs(const std::vector<MergeSource>& sources, GpsTicks first, 
 // - a usable value wins over a flagged one;
 // - of usable values, the one followed by the most consecutive usable
 //   epochs of that satellite in its own source (counted beyond `last`
-//   too) wins: a product's first epoch beats another product's last one;
+//   too, and for a file read back into the files that continue it) wins:
+//   a product's first epoch beats another product's last one;
 // - equal values are no conflict; a tie between different values is one
 //   (two products cover the same span) and throws a ToolError, unless
 //   rules.force, when the later source wins;

@@ -347,12 +347,10 @@ TEST(MixedIntervals, ClocksOfTwoIntervalsOnOneDayAreRefused)
 
 namespace {
 
-// Bundled day 2 (every satellite usable at every epoch) as another
-// analysis centre gives it: in the 24:00 layout (97 epochs), every X
-// coordinate 0.25 m off.
-Lines otherCentresDay()
+// Every X coordinate of an SP3 text 0.25 m off, as another analysis centre
+// gives the orbits.
+Lines otherCentres(Lines lines)
 {
-    Lines lines = bundledDayTo2400(2);
     for (std::string& l : lines) {
         if (l[0] != 'P')
             continue;
@@ -366,18 +364,54 @@ Lines otherCentresDay()
     return lines;
 }
 
+struct Overlap {
+    const char* what;
+    // Three inputs, two of which overlap by more than a boundary epoch.
+    std::vector<std::string> (*inputs)(const TempDir& dir);
+};
+
+void PrintTo(const Overlap& o, std::ostream* os) { *os << o.what; }
+
+// Bundled days 2 and 3 have every satellite usable at every epoch, so that
+// in one run the longer of two overlapping products is followed by more
+// epochs at every shared one.
+const Overlap overlaps[] = {
+    // Day 2 and the same day as another centre gives it in the 24:00
+    // layout (97 epochs): the other centre's goes on one epoch longer in
+    // one run, but ties once its day's file is read back.
+    {"the_same_day",
+     [](const TempDir& dir) {
+         return std::vector<std::string>{
+             tenDays()[2], written(dir, "other.sp3", otherCentres(bundledDayTo2400(2))), tenDays()[3]};
+     }},
+    // Day 2 in the 24:00 layout, and another centre's day 3 that starts at
+    // day 2's 23:45: two shared epochs across midnight, the first in day
+    // 2's file, where the day ends, the second in day 3's. Read back, day
+    // 2's file goes on into day 3's, as the product does.
+    {"two_epochs_across_midnight",
+     [](const TempDir& dir) {
+         const Sp3Parts day2 = sp3PartsOf(readTextLines(tenDays()[2]));
+         Sp3Parts day3 = sp3PartsOf(readTextLines(tenDays()[3]));
+         day3.epochs.insert(day3.epochs.begin(), day2.epochs.back());
+         return std::vector<std::string>{
+             written(dir, "day2.sp3", bundledDayTo2400(2)),
+             written(dir, "other.sp3", otherCentres(sp3Of(day3.header, day3.epochs))), tenDays()[4]};
+     }},
+};
+
+class TwoCentres : public ::testing::TestWithParam<Overlap> {};
+
 } // namespace
 
-// Two centres' products of one day disagree at every shared epoch and both
-// go on: the one followed by more epochs in one run (the 97-epoch day) ties
-// with the other once its day's file is read back, so the overlap is
-// refused in every order and split, never settled by the order.
-TEST(TwoCentres, AnOverlapBeyondTheBoundaryEpochIsRefusedInEverySplit)
+// Where two centres' products disagree and both go on, the one followed by
+// more epochs in one run can tie with, or lose to, a file read back that
+// ends at its day: the overlap is refused in every order and split, never
+// settled by the order.
+TEST_P(TwoCentres, AnOverlapBeyondTheBoundaryEpochIsRefusedInEverySplit)
 {
     TempDir dir;
-    const std::vector<std::string> inputs = {tenDays()[2], written(dir, "other.sp3", otherCentresDay()),
-                                             tenDays()[3]};
-    for (const int type : {2, 4}) {
+    const std::vector<std::string> inputs = GetParam().inputs(dir);
+    for (const int type : {2, 3, 4}) {
         const std::vector<std::vector<std::vector<std::string>>> splits = splitsOf(inputs);
         for (std::size_t n = 0; n < splits.size(); ++n) {
             const std::string out = dir.file("out" + std::to_string(type) + "_" + std::to_string(n));
@@ -395,6 +429,9 @@ TEST(TwoCentres, AnOverlapBeyondTheBoundaryEpochIsRefusedInEverySplit)
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Overlaps, TwoCentres, ::testing::ValuesIn(overlaps),
+                         [](const ::testing::TestParamInfo<Overlap>& info) { return info.param.what; });
 
 // A 30-second and a 5-minute clock day convert in one run, each day's file
 // on its own interval, and the summary gives both.
