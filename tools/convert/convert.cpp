@@ -559,7 +559,7 @@ void printInputs(std::ostream& out, const ConvertSummary& s)
     for (const ConvertSummary::InputGrid& g : s.grids) {
         out << lead << g.epochs << " epochs of " << formatSeconds(g.interval) << " s";
         if (g.suppliedEpochs != g.epochs)
-            out << " (" << g.epochs - g.suppliedEpochs << " missing, filled with flagged samples)";
+            out << " (" << g.epochs - g.suppliedEpochs << " missing, flagged where a file spans them)";
         out << "\n  from " << formatCalendar(calendarFromGpsTicks(g.first)) << " (" << weekTime(g.first)
             << ")\n  to   " << formatCalendar(calendarFromGpsTicks(g.last)) << " (" << weekTime(g.last)
             << ")\n";
