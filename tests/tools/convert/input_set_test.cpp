@@ -16,7 +16,6 @@
 
 #include "clock_convert.h"
 #include "convert.h"
-#include "ef18_encode.h"
 #include "gps_time.h"
 #include "temp_dir.h"
 #include "tool_error.h"
