@@ -666,8 +666,11 @@ def convert(inputs, out_dir, orbit_type=4, *, replace=False, force=False, wait=T
     Returns the summary as a dict: the files written (name, action
     "created"/"extended"/"rewritten", satellites, epochs, flagged samples),
     the satellites, the inputs' epochs, their first and last epoch
-    (datetime64, GPS) and interval (s), the epochs and samples (a satellite
-    at an epoch) that several sources held and how many of those differed
+    (datetime64, GPS) and interval (s), those of the first input's grid
+    when the inputs lie on several (intervals gives each grid's interval,
+    in the order of its first input; each is converted on its own), the
+    epochs and samples (a satellite at an epoch) that several sources held
+    and how many of those differed
     in position and in clock (largest disagreements in m and ns), the
     inputs' velocity records, which are not used, and the files there left
     as they were (on another grid of epochs). Raises FileNotFoundError for a
@@ -691,7 +694,9 @@ def convert_clocks(inputs, out_dir, *, replace=False, force=False, wait=True):
     are a conflict unless force (the later source wins).
 
     Returns the summary as a dict: records read, their first and last epoch
-    (datetime64, GPS) and interval (s), the satellites by system letter,
+    (datetime64, GPS) and interval (s; the smallest, when the inputs have
+    several: intervals lists each, ascending, and each day's file is on the
+    interval of its inputs), the satellites by system letter,
     and the files written (path, system, action, satellites, epochs,
     missing samples). Raises FileNotFoundError for a missing input and
     ConvertError for any other fault.

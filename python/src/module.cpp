@@ -64,6 +64,10 @@ py::dict summaryDict(const ConvertSummary& s)
     d["first_ns"] = s.first * nanosecondsPerTick;
     d["last_ns"] = s.last * nanosecondsPerTick;
     d["interval"] = ticksToSeconds(s.interval);
+    py::list intervals; // each interval's inputs are converted on their own grid
+    for (const ConvertSummary::InputGrid& g : s.grids)
+        intervals.append(ticksToSeconds(g.interval));
+    d["intervals"] = intervals;
     py::dict skipped;
     for (const auto& [system, count] : s.skippedSatellites)
         skipped[py::str(std::string(1, system))] = count;

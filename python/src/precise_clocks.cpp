@@ -99,6 +99,10 @@ py::dict convertClocks(const std::vector<std::string>& inputs, const std::string
     d["first_ns"] = s.first * nanosecondsPerTick;
     d["last_ns"] = s.last * nanosecondsPerTick;
     d["interval"] = ticksToSeconds(s.interval);
+    py::list intervals; // each day's file on the interval of its inputs
+    for (const GpsTicks interval : s.intervals)
+        intervals.append(ticksToSeconds(interval));
+    d["intervals"] = intervals;
     py::dict satellites;
     for (const auto& [system, numbers] : s.satellites)
         satellites[py::str(std::string(1, system))] = std::vector<int>(numbers.begin(), numbers.end());

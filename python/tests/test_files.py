@@ -25,6 +25,15 @@ def test_convert_summarises_what_it_wrote(tmp_path):
     assert summary["waited_for_lock"] is False
 
 
+def test_convert_takes_inputs_of_two_intervals_each_on_its_grid(tmp_path):
+    code = str(pathlib.Path(DAYS[0]).parent / "COD0MGXFIN_20211180000_01D_05M_ORB.SP3.gz")
+    summary = sarvane.convert([DAYS[0], code], tmp_path / "out", orbit_type=4)
+    assert summary["intervals"] == [900.0, 300.0]
+    assert summary["interval"] == 900.0 and summary["epochs"] == 96
+    assert [(f["name"], f["epochs"]) for f in summary["files"] if f["system"] == "G"] == [
+        ("ecf20480.ore", 96), ("ecf21553.ore", 72), ("ecf21554.ore", 1)]
+
+
 def test_convert_writes_every_system_and_orbits_refuse_another_systems_directory(tmp_path):
     summary = sarvane.convert(DAYS[0], tmp_path / "out", orbit_type=4)
     assert [(s["system"], len(s["satellites"]), s["files"]) for s in summary["systems"]] == [

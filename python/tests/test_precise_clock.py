@@ -25,7 +25,7 @@ def day(tmp_path_factory):
     sarvane.convert(str(ORBITS), str(both))
     sarvane.convert(str(ORBITS), str(orbits_only))
     summary = sarvane.convert_clocks(str(CLOCKS), str(both))
-    assert summary["records"] == 14036 and summary["interval"] == 30.0
+    assert summary["records"] == 14036 and summary["interval"] == 30.0 and summary["intervals"] == [30.0]
     assert sorted(summary["satellites"]) == ["C", "E", "G", "J", "R"] and len(summary["files"]) == 5
     return str(both), str(orbits_only)
 

@@ -53,31 +53,56 @@ struct DayGrid {
 
 std::string epochText(GpsTicks t) { return formatCalendar(calendarFromGpsTicks(t)); }
 
-// The smallest step between the distinct epochs of all inputs; every epoch
-// must lie on its grid through the first.
-GpsTicks commonInterval(const std::vector<RinexClockFile>& inputs, GpsTicks& first)
+// The grid of an input's epochs: its interval, the smallest step between
+// its distinct epochs, through its first epoch.
+struct ClockGrid {
+    GpsTicks interval = 0, anchor = 0;
+};
+
+bool sameGrid(const ClockGrid& a, const ClockGrid& b)
 {
-    std::vector<GpsTicks> epochs;
-    for (const RinexClockFile& f : inputs)
-        for (const RinexClockRecord& r : f.records)
+    return a.interval == b.interval && floorMod(a.anchor - b.anchor, a.interval) == 0;
+}
+
+// The grid of each input. Each input keeps its own, so that a day's file
+// is the same whatever days of other grids are converted with it; an input
+// of a single epoch takes the smallest interval of the others. Every epoch
+// of an input lies on its grid, or the run stops naming the record.
+std::vector<ClockGrid> clockGrids(const std::vector<RinexClockFile>& inputs)
+{
+    std::vector<ClockGrid> grids(inputs.size());
+    GpsTicks smallest = 0;
+    bool any = false;
+    for (std::size_t i = 0; i < inputs.size(); ++i) {
+        std::vector<GpsTicks> epochs;
+        for (const RinexClockRecord& r : inputs[i].records)
             epochs.push_back(r.time);
-    std::sort(epochs.begin(), epochs.end());
-    epochs.erase(std::unique(epochs.begin(), epochs.end()), epochs.end());
-    if (epochs.size() < 2)
+        std::sort(epochs.begin(), epochs.end());
+        epochs.erase(std::unique(epochs.begin(), epochs.end()), epochs.end());
+        if (epochs.empty())
+            continue;
+        any = true;
+        grids[i].anchor = epochs.front();
+        for (std::size_t k = 1; k < epochs.size(); ++k)
+            if (grids[i].interval == 0 || epochs[k] - epochs[k - 1] < grids[i].interval)
+                grids[i].interval = epochs[k] - epochs[k - 1];
+        if (grids[i].interval > 0 && (smallest == 0 || grids[i].interval < smallest))
+            smallest = grids[i].interval;
+    }
+    if (smallest == 0)
         throw ToolError(inputs.front().path + ": the clock inputs hold " +
-                        (epochs.empty() ? "no satellite records" : "a single epoch") +
-                        ", which gives no epoch interval");
-    GpsTicks interval = epochs[1] - epochs[0];
-    for (std::size_t i = 2; i < epochs.size(); ++i)
-        interval = std::min(interval, epochs[i] - epochs[i - 1]);
-    first = epochs.front();
-    for (const RinexClockFile& f : inputs)
-        for (const RinexClockRecord& r : f.records)
-            if ((r.time - first) % interval != 0)
-                throw errorAt(f.path, r.line,
-                              "epoch " + epochText(r.time) + " lies off the " + formatSeconds(interval) +
-                                  " s grid of the clock inputs through " + epochText(first));
-    return interval;
+                        (any ? "a single epoch" : "no satellite records") + ", which gives no epoch interval");
+    for (std::size_t i = 0; i < inputs.size(); ++i) {
+        ClockGrid& g = grids[i];
+        if (g.interval == 0)
+            g.interval = smallest;
+        for (const RinexClockRecord& r : inputs[i].records)
+            if ((r.time - g.anchor) % g.interval != 0)
+                throw errorAt(inputs[i].path, r.line,
+                              "epoch " + epochText(r.time) + " lies off the " + formatSeconds(g.interval) +
+                                  " s grid of the input through " + epochText(g.anchor));
+    }
+    return grids;
 }
 
 class ClockMerge {
@@ -156,19 +181,19 @@ void keepChosenSystems(std::vector<RinexClockFile>& inputs, const std::string& s
         s.skippedSatellites[system] = numbers.size();
 }
 
-// The first and last input epoch of one system's day.
+// The first and last input epoch of one system's day, and the grid of
+// its inputs, of `input`, the first that holds the day.
 struct EpochRange {
     GpsTicks first, last;
+    ClockGrid grid;
+    std::size_t input;
 };
 
-// The days of each system that the inputs reach, with their first and last
-// epoch; what the inputs give the summary (their records, span and
-// satellites) goes into s.
-std::map<DayKey, EpochRange> inputDays(const std::vector<RinexClockFile>& inputs, ClockConvertSummary& s)
+// What the inputs give the summary: their records, span and satellites.
+void summariseClockInputs(const std::vector<RinexClockFile>& inputs, ClockConvertSummary& s)
 {
     s.first = std::numeric_limits<GpsTicks>::max();
     s.last = std::numeric_limits<GpsTicks>::min();
-    std::map<DayKey, EpochRange> days;
     for (const RinexClockFile& f : inputs) {
         s.records += f.records.size();
         s.receiverRecords += f.receiverRecords;
@@ -177,15 +202,8 @@ std::map<DayKey, EpochRange> inputDays(const std::vector<RinexClockFile>& inputs
             s.first = std::min(s.first, r.time);
             s.last = std::max(s.last, r.time);
             s.satellites[r.satellite.system].insert(r.satellite.number);
-            const DayKey key{r.satellite.system, floorDiv(r.time, ticksPerDay) * ticksPerDay};
-            auto [at, fresh] = days.try_emplace(key, EpochRange{r.time, r.time});
-            if (!fresh) {
-                at->second.first = std::min(at->second.first, r.time);
-                at->second.last = std::max(at->second.last, r.time);
-            }
         }
     }
-    return days;
 }
 
 void checkSatelliteNumbers(const std::map<char, std::set<int>>& satellites)
@@ -219,6 +237,30 @@ DayFile dayFileOf(const SystemDirectories& dirs, const DayKey& key)
     return f;
 }
 
+// The days of each system that the inputs reach, with their first and last
+// epoch and their grid; inputs of two grids that reach one day's file are
+// refused, naming the first of each.
+std::map<DayKey, EpochRange> inputDays(const std::vector<RinexClockFile>& inputs,
+                                       const std::vector<ClockGrid>& grids, const SystemDirectories& dirs)
+{
+    std::map<DayKey, EpochRange> days;
+    for (std::size_t i = 0; i < inputs.size(); ++i)
+        for (const RinexClockRecord& r : inputs[i].records) {
+            const DayKey key{r.satellite.system, floorDiv(r.time, ticksPerDay) * ticksPerDay};
+            auto [at, fresh] = days.try_emplace(key, EpochRange{r.time, r.time, grids[i], i});
+            EpochRange& day = at->second;
+            if (!sameGrid(day.grid, grids[i]))
+                throw ToolError(
+                    mixedGridsText({inputs[day.input].path, day.grid.interval, day.grid.anchor},
+                                   {inputs[i].path, grids[i].interval, grids[i].anchor},
+                                   dayFileOf(dirs, key).path + " of " +
+                                       formatCalendar(calendarFromGpsTicks(key.dayStart)).substr(0, 10)));
+            day.first = std::min(day.first, r.time);
+            day.last = std::max(day.last, r.time);
+        }
+    return days;
+}
+
 GpsTicks firstEpochOf(const HeldClockFile& old, const DayKey& key, const DayFile& file)
 {
     return key.dayStart + old.header.firstTicks - file.day * ticksPerDay;
@@ -227,9 +269,10 @@ GpsTicks firstEpochOf(const HeldClockFile& old, const DayKey& key, const DayFile
 // Reads the clock file there to be merged with; throws for a file the
 // library does not read, of another system, or off the inputs' grid (of
 // `interval` through `anchor`).
-void readOldClockFile(const DayFile& file, const DayKey& key, GpsTicks interval, GpsTicks anchor,
-                      HeldClockFile& old)
+void readOldClockFile(const DayFile& file, const DayKey& key, const ClockGrid& grid, HeldClockFile& old)
 {
+    const GpsTicks interval = grid.interval;
+    const GpsTicks anchor = grid.anchor;
     ClockFileFault fault;
     const ClockLoad state = loadClockFile(file.path.c_str(), static_cast<int>(file.week), file.day, old, fault);
     if (state == ClockLoad::rejected)
@@ -289,6 +332,7 @@ std::vector<unsigned char> encodeDay(const DayGrid& g, const DayKey& key, const 
     w.satellites = h.satellites;
     w.epochs = g.epochs;
     w.first = g.first;
+    w.interval = interval;
     w.gaps = clockGapsOf(series, g.epochs);
     return encodeClockFile(h, values);
 }
@@ -315,8 +359,9 @@ void addSystemRecords(const SystemDirectories& dirs, ClockOutputs& outputs)
 // request.replace) and encodes it.
 void convertDay(const ConvertRequest& request, const SystemDirectories& dirs,
                 const std::vector<RinexClockFile>& inputs, const DayKey& key, const EpochRange& span,
-                GpsTicks anchor, ClockMerge& merge, ClockConvertSummary& s, ClockOutputs& outputs)
+                ClockMerge& merge, ClockConvertSummary& s, ClockOutputs& outputs)
 {
+    const GpsTicks interval = span.grid.interval;
     const DayFile file = dayFileOf(dirs, key);
     std::error_code ec;
     const bool there = fs::exists(file.path, ec);
@@ -325,16 +370,17 @@ void convertDay(const ConvertRequest& request, const SystemDirectories& dirs,
     EpochRange range = span;
     GpsTicks oldFirst = 0;
     if (hasOld) {
-        readOldClockFile(file, key, s.interval, anchor, old);
+        readOldClockFile(file, key, span.grid, old);
         ++s.existingFilesRead;
         oldFirst = firstEpochOf(old, key, file);
         range.first = std::min(range.first, oldFirst);
-        range.last = std::max(range.last, oldFirst + static_cast<GpsTicks>(old.header.epochs - 1) * s.interval);
+        range.last = std::max(range.last, oldFirst + static_cast<GpsTicks>(old.header.epochs - 1) * interval);
     }
     DayGrid g;
     g.first = range.first;
-    g.epochs = static_cast<std::size_t>((range.last - range.first) / s.interval) + 1;
+    g.epochs = static_cast<std::size_t>((range.last - range.first) / interval) + 1;
     merge.system = key.system;
+    merge.interval = interval;
     const int oldSource = static_cast<int>(merge.sources.size());
     merge.sources.push_back(file.path);
     if (hasOld)
@@ -342,7 +388,7 @@ void convertDay(const ConvertRequest& request, const SystemDirectories& dirs,
     addInputSamples(merge, g, inputs, key);
 
     WrittenClockFile w;
-    outputs.bytesByDir[file.dir].push_back(encodeDay(g, key, file, s.interval, w));
+    outputs.bytesByDir[file.dir].push_back(encodeDay(g, key, file, interval, w));
     outputs.namesByDir[file.dir].push_back(file.name);
     w.path = file.path;
     w.system = key.system;
@@ -417,25 +463,27 @@ ClockConvertSummary convertRinexClocks(const ConvertRequest& request)
     s.outDir = request.outDir;
     s.inputs = inputs.size();
     keepChosenSystems(inputs, request.systems, s);
-    const std::map<DayKey, EpochRange> days = inputDays(inputs, s);
+    summariseClockInputs(inputs, s);
     std::string held;
     for (const auto& [system, numbers] : s.satellites)
         held += system;
     checkChosenSystemsHeld(request.systems, held);
-    GpsTicks anchor = 0;
-    s.interval = commonInterval(inputs, anchor);
+    const std::vector<ClockGrid> grids = clockGrids(inputs);
+    for (const ClockGrid& g : grids)
+        s.intervals.insert(g.interval);
+    s.interval = *s.intervals.begin();
     checkSatelliteNumbers(s.satellites);
-
     const SystemDirectories dirs = placeSystems(request, s);
+    const std::map<DayKey, EpochRange> days = inputDays(inputs, grids, dirs);
+
     const std::vector<std::unique_ptr<DirectoryLock>> locks = lockSystemDirectories(request, dirs, s);
 
     ClockMerge merge(request.force, s);
-    merge.interval = s.interval;
     for (const RinexClockFile& f : inputs)
         merge.sources.push_back(f.path);
     ClockOutputs outputs;
     for (const auto& [key, span] : days)
-        convertDay(request, dirs, inputs, key, span, anchor, merge, s, outputs);
+        convertDay(request, dirs, inputs, key, span, merge, s, outputs);
     addSystemRecords(dirs, outputs);
     writeClockOutputs(outputs);
     return s;
@@ -443,9 +491,14 @@ ClockConvertSummary convertRinexClocks(const ConvertRequest& request)
 
 void printClockSummary(std::ostream& out, const ClockConvertSummary& s)
 {
-    out << "read " << counted(s.inputs, "RINEX clock file") << ": " << s.records << " satellite records every "
-        << formatSeconds(s.interval) << " s (" << s.receiverRecords << " receiver records skipped)\n  from "
-        << epochText(s.first) << "\n  to   " << epochText(s.last) << '\n';
+    out << "read " << counted(s.inputs, "RINEX clock file") << ": " << s.records << " satellite records every ";
+    const char* between = "";
+    for (const GpsTicks interval : s.intervals) {
+        out << between << formatSeconds(interval) << " s";
+        between = " and ";
+    }
+    out << " (" << s.receiverRecords << " receiver records skipped)\n  from " << epochText(s.first)
+        << "\n  to   " << epochText(s.last) << '\n';
     if (s.trailingTextRecords > 0)
         out << "records with text after their values: " << s.trailingTextRecords << " (the text ignored)\n";
     out << "satellites:";
@@ -470,6 +523,6 @@ void printClockSummary(std::ostream& out, const ClockConvertSummary& s)
     for (const WrittenClockFile& f : s.files) {
         out << "  " << f.path << "  " << fileActionName(f.action) << ", " << f.satellites << " satellites, "
             << f.epochs << " epochs, " << f.missing << " missing samples\n";
-        printClockGaps(out, f.gaps, f.system, f.first, s.interval, "    missing ");
+        printClockGaps(out, f.gaps, f.system, f.first, f.interval, "    missing ");
     }
 }

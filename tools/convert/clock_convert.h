@@ -29,7 +29,8 @@ struct WrittenClockFile {
     std::size_t epochs = 0;
     std::size_t missing = 0; // samples no source holds
     GpsTicks first = 0;      // its first epoch, GPS ticks
-    ClockGaps gaps;          // where they are, on the grid from `first`
+    GpsTicks interval = 0;   // its epoch interval, GPS ticks
+    ClockGaps gaps;          // where they are, on the grid from `first` every `interval`
 };
 
 struct ClockConvertSummary {
@@ -39,7 +40,8 @@ struct ClockConvertSummary {
     long receiverRecords = 0;                      // skipped
     long trailingTextRecords = 0;                  // satellite records with text after their values
     GpsTicks first = 0, last = 0;                  // of the inputs
-    GpsTicks interval = 0;                         // the inputs' epoch interval
+    GpsTicks interval = 0;                         // the smallest of `intervals`
+    std::set<GpsTicks> intervals;                  // of the inputs, each day's file on its own
     std::map<char, std::set<int>> satellites;      // of the systems written, by letter
     std::map<char, std::size_t> skippedSatellites; // systems not written: satellites by letter
     long skippedRecords = 0;                       // their satellite records, not in `records`
@@ -60,8 +62,10 @@ struct ClockConvertSummary {
 // (unless request.replace) and writes the files ("ecfWWWWD.clk", GPS into
 // request.outDir, the other systems into its subdirectory of their
 // letter), each replaced atomically. The directories of the other systems
-// are neither read, written nor locked. The inputs and the files there
-// must share one epoch interval and grid. Where several sources hold a
+// are neither read, written nor locked. Each input's interval is the
+// smallest step between its epochs; the inputs of a day and its file there
+// must share one interval and grid (a day that inputs of two intervals
+// reach is refused, naming one of each). Where several sources hold a
 // sample, a present value wins over a missing one and equal values agree;
 // different values are a conflict that throws a ToolError naming both
 // sources, unless request.force, when the later source wins (the files

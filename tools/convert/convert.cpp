@@ -91,13 +91,16 @@ struct SystemRun {
     std::string dir;
     std::vector<const Sp3File*> inputs; // those that list the system, in command-line order
     std::unique_ptr<DirectoryLock> lock;
-    ExistingOutputs existing;
     std::vector<Ef18Output> outputs;
     std::vector<FileAction> actions;
-    Ef18Bytes record; // the directory's system record, when it has none yet
-    // Files there that cannot be merged with (another grid, rejected), by
-    // name, with why: they play no part and stay as they are, unless this
-    // run writes them, which is refused.
+    std::vector<const Sp3File*> reachedBy; // per output, an input that holds an epoch of it
+    Ef18Bytes record;                      // the directory's system record, when it has none yet
+    // Files there that were read back and merged from, by name, and those
+    // that could not be (another grid, rejected), with why: these play no
+    // part and stay as they are, unless this run writes them, which is
+    // refused. A file on one grid is read back for the inputs of that
+    // grid, and cannot be merged with for those of another.
+    std::set<std::string> readBack;
     std::map<std::string, std::string> unmergeable;
     OverlapReport overlaps;
 };
@@ -185,20 +188,21 @@ void addEpochTimes(const std::vector<const Sp3File*>& inputs, std::set<GpsTicks>
 // inputs' grid of `interval`. The files are planned over the span returned:
 // the inputs', widened to the epochs of those files, and by the margin
 // where files lie beyond it.
-EpochSpan readBackExisting(SystemRun& run, const Ef18Family& family, GpsTicks interval, const EpochSpan& inputs)
+EpochSpan readBackExisting(const SystemRun& run, const Ef18Family& family, GpsTicks interval,
+                           const EpochSpan& inputs, ExistingOutputs& existing)
 {
     const GpsTicks margin = (readBackMargin(family) + interval - 1) / interval * interval;
-    run.existing = readExistingOutputs(run.dir, family, inputs.first - margin, inputs.last + margin, interval,
-                                       inputs.first);
+    existing = readExistingOutputs(run.dir, family, inputs.first - margin, inputs.last + margin, interval,
+                                   inputs.first);
     EpochSpan planned = inputs;
-    for (ExistingFile& f : run.existing.files) {
+    for (ExistingFile& f : existing.files) {
         f.data.system = run.system;
         if (!f.data.epochs.empty())
             planned.widen(f.data.epochs.front().time, f.data.epochs.back().time);
     }
-    if (run.existing.before)
+    if (existing.before)
         planned.first = std::min(planned.first, inputs.first - margin);
-    if (run.existing.after)
+    if (existing.after)
         planned.last = std::max(planned.last, inputs.last + margin);
     return planned;
 }
@@ -214,16 +218,23 @@ struct MergeableFiles {
         const auto f = byName.find(name);
         return f != byName.end() ? std::vector<const Sp3File*>{f->second} : std::vector<const Sp3File*>{};
     }
+    // The files after `f`, in time order.
+    std::vector<const Sp3File*> after(const Sp3File* f) const
+    {
+        const auto at = std::find(inOrder.begin(), inOrder.end(), f);
+        return at != inOrder.end() ? std::vector<const Sp3File*>(at + 1, inOrder.end())
+                                   : std::vector<const Sp3File*>{};
+    }
 };
 
 // Sorts the files there into those read back and those that cannot be
-// merged with (run.unmergeable).
-MergeableFiles sortOutExisting(SystemRun& run)
+// merged with (`unmergeable`, by name).
+MergeableFiles sortOutExisting(const ExistingOutputs& existing, std::map<std::string, std::string>& unmergeable)
 {
     MergeableFiles there;
-    for (const ExistingFile& f : run.existing.files) {
+    for (const ExistingFile& f : existing.files) {
         if (!f.fault.empty()) {
-            run.unmergeable[f.name] = f.fault;
+            unmergeable[f.name] = f.fault;
             continue;
         }
         there.inOrder.push_back(&f.data);
@@ -238,9 +249,9 @@ std::vector<MergeSource> rankedSources(const std::vector<const Sp3File*>& there,
 {
     std::vector<MergeSource> sources;
     for (const Sp3File* f : there)
-        sources.push_back({f, true});
+        sources.push_back({f, true, {}});
     for (const Sp3File* f : inputs)
-        sources.push_back({f, false});
+        sources.push_back({f, false, {}});
     return sources;
 }
 
@@ -258,25 +269,66 @@ FileAction actionOf(const SystemRun& run, const OrbitGrid& grid, const Ef18Outpu
     return there ? FileAction::rewritten : FileAction::created;
 }
 
-// Merges one planned file from the inputs and its own earlier version only
-// (files of overlapping half-day arcs hold the same samples, and their
-// accuracy codes are their own), and encodes it.
+// The first input that holds an epoch from `first` to `last`.
+const Sp3File* inputReaching(const std::vector<const Sp3File*>& inputs, GpsTicks first, GpsTicks last)
+{
+    for (const Sp3File* f : inputs)
+        for (const Sp3Epoch& e : f->epochs)
+            if (e.time >= first && e.time <= last)
+                return f;
+    return inputs.front();
+}
+
+// What the file of `key` spans, for a message: "GPS week 2155",
+// "2021-04-28", or the half day "2021-04-28 12:00"; `t` is a time it holds.
+std::string spanText(const Ef18Family& family, const Ef18Key& key, GpsTicks t)
+{
+    const auto week = static_cast<int>(floorDiv(t, ticksPerWeek));
+    if (family.span == Ef18Span::week)
+        return "GPS week " + std::to_string(week);
+    for (int w = week - 1; w <= week + 1; ++w) {
+        GpsTicks from = 0, to = 0;
+        ef18KeySpan(family, w, key, from, to);
+        if ((w & maxGpsWeek) != key.week || t < from || t >= to)
+            continue;
+        const bool halfDay = family.span == Ef18Span::halfDay;
+        const std::string text = formatCalendar(calendarFromGpsTicks(halfDay ? from + halfDayArcBefore : from));
+        return text.substr(0, halfDay ? 16 : 10);
+    }
+    return formatCalendar(calendarFromGpsTicks(t));
+}
+
+GridOfInput gridOf(const Sp3File& f) { return {f.path, f.interval, f.epochs.front().time}; }
+
+// Merges one planned file from the inputs of one grid and its own
+// earlier version only (files of overlapping half-day arcs hold the same
+// samples, and their accuracy codes are their own), and encodes it.
 void encodePlannedFile(SystemRun& run, const Ef18Family& family, const OrbitGrid& planned, const Ef18Plan& plan,
-                       const MergeableFiles& there, const MergeRules& rules)
+                       const std::vector<const Sp3File*>& inputs, const MergeableFiles& there,
+                       const std::map<std::string, std::string>& unmergeable, const MergeRules& rules)
 {
     char name[ef18FileNameCapacity];
     formatEf18FileName(name, family.orbitType, plan.key);
-    if (const auto fault = run.unmergeable.find(name); fault != run.unmergeable.end())
+    const GpsTicks first = planned.time(plan.firstEpoch);
+    const GpsTicks last = planned.time(plan.firstEpoch + plan.epochCount - 1);
+    const Sp3File* reaching = inputReaching(inputs, first, last);
+    for (std::size_t i = 0; i < run.outputs.size(); ++i)
+        if (run.outputs[i].name == name)
+            throw ToolError(mixedGridsText(gridOf(*run.reachedBy[i]), gridOf(*reaching),
+                                           std::string(name) + " of " + spanText(family, plan.key, first)));
+    if (const auto fault = unmergeable.find(name); fault != unmergeable.end())
         throw ToolError(fault->second);
     const std::vector<const Sp3File*> earlier = there.named(name);
-    const std::vector<MergeSource> sources = rankedSources(earlier, run.inputs);
-    const OrbitGrid grid = mergeSources(sources, planned.time(plan.firstEpoch),
-                                        planned.time(plan.firstEpoch + plan.epochCount - 1), planned.interval,
-                                        rules, run.overlaps);
+    std::vector<MergeSource> sources = rankedSources(earlier, inputs);
+    for (MergeSource& source : sources)
+        if (source.existing)
+            source.continuedBy = there.after(source.file);
+    const OrbitGrid grid = mergeSources(sources, first, last, planned.interval, rules, run.overlaps);
     Ef18Plan own = plan;
     own.firstEpoch = 0;
     run.outputs.push_back(encodeEf18File(grid, sources, own, family));
     run.actions.push_back(actionOf(run, grid, run.outputs.back(), earlier));
+    run.reachedBy.push_back(reaching);
 }
 
 Ef18Bytes newSystemRecord(const SystemRun& run)
@@ -285,22 +337,62 @@ Ef18Bytes newSystemRecord(const SystemRun& run)
     return Ef18Bytes(text.begin(), text.end());
 }
 
-// Reads back the files there, plans, merges and encodes the files of one
-// system that its inputs reach; writes nothing. The files are planned from
-// all that the inputs and the files there hold.
-void encodeSystem(SystemRun& run, const Ef18Family& family, const ConvertRequest& request)
+// The inputs by grid of epochs (interval and offset), each grid in the
+// order of its first input: each is planned, merged and written on its
+// own, so that a file is the same whatever inputs of other grids are
+// converted with it.
+std::vector<std::vector<const Sp3File*>> byGrid(const std::vector<const Sp3File*>& inputs)
 {
-    checkCommonGrid(run.inputs);
-    const GpsTicks interval = run.inputs.front()->interval;
-    const EpochSpan inputs = spanOf(run.inputs);
-    const EpochSpan span = request.replace ? inputs : readBackExisting(run, family, interval, inputs);
-    const MergeableFiles there = sortOutExisting(run);
+    const auto sameGrid = [](const Sp3File& a, const Sp3File& b) {
+        return a.interval == b.interval &&
+               floorMod(a.epochs.front().time - b.epochs.front().time, a.interval) == 0;
+    };
+    std::vector<std::vector<const Sp3File*>> groups;
+    for (const Sp3File* f : inputs) {
+        const auto group =
+            std::find_if(groups.begin(), groups.end(),
+                         [&](const std::vector<const Sp3File*>& g) { return sameGrid(*g.front(), *f); });
+        if (group != groups.end())
+            group->push_back(f);
+        else
+            groups.push_back({f});
+    }
+    return groups;
+}
+
+// Reads back the files there on the grid of some inputs, plans, merges and
+// encodes the files that those inputs reach; writes nothing. The files are
+// planned from all that the inputs and the files there hold.
+void encodeGrid(SystemRun& run, const Ef18Family& family, const ConvertRequest& request,
+                const std::vector<const Sp3File*>& inputs)
+{
+    const GpsTicks interval = inputs.front()->interval;
+    const EpochSpan held = spanOf(inputs);
+    ExistingOutputs existing;
+    const EpochSpan span = request.replace ? held : readBackExisting(run, family, interval, held, existing);
+    std::map<std::string, std::string> unmergeable;
+    const MergeableFiles there = sortOutExisting(existing, unmergeable);
     const OrbitGrid planned =
-        gridOfEpochs(rankedSources(there.inOrder, run.inputs), span.first, span.last, interval);
+        gridOfEpochs(rankedSources(there.inOrder, inputs), span.first, span.last, interval);
     const MergeRules rules{request.force, family.encoding == Ef18Encoding::wide};
     for (const Ef18Plan& plan : planEf18Files(planned, family))
         if (reachedByInputs(planned, plan)) // the others stay as they are
-            encodePlannedFile(run, family, planned, plan, there, rules);
+            encodePlannedFile(run, family, planned, plan, inputs, there, unmergeable, rules);
+    for (const auto& [name, data] : there.byName)
+        run.readBack.insert(name);
+    run.unmergeable.insert(unmergeable.begin(), unmergeable.end());
+}
+
+// Encodes the files of one system, grid by grid; a file that one grid's
+// inputs read back or write is no neighbour left as it was.
+void encodeSystem(SystemRun& run, const Ef18Family& family, const ConvertRequest& request)
+{
+    for (const std::vector<const Sp3File*>& inputs : byGrid(run.inputs))
+        encodeGrid(run, family, request, inputs);
+    for (const std::string& name : run.readBack)
+        run.unmergeable.erase(name);
+    for (const Ef18Output& o : run.outputs)
+        run.unmergeable.erase(o.name);
     run.record = newSystemRecord(run);
 }
 
@@ -347,7 +439,7 @@ void summariseFiles(const std::vector<SystemRun>& runs, const std::string& outDi
         s.systems.push_back(summaryOf(run));
         if (run.system == gpsSystemLetter)
             s.prns = s.systems.back().numbers;
-        s.existingFilesRead += run.existing.files.size() - run.unmergeable.size();
+        s.existingFilesRead += run.readBack.size();
         // Named from the orbit directory: "E/ecf20480.ore" for Galileo's.
         const std::string prefix = run.dir == outDir ? "" : std::string(1, run.system) + "/";
         for (const auto& [name, fault] : run.unmergeable)
@@ -355,21 +447,35 @@ void summariseFiles(const std::vector<SystemRun>& runs, const std::string& outDi
     }
 }
 
-// The inputs' own grid, of every system, from their first epoch to their last.
-void summariseInputGrid(const std::vector<SystemRun>& runs, ConvertSummary& s)
+// The inputs' own grids, of every system, one per interval, each from its
+// first epoch to its last.
+void summariseInputGrid(const std::vector<Sp3Systems>& read, const std::vector<SystemRun>& runs,
+                        ConvertSummary& s)
 {
-    EpochSpan span = spanOf(runs.front().inputs);
-    std::set<GpsTicks> supplied;
-    for (const SystemRun& run : runs) {
-        const EpochSpan system = spanOf(run.inputs);
-        span.widen(system.first, system.last);
-        addEpochTimes(run.inputs, supplied);
+    std::vector<const Sp3File*> all; // in command-line order
+    for (const Sp3Systems& input : read)
+        for (const Sp3File& f : input.files)
+            for (const SystemRun& run : runs)
+                if (std::find(run.inputs.begin(), run.inputs.end(), &f) != run.inputs.end())
+                    all.push_back(&f);
+    for (const std::vector<const Sp3File*>& inputs : byGrid(all)) {
+        const EpochSpan span = spanOf(inputs);
+        std::set<GpsTicks> supplied;
+        addEpochTimes(inputs, supplied);
+        ConvertSummary::InputGrid g;
+        g.interval = inputs.front()->interval;
+        g.first = span.first;
+        g.last = span.last;
+        g.epochs = static_cast<std::size_t>((span.last - span.first) / g.interval) + 1;
+        g.suppliedEpochs = supplied.size();
+        s.grids.push_back(g);
     }
-    s.first = span.first;
-    s.last = span.last;
-    s.interval = runs.front().inputs.front()->interval;
-    s.epochs = static_cast<std::size_t>((span.last - span.first) / s.interval) + 1;
-    s.suppliedEpochs = supplied.size();
+    const ConvertSummary::InputGrid& g = s.grids.front();
+    s.first = g.first;
+    s.last = g.last;
+    s.interval = g.interval;
+    s.epochs = g.epochs;
+    s.suppliedEpochs = g.suppliedEpochs;
 }
 
 // What the inputs held that is not written.
@@ -423,7 +529,7 @@ ConvertSummary convertSp3ToEf18(const ConvertRequest& request)
     s.outDir = request.outDir;
     s.inputs = read.size();
     summariseFiles(runs, request.outDir, s);
-    summariseInputGrid(runs, s);
+    summariseInputGrid(read, runs, s);
     summariseSkipped(read, s);
     summariseOverlaps(runs, s);
     return s;
@@ -437,15 +543,20 @@ std::string weekTime(GpsTicks t)
            formatSeconds(floorMod(t, ticksPerWeek)) + " s";
 }
 
-// The inputs' grid and span.
+// The inputs' grids and spans, one interval after the other.
 void printInputs(std::ostream& out, const ConvertSummary& s)
 {
-    out << "read " << counted(s.inputs, "SP3 file") << ": " << s.epochs << " epochs of "
-        << formatSeconds(s.interval) << " s";
-    if (s.suppliedEpochs != s.epochs)
-        out << " (" << s.epochs - s.suppliedEpochs << " missing, filled with flagged samples)";
-    out << "\n  from " << formatCalendar(calendarFromGpsTicks(s.first)) << " (" << weekTime(s.first)
-        << ")\n  to   " << formatCalendar(calendarFromGpsTicks(s.last)) << " (" << weekTime(s.last) << ")\n";
+    out << "read " << counted(s.inputs, "SP3 file") << ": ";
+    const char* lead = "";
+    for (const ConvertSummary::InputGrid& g : s.grids) {
+        out << lead << g.epochs << " epochs of " << formatSeconds(g.interval) << " s";
+        if (g.suppliedEpochs != g.epochs)
+            out << " (" << g.epochs - g.suppliedEpochs << " missing, flagged where a file spans them)";
+        out << "\n  from " << formatCalendar(calendarFromGpsTicks(g.first)) << " (" << weekTime(g.first)
+            << ")\n  to   " << formatCalendar(calendarFromGpsTicks(g.last)) << " (" << weekTime(g.last)
+            << ")\n";
+        lead = "and ";
+    }
 }
 
 // Each system's satellites, one system a line.
@@ -539,6 +650,20 @@ void printWrittenFiles(std::ostream& out, const ConvertSummary& s)
 }
 
 } // namespace
+
+std::string mixedGridsText(const GridOfInput& earlier, const GridOfInput& later, const std::string& reached)
+{
+    const std::string what = earlier.interval != later.interval
+                                 ? earlier.path + " (epochs every " + formatSeconds(earlier.interval) +
+                                       " s) and " + later.path + " (every " + formatSeconds(later.interval) +
+                                       " s) both reach " + reached + ", and a file holds one epoch interval"
+                                 : earlier.path + " and " + later.path + " (epochs every " +
+                                       formatSeconds(earlier.interval) + " s, those of the second " +
+                                       formatSeconds(floorMod(later.first - earlier.first, earlier.interval)) +
+                                       " s off the first's) both reach " + reached +
+                                       ", and a file holds one grid of epochs";
+    return what + ": convert them into separate directories, or leave one out";
+}
 
 void printSummary(std::ostream& out, const ConvertSummary& s)
 {

@@ -74,13 +74,20 @@ struct ConvertSummary {
     int orbitType = ef18WideOrbitType;
     std::string outDir;
     std::size_t inputs = 0;
-    std::vector<WrittenFile> files; // all systems', system by system
+    std::vector<WrittenFile> files;     // all systems', system by system
     std::vector<SystemSummary> systems; // in gnssSystemOf's order, GPS first
-    std::vector<int> prns; // GPS satellites of all inputs
-    // The inputs' own grid, from their first epoch to their last.
+    std::vector<int> prns;              // GPS satellites of all inputs
+    // The inputs' own grid, from their first epoch to their last: that of
+    // the first input. Inputs on other grids (another interval or offset)
+    // are converted on their own, each in `grids`.
     std::size_t epochs = 0;         // gaps included
     std::size_t suppliedEpochs = 0; // that some input holds
     GpsTicks first = 0, last = 0, interval = 0;
+    struct InputGrid {
+        GpsTicks interval = 0, first = 0, last = 0;
+        std::size_t epochs = 0, suppliedEpochs = 0;
+    };
+    std::vector<InputGrid> grids;                  // one per grid, in the order of their first input
     std::map<char, std::size_t> skippedSatellites; // systems not written: satellites by letter
     long skippedRecords = 0;
     // The inputs that hold velocity records (V lines), with their count:
@@ -93,7 +100,8 @@ struct ConvertSummary {
     // were resolved by the overlap rule (and of those, where the positions
     // and where the clocks differed), those resolved between two values
     // both followed by usable epochs (a wider overlap than one shared
-    // epoch, whose outcome may depend on the order of conversions), and the
+    // epoch, refused unless --force, whose outcome may then depend on the
+    // order of conversions), and the
     // largest disagreement with a winner. The rest were identical in every
     // source and are written as they were.
     std::size_t sharedEpochs = 0;
@@ -115,7 +123,9 @@ struct ConvertSummary {
 // Reads the SP3 inputs, locks the directory of each system to write,
 // merges the inputs with the files of the orbit type that are there
 // (unless request.replace), and writes the EF18 files that the inputs
-// reach, each replaced atomically, with the record of its system
+// reach, inputs of each grid of epochs (interval and offset) on their
+// own (two grids that reach one file are refused, naming an input of
+// each, the file and its span), each replaced atomically, with the record of its system
 // (system_record.h); a failure leaves every file either as it was or
 // complete. Throws a
 // ToolError for any fault of the inputs, of a conflict between sources, or
@@ -124,5 +134,15 @@ struct ConvertSummary {
 ConvertSummary convertSp3ToEf18(const ConvertRequest& request);
 
 void printSummary(std::ostream& out, const ConvertSummary& summary);
+
+// Why inputs on two grids of epochs (`earlier` first on the command line,
+// each with its interval and its first epoch) that reach one output file,
+// `reached` (its name and span), are refused, and what to do: a file holds
+// one grid. The orbit and the clock converter's one wording.
+struct GridOfInput {
+    const std::string& path;
+    GpsTicks interval, first;
+};
+std::string mixedGridsText(const GridOfInput& earlier, const GridOfInput& later, const std::string& reached);
 
 #endif

@@ -11,21 +11,25 @@ constexpr GpsTicks halfDayLead = static_cast<GpsTicks>(ef18HalfDayLead) * ticksP
 
 std::int64_t ceilDiv(std::int64_t a, std::int64_t b) { return -floorDiv(-a, b); }
 
-// The grid epochs from `from` to before `to`, clipped to the grid; false
-// when none of them is supplied by an input.
+// The grid epochs from `from` to before `to` that lie between the first and
+// the last of them holding data (OrbitGrid::hasData); false when none does.
+// A file thus depends on the data within its own span alone, never on how
+// far the grid reaches beyond it: the same whether its neighbours are
+// converted in the same run, lie in the directory, or are missing.
 bool epochsIn(const OrbitGrid& grid, GpsTicks from, GpsTicks to, Ef18Plan& plan)
 {
     const auto n = static_cast<std::int64_t>(grid.epochCount);
-    const std::int64_t k0 = std::max<std::int64_t>(0, ceilDiv(from - grid.first, grid.interval));
-    const std::int64_t k1 = std::min<std::int64_t>(n, ceilDiv(to - grid.first, grid.interval));
+    std::int64_t k0 = std::max<std::int64_t>(0, ceilDiv(from - grid.first, grid.interval));
+    std::int64_t k1 = std::min<std::int64_t>(n, ceilDiv(to - grid.first, grid.interval));
+    while (k0 < k1 && !grid.hasData(static_cast<std::size_t>(k0)))
+        ++k0;
+    while (k1 > k0 && !grid.hasData(static_cast<std::size_t>(k1 - 1)))
+        --k1;
     if (k1 <= k0)
         return false;
     plan.firstEpoch = static_cast<std::size_t>(k0);
     plan.epochCount = static_cast<std::size_t>(k1 - k0);
-    for (std::size_t k = plan.firstEpoch; k < plan.firstEpoch + plan.epochCount; ++k)
-        if (grid.supplied(k))
-            return true;
-    return false;
+    return true;
 }
 
 // The key that the library derives for a request at t, the same function

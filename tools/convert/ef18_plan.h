@@ -39,8 +39,9 @@ constexpr GpsTicks halfDayArcAfter = 27 * 3600 * ticksPerSecond;
 // (above) the data from the first to the last epoch reach, which includes
 // every key that a time of the data is looked up in. Each key is the one
 // the library derives (ef18FileForRequest) for the first time that asks for
-// the file. Cut at the ends of the data; files without any epoch that an
-// input supplies are left out. In time order.
+// the file. Each file runs from the first to the last epoch of its span
+// that holds data (OrbitGrid::hasData), whatever the grid holds beyond;
+// files without such an epoch are left out. In time order.
 std::vector<Ef18Plan> planEf18Files(const OrbitGrid& grid, const Ef18Family& family);
 
 // The times that the file of `key` may hold, from `from` to before `to`:

@@ -46,17 +46,34 @@ bool usable(const Candidate& c, bool clock) { return !(clock ? c.record->clockBa
 
 long runOf(const Candidate& c, bool clock) { return clock ? c.clockRun : c.positionRun; }
 
+// The epochs of a source and, after its last, those of the files that
+// continue it (the first file's of each time), in time order.
+std::vector<const Sp3Epoch*> epochsWithContinuation(const MergeSource& source)
+{
+    std::vector<const Sp3Epoch*> epochs;
+    for (const Sp3Epoch& e : source.file->epochs)
+        epochs.push_back(&e);
+    for (const Sp3File* next : source.continuedBy)
+        for (const Sp3Epoch& e : next->epochs)
+            if (epochs.empty() || e.time > epochs.back()->time)
+                epochs.push_back(&e);
+    return epochs;
+}
+
 // The candidates of one source within the grid, with their runs: a
-// backward pass over all its epochs (runs go on beyond the grid), carrying
-// for each PRN the run that starts at the next epoch.
-void addCandidates(const Sp3File& f, int source, const OrbitGrid& grid, std::vector<Candidate>& out)
+// backward pass over all its epochs (runs go on beyond the grid, and into
+// the files that continue a file read back), carrying for each PRN the
+// run that starts at the next epoch.
+void addCandidates(const MergeSource& source, int index, const OrbitGrid& grid, std::vector<Candidate>& out)
 {
     long positionRun[sp3MaxPrn + 1] = {}; // at the next epoch: its run, plus one when usable there
     long clockRun[sp3MaxPrn + 1] = {};
     std::int64_t nextEpoch = 0;
     bool haveNext = false;
     const auto n = static_cast<std::int64_t>(grid.epochCount);
-    for (auto e = f.epochs.rbegin(); e != f.epochs.rend(); ++e) {
+    const std::vector<const Sp3Epoch*> epochs = epochsWithContinuation(source);
+    for (auto at = epochs.rbegin(); at != epochs.rend(); ++at) {
+        const Sp3Epoch* e = *at;
         const std::int64_t k = floorDiv(e->time - grid.first, grid.interval);
         if (!haveNext || nextEpoch != k + 1) {
             std::fill(std::begin(positionRun), std::end(positionRun), 0);
@@ -67,7 +84,7 @@ void addCandidates(const Sp3File& f, int source, const OrbitGrid& grid, std::vec
         for (const Sp3Record& r : e->records) {
             if (k >= 0 && k < n)
                 out.push_back(
-                    {static_cast<std::size_t>(k), r.prn, source, positionRun[r.prn], clockRun[r.prn], &r});
+                    {static_cast<std::size_t>(k), r.prn, index, positionRun[r.prn], clockRun[r.prn], &r});
             newPosition[r.prn] = r.posBad ? 0 : positionRun[r.prn] + 1;
             newClock[r.prn] = r.clockBad ? 0 : clockRun[r.prn] + 1;
         }
@@ -84,7 +101,7 @@ std::vector<Candidate> sortedCandidates(const std::vector<MergeSource>& sources,
 {
     std::vector<Candidate> candidates;
     for (std::size_t i = 0; i < sources.size(); ++i)
-        addCandidates(*sources[i].file, static_cast<int>(i), grid, candidates);
+        addCandidates(sources[i], static_cast<int>(i), grid, candidates);
     std::sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
         if (a.epoch != b.epoch)
             return a.epoch < b.epoch;
@@ -135,6 +152,9 @@ OrbitGrid epochsOf(const std::vector<MergeSource>& sources, GpsTicks first, GpsT
                 grid.block[k] = blocks++;
             grid.listed[k] |= mask;
             grid.heldBy[k] |= bit;
+            if (std::any_of(e.records.begin(), e.records.end(),
+                            [](const Sp3Record& r) { return !r.posBad || !r.clockBad; }))
+                grid.heldBy[k] |= OrbitGrid::heldWithDataBit;
             grid.source[k] = static_cast<int>(i); // the last source holding it, unless one wins samples
         }
     }
@@ -305,6 +325,14 @@ private:
             throw conflict(loser, winner, clock, distance,
                            "and neither is followed by more usable epochs: two products cover the same span",
                            "--force takes the later input");
+        // Which of two values that both go on is followed by more epochs
+        // can depend on where a file read back ends, that is on the order
+        // of the conversions: only a product's last epoch gives way.
+        if (outcome.wider)
+            throw conflict(loser, winner, clock, distance,
+                           "and both are followed by usable epochs: two products overlap by more than their "
+                           "boundary epoch",
+                           "--force takes the one followed by more");
         if (tooFar(loser, winner, clock))
             throw conflict(loser, winner, clock, distance,
                            std::string("more than ") + (clock ? "1 us" : "1 m") +
@@ -382,25 +410,6 @@ const GridSample* OrbitGrid::sample(std::size_t k, std::size_t col) const
 std::int8_t OrbitGrid::accuracyAt(std::size_t k, std::size_t col) const
 {
     return block[k] < 0 ? 0 : accuracy[static_cast<std::size_t>(block[k]) * prns.size() + col];
-}
-
-void checkCommonGrid(const std::vector<const Sp3File*>& inputs)
-{
-    if (inputs.empty())
-        return;
-    const Sp3File& reference = *inputs.front();
-    for (const Sp3File* input : inputs) {
-        const Sp3File& f = *input;
-        if (f.interval != reference.interval)
-            throw errorIn(f.path, "epoch interval of " + formatSeconds(f.interval) + " s, but " +
-                                      reference.path + " has " + formatSeconds(reference.interval) + " s");
-        const GpsTicks offset = f.epochs.front().time - reference.epochs.front().time;
-        if (floorMod(offset, reference.interval) != 0)
-            throw errorAt(f.path, f.epochs.front().line,
-                          "unequal spacing: the epochs lie " +
-                              formatSeconds(floorMod(offset, reference.interval)) + " s off the " +
-                              formatSeconds(reference.interval) + " s grid of " + reference.path);
-    }
 }
 
 OrbitGrid gridOfEpochs(const std::vector<MergeSource>& sources, GpsTicks first, GpsTicks last,

@@ -24,6 +24,12 @@ struct GridSample {
 struct MergeSource {
     const Sp3File* file = nullptr;
     bool existing = false;
+    // For a file read back: the files of the directory after it, in time
+    // order. A file ends at its day (week, arc), the data it was written
+    // from need not: its runs of usable epochs go on into these, as those
+    // of an input go on beyond the grid, so that they do not depend on
+    // whether the next day came in the same run or lies in the directory.
+    std::vector<const Sp3File*> continuedBy;
 };
 
 struct MergeRules {
@@ -63,6 +69,11 @@ struct OrbitGrid {
     // Whether an SP3 input / an existing file holds epoch k.
     bool heldByInput(std::size_t k) const { return (heldBy[k] & heldByInputBit) != 0; }
     bool heldByExisting(std::size_t k) const { return (heldBy[k] & heldByExistingBit) != 0; }
+    // Whether some source holds a usable position or clock at epoch k. Only
+    // such epochs bound a file: once written, an epoch whose values are all
+    // flagged cannot be told from padding, so it must not decide where a
+    // file starts or ends.
+    bool hasData(std::size_t k) const { return (heldBy[k] & heldWithDataBit) != 0; }
     // The sample of prns[column] at epoch k; nullptr where there is none.
     const GridSample* sample(std::size_t k, std::size_t column) const;
     // The worst (largest) accuracy code that a source holding prns[column]
@@ -71,7 +82,7 @@ struct OrbitGrid {
     // Column of PRN p in prns, or -1 (also for p outside 1 to sp3MaxPrn).
     int columnOf(int prn) const { return prn >= 1 && prn <= sp3MaxPrn ? column[prn] : -1; }
 
-    static constexpr std::uint8_t heldByInputBit = 1, heldByExistingBit = 2;
+    static constexpr std::uint8_t heldByInputBit = 1, heldByExistingBit = 2, heldWithDataBit = 4;
     std::vector<int> block;            // per epoch: its block of samples, or -1
     std::vector<std::uint64_t> listed; // per epoch
     std::vector<int> source;           // per epoch
@@ -80,10 +91,6 @@ struct OrbitGrid {
     std::vector<std::int8_t> accuracy; // laid out as samples
     int column[sp3MaxPrn + 1] = {};
 };
-
-// Checks that SP3 inputs share one epoch interval and one grid of epochs,
-// that of the first; throws a ToolError naming the input that does not.
-void checkCommonGrid(const std::vector<const Sp3File*>& inputs);
 
 // The grid from `first` to `last` (both on it) with `interval`: which
 // epochs the sources hold, and their satellites; no samples. What the
@@ -97,10 +104,14 @@ OrbitGrid gridOfEpochs(const std::vector<MergeSource>& sources, GpsTicks first, 
 // - a usable value wins over a flagged one;
 // - of usable values, the one followed by the most consecutive usable
 //   epochs of that satellite in its own source (counted beyond `last`
-//   too) wins: a product's first epoch beats another product's last one;
+//   too, and for a file read back into the files that continue it) wins:
+//   a product's first epoch beats another product's last one;
 // - equal values are no conflict; a tie between different values is one
 //   (two products cover the same span) and throws a ToolError, unless
 //   rules.force, when the later source wins;
+// - so is a loser that is itself followed by usable epochs (the products
+//   overlap by more than their boundary epoch: which one goes on longer
+//   may depend on where a file read back ends), unless rules.force;
 // - a usable value that differs from the winner by more than 1 m or 1 us
 //   throws a ToolError naming both sources and the epoch (different
 //   products mixed), unless rules.force.

@@ -224,14 +224,35 @@ INSTANTIATE_TEST_SUITE_P(
             },
             "{0}:36 and {1}:28: G01 at 2019-04-07 00:45:00: the clocks differ by 1500.0 ns, more than 1 us: "
             "different products are mixed (--force overrides)"},
-        BadInput{"inputs of different intervals",
+        // Inputs of two intervals convert in one run unless they reach the
+        // same file: its day, its half-day arc, its week.
+        BadInput{"inputs of different intervals on one day",
+                 [] {
+                     return std::vector<Lines>{base(), base(startingAt(3600, 300))};
+                 },
+                 "{0} (epochs every 900 s) and {1} (every 300 s) both reach ecf20480.ore of 2019-04-07, and a "
+                 "file holds one epoch interval: convert them into separate directories, or leave one out"},
+        BadInput{"inputs of different intervals in one half-day arc",
                  [] {
                      return std::vector<Lines>{base(), base(startingAt(86400, 300))};
                  },
-                 "{1}: epoch interval of 300 s, but {0} has 900 s"},
-        BadInput{"inputs off each other's grid",
+                 "{0} (epochs every 900 s) and {1} (every 300 s) both reach ecf20480_00.orb of 2019-04-07 "
+                 "00:00, and a file holds one epoch interval: convert them into separate directories, or leave "
+                 "one out",
+                 3},
+        BadInput{
+            "inputs of different intervals in one week",
+            [] {
+                return std::vector<Lines>{base(startingAt(86400, 300)), base()};
+            },
+            "{0} (epochs every 300 s) and {1} (every 900 s) both reach ecf2048.eph of GPS week 2048, and a "
+            "file holds one epoch interval: convert them into separate directories, or leave one out",
+            0},
+        BadInput{"inputs off each other's grid on one day",
                  [] {
                      return std::vector<Lines>{base(), base(startingAt(450))};
                  },
-                 "{1}:23: unequal spacing: the epochs lie 450 s off the 900 s grid of {0}"}),
+                 "{0} and {1} (epochs every 900 s, those of the second 450 s off the first's) both reach "
+                 "ecf20480.ore of 2019-04-07, and a file holds one grid of epochs: convert them into separate "
+                 "directories, or leave one out"}),
     CaseNameFromWhat());

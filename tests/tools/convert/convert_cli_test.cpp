@@ -74,10 +74,11 @@ TEST_F(ConvertCommand, PrintsWhatItReadAndWrote)
     late.start += 5400;
     late.satellites = {"G01", "G02"};
     const std::string inputs = input("a.sp3", early) + " " + input("b.sp3", late);
-    const std::string read = "read 2 SP3 files: 10 epochs of 900 s (2 missing, filled with flagged samples)\n"
-                             "  from 2019-04-07 00:00:00 (week 2048 0 s)\n"
-                             "  to   2019-04-07 02:15:00 (week 2048 8100 s)\n"
-                             "satellites: 2 GPS: G01 G02\n";
+    const std::string read =
+        "read 2 SP3 files: 10 epochs of 900 s (2 missing, flagged where a file spans them)\n"
+        "  from 2019-04-07 00:00:00 (week 2048 0 s)\n"
+        "  to   2019-04-07 02:15:00 (week 2048 8100 s)\n"
+        "satellites: 2 GPS: G01 G02\n";
     const std::string gps = "wrote 1 file of orbit type 2 to " + out() +
                             " (GPS: 2 satellites, 8 epochs):\n"
                             "  ecf20480.orb  created, 2 satellites, 10 epochs (8 from the inputs), flagged 4 "

@@ -141,7 +141,8 @@ TEST(Convert, GridColumnsAreLookedUpOnlyForGpsPrns)
     sp3.satellites = {"G02", "G64", "G07"};
     writeLines(dir.file("in.sp3"), sp3Lines(sp3));
     const Sp3File f = readSp3File(dir.file("in.sp3"));
-    const OrbitGrid grid = gridOfEpochs({{&f, false}}, f.epochs.front().time, f.epochs.back().time, f.interval);
+    const OrbitGrid grid =
+        gridOfEpochs({{&f, false, {}}}, f.epochs.front().time, f.epochs.back().time, f.interval);
     EXPECT_EQ(grid.prns, (std::vector<int>{2, 7, 64}));
     const std::pair<int, int> columns[] = {{2, 0}, {7, 1}, {64, 2}, {1, -1}, {0, -1}, {65, -1}, {-1, -1}};
     for (auto [prn, column] : columns)
