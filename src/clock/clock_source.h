@@ -34,8 +34,14 @@ ClockLoad loadClockFile(const char* path, int week, int day, HeldClockFile& file
 // used, of any system) and the linear interpolation between samples.
 class ClockSource {
 public:
+    ClockSource() = default;
+    // A copy looks in the same directory and holds no file yet. The
+    // directory is copied whole, never taken back from the path buffer,
+    // which holds the last file's name after it.
+    ClockSource(const ClockSource& other) : dir(other.dir), hasDirectory(other.hasDirectory) {}
+    ClockSource& operator=(const ClockSource&) = delete;
+
     void setDirectory(const char* directory);
-    const char* directory() const { return hasDirectory ? dir.path() : nullptr; }
     // The offset (s) at t, or the reason it cannot be given (out untouched).
     SarvaneClockReason offset(char system, int number, const Gps_Time& t, double& out);
 
