@@ -33,9 +33,9 @@ struct Orbits {
     static std::vector<std::uint64_t> askAll(Store& s)
     {
         std::vector<std::uint64_t> answers;
-        const Gps_Time times[] = {{5 * 86400.0 + 43200.0, 2048}, {6 * 86400.0 + 1000.5, 2048},
-                                  {3600.25, 2049},               {86400.0 + 50000.0, 2049},
-                                  {5 * 86400.0 + 43210.0, 2048}, {2 * 86400.0 + 10.0, 2049}};
+        const Gps_Time times[] = {
+            {5 * 86400.0 + 43200.0, 2048}, {6 * 86400.0 + 1000.5, 2048},  {3600.25, 2049},
+            {86400.0 + 50000.0, 2049},     {5 * 86400.0 + 43210.0, 2048}, {2 * 86400.0 + 10.0, 2049}};
         for (const Gps_Time& t : times)
             for (const int prn : {1, 5, 12, 31}) {
                 double pos[3] = {0, 0, 0};
@@ -65,10 +65,12 @@ struct Clocks {
     {
         std::vector<std::uint64_t> answers;
         const double day = 3 * 86400.0;
-        for (const double seconds : {day + 70200.0, day + 70215.5, day + 72007.25, day + 73800.0, day + 73830.0})
+        for (const double seconds :
+             {day + 70200.0, day + 70215.5, day + 72007.25, day + 73800.0, day + 73830.0})
             for (const char system : {'G', 'E', 'R', 'C', 'J'}) {
                 double offset = 0;
-                answers.push_back(static_cast<std::uint64_t>(s.clock(system, 2, Gps_Time{seconds, 2155}, offset)));
+                answers.push_back(
+                    static_cast<std::uint64_t>(s.clock(system, 2, Gps_Time{seconds, 2155}, offset)));
                 answers.push_back(static_cast<std::uint64_t>(s.reason()));
                 answers.push_back(bitsOf(offset));
             }
@@ -76,8 +78,8 @@ struct Clocks {
     }
 };
 
-template <typename Kind>
-class StoreCopies : public ::testing::Test {};
+template <typename Kind> class StoreCopies : public ::testing::Test {
+};
 using Kinds = ::testing::Types<Orbits, Clocks>;
 TYPED_TEST_SUITE(StoreCopies, Kinds);
 

@@ -1,6 +1,7 @@
 #include "clock_convert.h"
 
 #include <algorithm>
+#include <bitset>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -51,8 +52,40 @@ struct DayGrid {
 
 std::string epochText(GpsTicks t) { return formatCalendar(calendarFromGpsTicks(t)); }
 
-// The smallest step between the distinct epochs of all inputs; every epoch
-// must lie on its grid through the first.
+// The record of the first input that holds epoch t, as "FILE:LINE: ".
+ToolError errorAtEpoch(const std::vector<RinexClockFile>& inputs, GpsTicks t, const std::string& what)
+{
+    for (const RinexClockFile& f : inputs)
+        for (const RinexClockRecord& r : f.records)
+            if (r.time == t)
+                return errorAt(f.path, r.line, what);
+    return ToolError(what);
+}
+
+// The residue modulo `step` that the most epochs share (the smallest of
+// equally common ones): the grid of most of the product.
+GpsTicks commonResidue(const std::vector<GpsTicks>& epochs, GpsTicks step)
+{
+    std::map<GpsTicks, std::size_t> counts;
+    for (const GpsTicks t : epochs)
+        ++counts[floorMod(t, step)];
+    return std::max_element(counts.begin(), counts.end(),
+                            [](const auto& a, const auto& b) { return a.second < b.second; })
+        ->first;
+}
+
+// Of two consecutive epochs, the one that lies off the grid of most of the
+// epochs (of the most common step), else the later.
+GpsTicks strayOf(const std::vector<GpsTicks>& epochs, std::size_t later, GpsTicks commonStep)
+{
+    const GpsTicks residue = commonResidue(epochs, commonStep);
+    const GpsTicks a = epochs[later - 1], b = epochs[later];
+    return floorMod(b, commonStep) == residue && floorMod(a, commonStep) != residue ? a : b;
+}
+
+// The smallest step between the distinct epochs of all inputs; it must be
+// at least clockMinInterval and the most common step between consecutive
+// epochs, and every epoch must lie on its grid through the first.
 GpsTicks commonInterval(const std::vector<RinexClockFile>& inputs, GpsTicks& first)
 {
     std::vector<GpsTicks> epochs;
@@ -65,9 +98,30 @@ GpsTicks commonInterval(const std::vector<RinexClockFile>& inputs, GpsTicks& fir
         throw ToolError(inputs.front().path + ": the clock inputs hold " +
                         (epochs.empty() ? "no satellite records" : "a single epoch") +
                         ", which gives no epoch interval");
-    GpsTicks interval = epochs[1] - epochs[0];
-    for (std::size_t i = 2; i < epochs.size(); ++i)
-        interval = std::min(interval, epochs[i] - epochs[i - 1]);
+    std::map<GpsTicks, std::size_t> steps; // how many consecutive epochs lie each step apart
+    std::size_t smallestAt = 1;
+    for (std::size_t i = 1; i < epochs.size(); ++i) {
+        ++steps[epochs[i] - epochs[i - 1]];
+        if (epochs[i] - epochs[i - 1] < epochs[smallestAt] - epochs[smallestAt - 1])
+            smallestAt = i;
+    }
+    const GpsTicks interval = steps.begin()->first;
+    // The most common step, the larger of equally common ones.
+    const auto common = std::max_element(steps.rbegin(), steps.rend(),
+                                         [](const auto& a, const auto& b) { return a.second < b.second; });
+    const auto refuse = [&](const std::string& why) {
+        const GpsTicks stray = strayOf(epochs, smallestAt, common->first);
+        const GpsTicks other = stray == epochs[smallestAt] ? epochs[smallestAt - 1] : epochs[smallestAt];
+        return errorAtEpoch(inputs, stray,
+                            "epoch " + epochText(stray) + " lies " + formatSeconds(interval) + " s from " +
+                                epochText(other) + why);
+    };
+    if (interval < clockMinInterval)
+        throw refuse(": an epoch interval below " + formatSeconds(clockMinInterval) +
+                     " s, which no clock product has (a stray epoch)");
+    if (common->second > steps.begin()->second)
+        throw refuse(", but most of the inputs' epochs lie " + formatSeconds(common->first) +
+                     " s apart (a stray epoch, or inputs of different intervals)");
     first = epochs.front();
     for (const RinexClockFile& f : inputs)
         for (const RinexClockRecord& r : f.records)
@@ -154,9 +208,10 @@ void keepChosenSystems(std::vector<RinexClockFile>& inputs, const std::string& s
         s.skippedSatellites[system] = numbers.size();
 }
 
-// The first and last input epoch of one system's day.
+// The first and last input epoch of one system's day, and its satellites.
 struct EpochRange {
     GpsTicks first, last;
+    std::bitset<clockMaxSatelliteNumber + 1> satellites;
 };
 
 // The days of each system that the inputs reach, with their first and last
@@ -175,14 +230,43 @@ std::map<DayKey, EpochRange> inputDays(const std::vector<RinexClockFile>& inputs
             s.last = std::max(s.last, r.time);
             s.satellites[r.satellite.system].insert(r.satellite.number);
             const DayKey key{r.satellite.system, floorDiv(r.time, ticksPerDay) * ticksPerDay};
-            auto [at, fresh] = days.try_emplace(key, EpochRange{r.time, r.time});
+            auto [at, fresh] = days.try_emplace(key, EpochRange{r.time, r.time, {}});
             if (!fresh) {
                 at->second.first = std::min(at->second.first, r.time);
                 at->second.last = std::max(at->second.last, r.time);
             }
+            at->second.satellites.set(static_cast<std::size_t>(r.satellite.number));
         }
     }
     return days;
+}
+
+// Adds a file of `satellites` times `epochs` samples to the run's `total`;
+// throws where that passes clockMaxSamplesPerRun (`epochs` at most a day's
+// at clockMinInterval, so nothing overflows).
+void countSamples(std::uint64_t& total, std::size_t satellites, std::size_t epochs)
+{
+    total += static_cast<std::uint64_t>(satellites) * epochs;
+    if (total > clockMaxSamplesPerRun)
+        throw ToolError("the clock files to write would hold more than " +
+                        std::to_string(clockMaxSamplesPerRun) +
+                        " samples (satellites times epochs; a GPS week of 1 s samples of 99 satellites), the "
+                        "most one run writes: convert fewer days at a time");
+}
+
+std::size_t epochCount(GpsTicks first, GpsTicks last, GpsTicks interval)
+{
+    return static_cast<std::size_t>((last - first) / interval) + 1;
+}
+
+ClockGridPlan planOf(const std::vector<RinexClockFile>& inputs, const std::map<DayKey, EpochRange>& days)
+{
+    ClockGridPlan plan;
+    plan.interval = commonInterval(inputs, plan.anchor);
+    plan.files = days.size();
+    for (const auto& [key, span] : days)
+        countSamples(plan.samples, span.satellites.count(), epochCount(span.first, span.last, plan.interval));
+    return plan;
 }
 
 void checkSatelliteNumbers(const std::map<char, std::set<int>>& satellites)
@@ -287,6 +371,7 @@ std::vector<unsigned char> encodeDay(const DayGrid& g, const DayKey& key, const 
 struct ClockOutputs {
     std::map<std::string, std::vector<std::vector<unsigned char>>> bytesByDir;
     std::map<std::string, std::vector<std::string>> namesByDir;
+    std::uint64_t samples = 0; // of the files so far, with those there that they extend
 };
 
 // Merges one system's day of the inputs with the file there (unless
@@ -311,7 +396,11 @@ void convertDay(const ConvertRequest& request, const std::vector<RinexClockFile>
     }
     DayGrid g;
     g.first = range.first;
-    g.epochs = static_cast<std::size_t>((range.last - range.first) / s.interval) + 1;
+    g.epochs = epochCount(range.first, range.last, s.interval);
+    std::bitset<clockMaxSatelliteNumber + 1> satellites = span.satellites;
+    for (std::uint32_t i = 0; hasOld && i < old.header.satellites; ++i)
+        satellites.set(old.header.numbers[i]);
+    countSamples(outputs.samples, satellites.count(), g.epochs);
     merge.system = key.system;
     const int oldSource = static_cast<int>(merge.sources.size());
     merge.sources.push_back(file.path);
@@ -356,6 +445,14 @@ void writeClockOutputs(ClockOutputs& outputs)
 
 } // namespace
 
+ClockGridPlan planClockGrid(const std::vector<RinexClockFile>& inputs)
+{
+    if (inputs.empty())
+        throw ToolError("no RINEX clock input");
+    ClockConvertSummary unused;
+    return planOf(inputs, inputDays(inputs, unused));
+}
+
 bool isRinexClockFile(const std::string& path)
 {
     try {
@@ -380,8 +477,8 @@ ClockConvertSummary convertRinexClocks(const ConvertRequest& request)
     for (const auto& [system, numbers] : s.satellites)
         held += system;
     checkChosenSystemsHeld(request.systems, held);
-    GpsTicks anchor = 0;
-    s.interval = commonInterval(inputs, anchor);
+    const ClockGridPlan plan = planOf(inputs, days);
+    s.interval = plan.interval;
     checkSatelliteNumbers(s.satellites);
 
     const std::vector<std::unique_ptr<DirectoryLock>> locks = lockSystemDirectories(request, s);
@@ -392,7 +489,7 @@ ClockConvertSummary convertRinexClocks(const ConvertRequest& request)
         merge.sources.push_back(f.path);
     ClockOutputs outputs;
     for (const auto& [key, span] : days)
-        convertDay(request, inputs, key, span, anchor, merge, s, outputs);
+        convertDay(request, inputs, key, span, plan.anchor, merge, s, outputs);
     writeClockOutputs(outputs);
     return s;
 }
