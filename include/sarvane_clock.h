@@ -14,7 +14,9 @@ class ClockSource;
 class SARVANE_API SarvaneClock {
 public:
     SarvaneClock();
-    // A copy has the same directory and files of its own.
+    // A copy, or an assignment, looks in the same directory and answers as
+    // the original, whenever it is made; it holds files of its own, loaded
+    // as it is queried, so neither object's queries change the other's.
     SarvaneClock(const SarvaneClock& other);
     ~SarvaneClock();
     SarvaneClock& operator=(const SarvaneClock& other);

@@ -38,8 +38,17 @@ ClockLoad loadClockFile(const char* path, int week, int day, HeldClockFile& file
 // files to place, more than a day's load itself.
 class ClockSource {
 public:
+    ClockSource() = default;
+    // A copy looks in the same directory and holds no file yet: it copies
+    // the directory alone (`root`), never the composing buffer, which holds
+    // the last file's name after a load, and places each system anew.
+    ClockSource(const ClockSource& other) : root(other.root), hasDirectory(other.hasDirectory)
+    {
+        dir.setDirectory(root.path());
+    }
+    ClockSource& operator=(const ClockSource&) = delete;
+
     void setDirectory(const char* directory);
-    const char* directory() const { return hasDirectory ? root.path() : nullptr; }
     // The offset (s) at t, or the reason it cannot be given (out untouched).
     SarvaneClockReason offset(char system, int number, const Gps_Time& t, double& out);
 

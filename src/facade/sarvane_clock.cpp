@@ -6,21 +6,21 @@
 
 namespace {
 
-ClockSource* makeSource(const char* directory)
+ClockSource* makeSource() { return new (std::nothrow) ClockSource(); }
+
+// A source that looks where `other` looks, holding no file yet; one without
+// a directory where `other` is null; null where it cannot be allocated.
+ClockSource* copySource(const ClockSource* other)
 {
-    auto* source = new (std::nothrow) ClockSource();
-    if (source != nullptr)
-        source->setDirectory(directory);
-    return source;
+    return other != nullptr ? new (std::nothrow) ClockSource(*other) : makeSource();
 }
 
 } // namespace
 
-SarvaneClock::SarvaneClock() : source(makeSource(nullptr)), lastReason(sarvaneClockAnswered) {}
+SarvaneClock::SarvaneClock() : source(makeSource()), lastReason(sarvaneClockAnswered) {}
 
 SarvaneClock::SarvaneClock(const SarvaneClock& other)
-    : source(makeSource(other.source != nullptr ? other.source->directory() : nullptr)),
-      lastReason(sarvaneClockAnswered)
+    : source(copySource(other.source)), lastReason(sarvaneClockAnswered)
 {
 }
 
@@ -30,7 +30,7 @@ SarvaneClock& SarvaneClock::operator=(const SarvaneClock& other)
 {
     if (this == &other)
         return *this;
-    ClockSource* fresh = makeSource(other.source != nullptr ? other.source->directory() : nullptr);
+    ClockSource* fresh = copySource(other.source);
     delete source;
     source = fresh;
     lastReason = sarvaneClockAnswered;

@@ -1,6 +1,7 @@
 #include "clock_convert.h"
 
 #include <algorithm>
+#include <bitset>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -64,6 +65,69 @@ bool sameGrid(const ClockGrid& a, const ClockGrid& b)
     return a.interval == b.interval && floorMod(a.anchor - b.anchor, a.interval) == 0;
 }
 
+// The record of `f` that holds epoch t, as "FILE:LINE: ".
+ToolError errorAtEpoch(const RinexClockFile& f, GpsTicks t, const std::string& what)
+{
+    for (const RinexClockRecord& r : f.records)
+        if (r.time == t)
+            return errorAt(f.path, r.line, what);
+    return ToolError(f.path + ": " + what);
+}
+
+// The residue modulo `step` that the most epochs share (the smallest of
+// equally common ones): the grid of most of the product.
+GpsTicks commonResidue(const std::vector<GpsTicks>& epochs, GpsTicks step)
+{
+    std::map<GpsTicks, std::size_t> counts;
+    for (const GpsTicks t : epochs)
+        ++counts[floorMod(t, step)];
+    return std::max_element(counts.begin(), counts.end(),
+                            [](const auto& a, const auto& b) { return a.second < b.second; })
+        ->first;
+}
+
+// Of two consecutive epochs, the one that lies off the grid of most of the
+// epochs (of the most common step), else the later.
+GpsTicks strayOf(const std::vector<GpsTicks>& epochs, std::size_t later, GpsTicks commonStep)
+{
+    const GpsTicks residue = commonResidue(epochs, commonStep);
+    const GpsTicks a = epochs[later - 1], b = epochs[later];
+    return floorMod(b, commonStep) == residue && floorMod(a, commonStep) != residue ? a : b;
+}
+
+// The interval of one input's distinct epochs (sorted, at least two): the
+// smallest step between them, which must be at least clockMinInterval and
+// the most common step between consecutive epochs, so that a stray epoch
+// never sets a grid of mostly missing samples.
+GpsTicks inputInterval(const RinexClockFile& f, const std::vector<GpsTicks>& epochs)
+{
+    std::map<GpsTicks, std::size_t> steps; // how many consecutive epochs lie each step apart
+    std::size_t smallestAt = 1;
+    for (std::size_t i = 1; i < epochs.size(); ++i) {
+        ++steps[epochs[i] - epochs[i - 1]];
+        if (epochs[i] - epochs[i - 1] < epochs[smallestAt] - epochs[smallestAt - 1])
+            smallestAt = i;
+    }
+    const GpsTicks interval = steps.begin()->first;
+    // The most common step, the larger of equally common ones.
+    const auto common = std::max_element(steps.rbegin(), steps.rend(),
+                                         [](const auto& a, const auto& b) { return a.second < b.second; });
+    const auto refuse = [&](const std::string& why) {
+        const GpsTicks stray = strayOf(epochs, smallestAt, common->first);
+        const GpsTicks other = stray == epochs[smallestAt] ? epochs[smallestAt - 1] : epochs[smallestAt];
+        return errorAtEpoch(f, stray,
+                            "epoch " + epochText(stray) + " lies " + formatSeconds(interval) + " s from " +
+                                epochText(other) + why);
+    };
+    if (interval < clockMinInterval)
+        throw refuse(": an epoch interval below " + formatSeconds(clockMinInterval) +
+                     " s, which no clock product has (a stray epoch)");
+    if (common->second > steps.begin()->second)
+        throw refuse(", but most of the input's epochs lie " + formatSeconds(common->first) +
+                     " s apart (a stray epoch, or epochs of two intervals in one file)");
+    return interval;
+}
+
 // The grid of each input. Each input keeps its own, so that a day's file
 // is the same whatever days of other grids are converted with it; an input
 // of a single epoch takes the smallest interval of the others. Every epoch
@@ -83,9 +147,8 @@ std::vector<ClockGrid> clockGrids(const std::vector<RinexClockFile>& inputs)
             continue;
         any = true;
         grids[i].anchor = epochs.front();
-        for (std::size_t k = 1; k < epochs.size(); ++k)
-            if (grids[i].interval == 0 || epochs[k] - epochs[k - 1] < grids[i].interval)
-                grids[i].interval = epochs[k] - epochs[k - 1];
+        if (epochs.size() > 1)
+            grids[i].interval = inputInterval(inputs[i], epochs);
         if (grids[i].interval > 0 && (smallest == 0 || grids[i].interval < smallest))
             smallest = grids[i].interval;
     }
@@ -187,6 +250,7 @@ struct EpochRange {
     GpsTicks first, last;
     ClockGrid grid;
     std::size_t input;
+    std::bitset<clockMaxSatelliteNumber + 1> satellites;
 };
 
 // What the inputs give the summary: their records, span and satellites.
@@ -227,7 +291,8 @@ using SystemDirectories = std::map<char, std::string>;
 DayFile dayFileOf(const SystemDirectories& dirs, const DayKey& key)
 {
     DayFile f;
-    f.dir = dirs.at(key.system);
+    const auto dir = dirs.find(key.system);
+    f.dir = dir != dirs.end() ? dir->second : std::string();
     f.week = key.dayStart / ticksPerWeek;
     f.day = static_cast<int>((key.dayStart - f.week * ticksPerWeek) / ticksPerDay);
     char name[clockFileNameCapacity];
@@ -247,7 +312,7 @@ std::map<DayKey, EpochRange> inputDays(const std::vector<RinexClockFile>& inputs
     for (std::size_t i = 0; i < inputs.size(); ++i)
         for (const RinexClockRecord& r : inputs[i].records) {
             const DayKey key{r.satellite.system, floorDiv(r.time, ticksPerDay) * ticksPerDay};
-            auto [at, fresh] = days.try_emplace(key, EpochRange{r.time, r.time, grids[i], i});
+            auto [at, fresh] = days.try_emplace(key, EpochRange{r.time, r.time, grids[i], i, {}});
             EpochRange& day = at->second;
             if (!sameGrid(day.grid, grids[i]))
                 throw ToolError(
@@ -257,8 +322,44 @@ std::map<DayKey, EpochRange> inputDays(const std::vector<RinexClockFile>& inputs
                                        formatCalendar(calendarFromGpsTicks(key.dayStart)).substr(0, 10)));
             day.first = std::min(day.first, r.time);
             day.last = std::max(day.last, r.time);
+            day.satellites.set(static_cast<std::size_t>(r.satellite.number));
         }
     return days;
+}
+
+// Adds a file of `satellites` times `epochs` samples to the run's `total`;
+// throws where that passes clockMaxSamplesPerRun (`epochs` at most a day's
+// at clockMinInterval, so nothing overflows).
+void countSamples(std::uint64_t& total, std::size_t satellites, std::size_t epochs)
+{
+    total += static_cast<std::uint64_t>(satellites) * epochs;
+    if (total > clockMaxSamplesPerRun)
+        throw ToolError("the clock files to write would hold more than " +
+                        std::to_string(clockMaxSamplesPerRun) +
+                        " samples (satellites times epochs; a GPS week of 1 s samples of 99 satellites), the "
+                        "most one run writes: convert fewer days at a time");
+}
+
+std::size_t epochCount(GpsTicks first, GpsTicks last, GpsTicks interval)
+{
+    return static_cast<std::size_t>((last - first) / interval) + 1;
+}
+
+// The plan of the inputs' days, its size bounded before anything is
+// allocated for them.
+ClockGridPlan planOf(const std::vector<ClockGrid>& grids, const std::map<DayKey, EpochRange>& days)
+{
+    ClockGridPlan plan;
+    for (const ClockGrid& g : grids)
+        if (g.interval > 0 && (plan.interval == 0 || g.interval < plan.interval)) {
+            plan.interval = g.interval;
+            plan.anchor = g.anchor;
+        }
+    plan.files = days.size();
+    for (const auto& [key, span] : days)
+        countSamples(plan.samples, span.satellites.count(),
+                     epochCount(span.first, span.last, span.grid.interval));
+    return plan;
 }
 
 GpsTicks firstEpochOf(const HeldClockFile& old, const DayKey& key, const DayFile& file)
@@ -342,6 +443,7 @@ std::vector<unsigned char> encodeDay(const DayGrid& g, const DayKey& key, const 
 struct ClockOutputs {
     std::map<std::string, std::vector<std::vector<unsigned char>>> bytesByDir;
     std::map<std::string, std::vector<std::string>> namesByDir;
+    std::uint64_t samples = 0; // of the files so far, with those there that they extend
 };
 
 void addSystemRecords(const SystemDirectories& dirs, ClockOutputs& outputs)
@@ -378,7 +480,11 @@ void convertDay(const ConvertRequest& request, const SystemDirectories& dirs,
     }
     DayGrid g;
     g.first = range.first;
-    g.epochs = static_cast<std::size_t>((range.last - range.first) / interval) + 1;
+    g.epochs = epochCount(range.first, range.last, interval);
+    std::bitset<clockMaxSatelliteNumber + 1> satellites = span.satellites;
+    for (std::uint32_t i = 0; hasOld && i < old.header.satellites; ++i)
+        satellites.set(old.header.numbers[i]);
+    countSamples(outputs.samples, satellites.count(), g.epochs);
     merge.system = key.system;
     merge.interval = interval;
     const int oldSource = static_cast<int>(merge.sources.size());
@@ -437,6 +543,14 @@ void writeClockOutputs(ClockOutputs& outputs)
 
 } // namespace
 
+ClockGridPlan planClockGrid(const std::vector<RinexClockFile>& inputs)
+{
+    if (inputs.empty())
+        throw ToolError("no RINEX clock input");
+    const std::vector<ClockGrid> grids = clockGrids(inputs);
+    return planOf(grids, inputDays(inputs, grids, SystemDirectories()));
+}
+
 void sortConvertInputs(const std::vector<std::string>& inputs, std::vector<std::string>& orbits,
                        std::vector<std::string>& clocks)
 {
@@ -475,6 +589,7 @@ ClockConvertSummary convertRinexClocks(const ConvertRequest& request)
     checkSatelliteNumbers(s.satellites);
     const SystemDirectories dirs = placeSystems(request, s);
     const std::map<DayKey, EpochRange> days = inputDays(inputs, grids, dirs);
+    planOf(grids, days);
 
     const std::vector<std::unique_ptr<DirectoryLock>> locks = lockSystemDirectories(request, dirs, s);
 

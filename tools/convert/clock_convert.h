@@ -2,15 +2,50 @@
 #define SARVANE_CLOCK_CONVERT_H
 
 #include <cstddef>
+#include <cstdint>
 #include <iosfwd>
 #include <map>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "clock_file.h"
 #include "clock_gaps.h"
 #include "convert.h"
 #include "gps_time.h"
+#include "rinex_clock.h"
+
+// The shortest epoch interval taken: the analysis centres' clock products
+// are sampled every 30 s or 5 s, and a shorter step comes from a stray epoch
+// (19:30:30.000001 beside 19:30:30), whose grid would hold millions of
+// empty epochs a day.
+constexpr GpsTicks clockMinInterval = ticksPerSecond;
+
+// The most samples (satellites times epochs, 8 bytes each) that the clock
+// files of one run may hold, the files there that they extend included: a
+// GPS week of 1 s samples of 99 satellites, 59875200 samples or 479 MB.
+// The converter holds them all before it writes, so a run beyond it is
+// refused before anything is allocated for them.
+constexpr std::uint64_t clockMaxSamplesPerRun = std::uint64_t{7} * 86400 * clockMaxSatellites;
+
+// The grid that RINEX clock inputs give and what the files of their days
+// hold from them alone.
+struct ClockGridPlan {
+    GpsTicks interval = 0;     // the smallest of the inputs' epoch intervals, at least clockMinInterval
+    GpsTicks anchor = 0;       // the first epoch of the first input on that interval, its grid's anchor
+    std::size_t files = 0;     // one per system and GPS day
+    std::uint64_t samples = 0; // of those files, at most clockMaxSamplesPerRun
+};
+
+// Each input's epoch interval is the smallest step between its distinct
+// epochs. Throws a ToolError naming the file and line of the record at
+// fault where that step is below clockMinInterval, where fewer of the steps
+// between an input's consecutive epochs are that one than another (a stray
+// epoch between those of the product), or where an epoch lies off its
+// input's grid; where inputs of two grids reach one day; and where the
+// files would hold more than clockMaxSamplesPerRun samples. The records are those of the chosen
+// systems (convertRinexClocks drops the others first).
+ClockGridPlan planClockGrid(const std::vector<RinexClockFile>& inputs);
 
 // The converter's inputs by kind, told from their content (detectFileKind;
 // "-" is standard input): RINEX clock files go to `clocks`, SP3 files and
@@ -56,7 +91,8 @@ struct ClockConvertSummary {
 
 // Reads the RINEX clock inputs (request.inputs) and keeps the records of
 // the systems request.systems chooses (every system when empty; a chosen
-// system that no input holds is an error), locks the directory of each
+// system that no input holds is an error), plans their grids
+// (planClockGrid, which refuses before anything is locked), locks the directory of each
 // system to write (GPS first, as the orbit converter), merges each
 // system's samples of each GPS day with the clock file that is there
 // (unless request.replace) and writes the files ("ecfWWWWD.clk", GPS into

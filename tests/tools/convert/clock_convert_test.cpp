@@ -2,7 +2,9 @@
 // through the library's class.
 #include "clock_convert.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
@@ -336,4 +338,147 @@ TEST(ClockConvert, SortsItsInputsByTheirContent)
             EXPECT_EQ(std::string(e.what()), message);
         }
     }
+}
+
+namespace {
+
+// A real record line (3.04: the satellite in columns 4-6, the epoch in
+// 14-39) with another satellite and epoch ("2021 04 28 19 30 30.000001").
+std::string recordAt(std::string record, const std::string& satellite, const std::string& epoch)
+{
+    record.replace(3, 3, satellite);
+    record.replace(13, 26, epoch);
+    return record;
+}
+
+// The real file's header, through END OF HEADER.
+Lines realHeader()
+{
+    Lines lines = readTextLines(realClocks);
+    const auto end = std::find_if(lines.begin(), lines.end(), [](const std::string& l) {
+        return l.find("END OF HEADER") != std::string::npos;
+    });
+    return Lines(lines.begin(), end + 1);
+}
+
+std::string firstLineOf(const Lines& lines, const std::string& start)
+{
+    for (const std::string& l : lines)
+        if (l.rfind(start, 0) == 0)
+            return l;
+    return {};
+}
+
+struct StrayCase {
+    const char* name;
+    bool wholeFile;      // else G05 at 19:30:00 and 19:30:30 alone
+    const char* copied;  // the time of the G05 record copied ("19 45  0.000000")
+    const char* strayAt; // its new time
+    bool ownInput;       // the copy and the stray in a second input
+    const char* message; // after FILE:LINE:
+};
+
+void PrintTo(const StrayCase& c, std::ostream* os) { *os << c.name; }
+
+class ClockStrayEpochs : public ::testing::TestWithParam<StrayCase> {};
+
+} // namespace
+
+// The stray record is named; nothing is written (the converter refuses
+// before it locks or makes a directory).
+TEST_P(ClockStrayEpochs, AreRefusedNamingTheirRecord)
+{
+    const StrayCase& c = GetParam();
+    TempDir dir;
+    const std::string g05 = "AS G05       2021 04 28 19 30 ";
+    Lines main = readTextLines(cutClocks(dir.file("main.clk"), [&](const std::string& l) {
+        return c.wholeFile || l.rfind(g05 + " 0.000000", 0) == 0 || l.rfind(g05 + "30.000000", 0) == 0;
+    }));
+    Lines second = realHeader();
+    Lines& strays = c.ownInput ? second : main;
+    const std::string copied =
+        firstLineOf(readTextLines(realClocks), "AS G05       2021 04 28 " + std::string(c.copied));
+    ASSERT_FALSE(copied.empty());
+    if (c.ownInput)
+        strays.push_back(copied);
+    strays.push_back(recordAt(copied, "G05", std::string("2021 04 28 ") + c.strayAt));
+    const std::string strayPath = dir.file(c.ownInput ? "b.clk" : "main.clk");
+    writeLines(strayPath, strays);
+    std::vector<std::string> inputs = {strayPath};
+    if (c.ownInput)
+        inputs.insert(inputs.begin(), realClocks);
+    const std::string out = dir.file("out");
+    try {
+        convertClocks(out, inputs);
+        FAIL() << "converted";
+    } catch (const ToolError& e) {
+        EXPECT_EQ(std::string(e.what()), strayPath + ":" + std::to_string(strays.size()) + ": " + c.message);
+    }
+    EXPECT_FALSE(std::filesystem::exists(out));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ClockStrayEpochs,
+    ::testing::Values(
+        StrayCase{
+            "AMicrosecondAfterAnEpoch", false, "19 30 30.000000", "19 30 30.000001", false,
+            "epoch 2021-04-28 19:30:30.000001 lies 0.000001 s from 2021-04-28 19:30:30: an epoch interval "
+            "below 1 s, which no clock product has (a stray epoch)"},
+        StrayCase{"FiveSecondsAfterAnEpoch", true, "19 45  0.000000", "19 45  5.000000", false,
+                  "epoch 2021-04-28 19:45:05 lies 5 s from 2021-04-28 19:45:00, but most of the input's epochs "
+                  "lie 30 s apart (a stray epoch, or epochs of two intervals in one file)"},
+        StrayCase{"FiveSecondsBeforeAnEpoch", true, "19 45  0.000000", "19 44 55.000000", false,
+                  "epoch 2021-04-28 19:44:55 lies 5 s from 2021-04-28 19:45:00, but most of the input's epochs "
+                  "lie 30 s apart (a stray epoch, or epochs of two intervals in one file)"},
+        // Each input is planned on its own grid: a stray step in a second
+        // input is its own fault, named in it.
+        StrayCase{"HalfASecondInASecondInput", true, "19 30  0.000000", "19 30  0.500000", true,
+                  "epoch 2021-04-28 19:30:00.5 lies 0.5 s from 2021-04-28 19:30:00: an epoch interval below 1 s, "
+                  "which no clock product has (a stray epoch)"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// One-second samples of G01 to G99 over `days` days from 2021-04-25 (GPS
+// week 2155 day 0): each satellite at 00:00:00, G01 also at 00:00:01 and
+// 23:59:59, so that every day's file holds 99 satellites of 86400 epochs.
+std::string wholeDaysOfOneSecond(const std::string& path, int days)
+{
+    const std::string record =
+        firstLineOf(readTextLines(realClocks), "AS G05       2021 04 28 19 30 30.000000");
+    Lines lines = realHeader();
+    for (int d = 0; d < days; ++d) {
+        char date[32];
+        std::snprintf(date, sizeof date, "2021 %02d %02d ", d < 6 ? 4 : 5, d < 6 ? 25 + d : d - 5);
+        for (int n = 1; n <= clockMaxSatelliteNumber; ++n) {
+            char satellite[8];
+            std::snprintf(satellite, sizeof satellite, "G%02d", n);
+            lines.push_back(recordAt(record, satellite, std::string(date) + "00 00  0.000000"));
+        }
+        lines.push_back(recordAt(record, "G01", std::string(date) + "00 00  1.000000"));
+        lines.push_back(recordAt(record, "G01", std::string(date) + "23 59 59.000000"));
+    }
+    writeLines(path, lines);
+    return path;
+}
+
+TEST(ClockConvert, RunsBeyondTheSampleBoundAreRefusedBeforeAnythingIsWritten)
+{
+    TempDir dir;
+    // A week of them is the bound itself (the plan allocates nothing).
+    const ClockGridPlan week = planClockGrid({readRinexClockFile(wholeDaysOfOneSecond(dir.file("7.clk"), 7))});
+    EXPECT_EQ(week.interval, ticksPerSecond);
+    EXPECT_EQ(week.files, 7u);
+    EXPECT_EQ(week.samples, clockMaxSamplesPerRun);
+    EXPECT_EQ(clockMaxSamplesPerRun, 59875200u);
+
+    const std::string out = dir.file("out");
+    try {
+        convertClocks(out, {wholeDaysOfOneSecond(dir.file("8.clk"), 8)});
+        FAIL() << "converted";
+    } catch (const ToolError& e) {
+        EXPECT_EQ(
+            std::string(e.what()),
+            "the clock files to write would hold more than 59875200 samples (satellites times epochs; a GPS "
+            "week of 1 s samples of 99 satellites), the most one run writes: convert fewer days at a time");
+    }
+    EXPECT_FALSE(std::filesystem::exists(out));
 }
