@@ -518,27 +518,25 @@ SystemDirectories placeSystems(const ConvertRequest& request, const ClockConvert
 // The directories of the systems to write, locked in gnssSystems' order
 // (GPS first) as the orbit converter locks them, so that converters of
 // overlapping systems never wait for each other in a circle.
-std::vector<std::unique_ptr<DirectoryLock>>
-lockSystemDirectories(const ConvertRequest& request, const SystemDirectories& dirs, ClockConvertSummary& s)
+void lockSystemDirectories(const ConvertRequest& request, const SystemDirectories& dirs, ClockConvertSummary& s,
+                           OutputLocks& locks)
 {
-    std::vector<std::unique_ptr<DirectoryLock>> locks;
     for (int k = 0; k < gnssSystemCount; ++k) {
         const auto dir = dirs.find(gnssSystems()[k].letter);
         if (dir != dirs.end())
-            locks.push_back(lockForWriting(dir->second, request.wait, request.onWait, s.waitedForLock,
-                                           s.staleTemporariesRemoved));
+            locks.lock(dir->second, request.wait, request.onWait, s.waitedForLock, s.staleTemporariesRemoved);
     }
-    return locks;
 }
 
+// The files of every system in one write: none is renamed into place
+// before all of them are written and synced.
 void writeClockOutputs(ClockOutputs& outputs)
 {
-    for (const auto& [dir, files] : outputs.bytesByDir) {
-        std::vector<NamedBytes> named;
+    std::vector<NamedBytes> named;
+    for (const auto& [dir, files] : outputs.bytesByDir)
         for (std::size_t i = 0; i < files.size(); ++i)
             named.push_back({outputs.namesByDir[dir][i], &files[i], dir});
-        writeFilesAtomically(named);
-    }
+    writeFilesAtomically(named);
 }
 
 } // namespace
@@ -591,7 +589,8 @@ ClockConvertSummary convertRinexClocks(const ConvertRequest& request)
     const std::map<DayKey, EpochRange> days = inputDays(inputs, grids, dirs);
     planOf(grids, days);
 
-    const std::vector<std::unique_ptr<DirectoryLock>> locks = lockSystemDirectories(request, dirs, s);
+    OutputLocks locks;
+    lockSystemDirectories(request, dirs, s, locks);
 
     ClockMerge merge(request.force, s);
     for (const RinexClockFile& f : inputs)
@@ -601,6 +600,7 @@ ClockConvertSummary convertRinexClocks(const ConvertRequest& request)
         convertDay(request, dirs, inputs, key, span, merge, s, outputs);
     addSystemRecords(dirs, outputs);
     writeClockOutputs(outputs);
+    locks.keep();
     return s;
 }
 

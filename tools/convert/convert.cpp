@@ -90,7 +90,6 @@ struct SystemRun {
     char system = gpsSystemLetter;
     std::string dir;
     std::vector<const Sp3File*> inputs; // those that list the system, in command-line order
-    std::unique_ptr<DirectoryLock> lock;
     std::vector<Ef18Output> outputs;
     std::vector<FileAction> actions;
     std::vector<const Sp3File*> reachedBy; // per output, an input that holds an epoch of it
@@ -151,11 +150,11 @@ void placeRuns(std::vector<SystemRun>& runs, const std::string& outDir)
 // The directories are locked in one order, GPS first, so that converters
 // of overlapping systems cannot wait for each other. Holding its lock, the
 // temporaries an interrupted converter left in a directory are removed.
-void lockDirectories(std::vector<SystemRun>& runs, const ConvertRequest& request, ConvertSummary& s)
+void lockDirectories(const std::vector<SystemRun>& runs, const ConvertRequest& request, ConvertSummary& s,
+                     OutputLocks& locks)
 {
-    for (SystemRun& run : runs)
-        run.lock =
-            lockForWriting(run.dir, request.wait, request.onWait, s.waitedForLock, s.staleTemporariesRemoved);
+    for (const SystemRun& run : runs)
+        locks.lock(run.dir, request.wait, request.onWait, s.waitedForLock, s.staleTemporariesRemoved);
 }
 
 // From the first epoch of some sources to the last.
@@ -519,11 +518,13 @@ ConvertSummary convertSp3ToEf18(const ConvertRequest& request)
     std::vector<SystemRun> runs = systemRuns(read, request);
     placeRuns(runs, request.outDir);
     ConvertSummary s;
-    lockDirectories(runs, request, s);
+    OutputLocks locks;
+    lockDirectories(runs, request, s, locks);
     const Ef18Family& family = ef18Family(request.orbitType);
     for (SystemRun& run : runs)
         encodeSystem(run, family, request);
     writeOutputs(runs);
+    locks.keep();
 
     s.orbitType = request.orbitType;
     s.outDir = request.outDir;
