@@ -76,7 +76,7 @@ public:
     Fault& operator=(const Fault&) = delete;
 };
 
-enum class Kind { orbits, clocks };
+enum class Kind { orbits, clocks, mixed };
 
 ConvertRequest requestOf(const std::string& out, const std::vector<std::string>& inputs)
 {
@@ -89,18 +89,21 @@ void convert(Kind kind, const std::string& out, const std::vector<std::string>& 
 {
     if (kind == Kind::orbits)
         convertSp3ToEf18(requestOf(out, inputs));
-    else
+    else if (kind == Kind::clocks)
         convertRinexClocks(requestOf(out, inputs));
+    else
+        convertInputs(requestOf(out, inputs));
 }
 
 // The real products, and their first part.
 struct Inputs {
-    std::string whole, first;
+    std::vector<std::string> whole, first;
 };
 
 Inputs inputsOf(Kind kind, const TempDir& dir)
 {
-    if (kind == Kind::clocks) {
+    Inputs inputs;
+    if (kind != Kind::orbits) {
         Lines lines = readTextLines(realClocks), half;
         bool header = true;
         for (const std::string& l : lines) {
@@ -110,12 +113,17 @@ Inputs inputsOf(Kind kind, const TempDir& dir)
                 header = false;
         }
         writeLines(dir.file("first.clk"), half);
-        return {realClocks, dir.file("first.clk")};
+        inputs.whole.push_back(realClocks);
+        inputs.first.push_back(dir.file("first.clk"));
     }
-    const Sp3Parts parts = sp3PartsOf(readTextLines(realOrbits));
-    const std::vector<Lines> morning(parts.epochs.begin(), parts.epochs.begin() + 36); // to 21:00
-    writeLines(dir.file("first.sp3"), sp3Of(parts.header, morning));
-    return {realOrbits, dir.file("first.sp3")};
+    if (kind != Kind::clocks) {
+        const Sp3Parts parts = sp3PartsOf(readTextLines(realOrbits));
+        const std::vector<Lines> morning(parts.epochs.begin(), parts.epochs.begin() + 36); // to 21:00
+        writeLines(dir.file("first.sp3"), sp3Of(parts.header, morning));
+        inputs.whole.insert(inputs.whole.begin(), realOrbits);
+        inputs.first.insert(inputs.first.begin(), dir.file("first.sp3"));
+    }
+    return inputs;
 }
 
 struct FaultCase {
@@ -140,21 +148,21 @@ TEST_P(FailedWrite, LeavesTheTreeByteIdentical)
     const Inputs inputs = inputsOf(c.kind, dir);
     const std::string out = dir.file("out");
     if (c.before)
-        convert(c.kind, out, {inputs.first});
+        convert(c.kind, out, inputs.first);
     int steps = 1;
     if (c.last) {
         TempDir scratch;
         if (c.before)
-            convert(c.kind, scratch.path(), {inputs.first});
+            convert(c.kind, scratch.path(), inputs.first);
         const Fault counting(c.step, 0);
-        convert(c.kind, scratch.path(), {inputs.whole});
+        convert(c.kind, scratch.path(), inputs.whole);
         steps = calls;
         ASSERT_GT(steps, 2);
     }
     const std::map<std::string, std::string> before = treeOf(out);
     const Fault fault(c.step, steps);
     try {
-        convert(c.kind, out, {inputs.whole});
+        convert(c.kind, out, inputs.whole);
         FAIL() << "no write failed";
     } catch (const ToolError& e) {
         const std::string why = c.step == WriteStep::rename ? ": cannot rename into place: No space left on device"
@@ -172,7 +180,9 @@ INSTANTIATE_TEST_SUITE_P(
                       FaultCase{"ClocksLastWriteIntoNothing", Kind::clocks, WriteStep::write, true, false},
                       FaultCase{"ClocksLastWriteOverFiles", Kind::clocks, WriteStep::write, true, true},
                       FaultCase{"ClocksLastSyncOverFiles", Kind::clocks, WriteStep::sync, true, true},
-                      FaultCase{"ClocksFirstRename", Kind::clocks, WriteStep::rename, false, true}),
+                      FaultCase{"ClocksFirstRename", Kind::clocks, WriteStep::rename, false, true},
+                      FaultCase{"MixedLastWriteIntoNothing", Kind::mixed, WriteStep::write, true, false},
+                      FaultCase{"MixedLastSyncOverFiles", Kind::mixed, WriteStep::sync, true, true}),
     [](const ::testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.name); });
 
 // A rename failing midway says which files were put in place and which
@@ -182,20 +192,20 @@ TEST(FailedRename, NamesTheFilesReplacedAndThoseLeft)
     TempDir dir;
     const Inputs inputs = inputsOf(Kind::clocks, dir);
     const std::string out = dir.file("out");
-    convert(Kind::clocks, out, {inputs.first});
+    convert(Kind::clocks, out, inputs.first);
     const std::map<std::string, std::string> before = treeOf(out);
     std::string message;
     {
         const Fault fault(WriteStep::rename, 2);
         try {
-            convert(Kind::clocks, out, {inputs.whole});
+            convert(Kind::clocks, out, inputs.whole);
         } catch (const ToolError& e) {
             message = e.what();
         }
     }
     ASSERT_EQ(targets.size(), 2u);
     TempDir whole;
-    convert(Kind::clocks, whole.path(), {inputs.whole});
+    convert(Kind::clocks, whole.path(), inputs.whole);
     const std::map<std::string, std::string> after = treeOf(out), complete = treeOf(whole.path());
     std::vector<std::string> files; // those of the run, in their order of writing
     std::string left;
@@ -229,7 +239,7 @@ TEST_P(BlockedSystem, LeavesNoDirectoryOrLockFile)
     writeLines(out + "/E", {"x"});
     const std::map<std::string, std::string> before = treeOf(out);
     try {
-        convert(GetParam(), out, {GetParam() == Kind::orbits ? realOrbits : realClocks});
+        convert(GetParam(), out, inputsOf(GetParam(), dir).whole);
         FAIL() << "wrote with E a file";
     } catch (const ToolError& e) {
         EXPECT_EQ(std::string(e.what()), out + "/E: not a directory");
@@ -237,7 +247,21 @@ TEST_P(BlockedSystem, LeavesNoDirectoryOrLockFile)
     EXPECT_EQ(treeOf(out), before);
 }
 
-INSTANTIATE_TEST_SUITE_P(Converters, BlockedSystem, ::testing::Values(Kind::orbits, Kind::clocks));
+INSTANTIATE_TEST_SUITE_P(Converters, BlockedSystem, ::testing::Values(Kind::orbits, Kind::clocks, Kind::mixed));
+
+// The orbits and clocks of one run are the files that a run of each
+// writes, the new directories' system records once.
+TEST(MixedRun, WritesWhatTheOrbitsAndTheClocksAloneWrite)
+{
+    TempDir dir;
+    convert(Kind::mixed, dir.file("mixed"), {realOrbits, realClocks});
+    convert(Kind::orbits, dir.file("apart"), {realOrbits});
+    convert(Kind::clocks, dir.file("apart"), {realClocks});
+    const std::map<std::string, std::string> mixed = treeOf(dir.file("mixed"));
+    EXPECT_EQ(mixed, treeOf(dir.file("apart")));
+    EXPECT_EQ(mixed.count("E/ecf21553.clk"), 1u);
+    EXPECT_EQ(mixed.count("E/.sarvane-system"), 1u);
+}
 
 // A directory held by another converter stops a run that made the
 // directory above it: that directory stays, as the other's lock is in it,
