@@ -87,10 +87,11 @@ private:
 // their names, each rename replacing one file whole, and then each directory
 // is synced. A failure before the renames removes the temporary files and
 // throws a ToolError naming the file that could not be written: every file
-// is left as it was. A rename failing midway (which takes a file system
-// gone wrong: the renames are within one directory, of files already
-// written and synced) throws a ToolError naming the files replaced and
-// those left as they were.
+// is left as it was, also after a power cut once its data and rename are
+// synced. A rename failing midway (a directory in the file's place, a file
+// system gone wrong: the renames are of files already written and synced,
+// each within its directory) throws a ToolError naming the files put in
+// place and those left as they were.
 void writeFilesAtomically(const std::vector<NamedBytes>& files);
 
 // A step of writeFilesAtomically, for tests that make one fail.
