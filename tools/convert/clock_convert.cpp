@@ -515,30 +515,25 @@ SystemDirectories placeSystems(const ConvertRequest& request, const ClockConvert
     return dirs;
 }
 
-// The directories of the systems to write, locked in gnssSystems' order
-// (GPS first) as the orbit converter locks them, so that converters of
-// overlapping systems never wait for each other in a circle.
-std::vector<std::unique_ptr<DirectoryLock>>
-lockSystemDirectories(const ConvertRequest& request, const SystemDirectories& dirs, ClockConvertSummary& s)
+// The files of every system, for one write: none is renamed into place
+// before all of them are written and synced.
+void addClockOutputs(const ClockOutputs& outputs, std::vector<NamedBytes>& named)
 {
-    std::vector<std::unique_ptr<DirectoryLock>> locks;
-    for (int k = 0; k < gnssSystemCount; ++k) {
-        const auto dir = dirs.find(gnssSystems()[k].letter);
-        if (dir != dirs.end())
-            locks.push_back(lockForWriting(dir->second, request.wait, request.onWait, s.waitedForLock,
-                                           s.staleTemporariesRemoved));
-    }
-    return locks;
+    for (const auto& [dir, files] : outputs.bytesByDir)
+        for (std::size_t i = 0; i < files.size(); ++i)
+            named.push_back({outputs.namesByDir.at(dir)[i], &files[i], dir});
 }
 
-void writeClockOutputs(ClockOutputs& outputs)
+// The files without a second of one directory and name: the system
+// record that the orbits and the clocks of a new directory both give.
+std::vector<NamedBytes> distinctFiles(const std::vector<NamedBytes>& files)
 {
-    for (const auto& [dir, files] : outputs.bytesByDir) {
-        std::vector<NamedBytes> named;
-        for (std::size_t i = 0; i < files.size(); ++i)
-            named.push_back({outputs.namesByDir[dir][i], &files[i], dir});
-        writeFilesAtomically(named);
-    }
+    std::vector<NamedBytes> distinct;
+    for (const NamedBytes& f : files)
+        if (std::none_of(distinct.begin(), distinct.end(),
+                         [&](const NamedBytes& d) { return d.dir == f.dir && d.name == f.name; }))
+            distinct.push_back(f);
+    return distinct;
 }
 
 } // namespace
@@ -569,11 +564,22 @@ void sortConvertInputs(const std::vector<std::string>& inputs, std::vector<std::
     }
 }
 
-ClockConvertSummary convertRinexClocks(const ConvertRequest& request)
+struct ClockConversion::State {
+    ConvertRequest request;
+    std::vector<RinexClockFile> inputs;
+    ClockConvertSummary s;
+    SystemDirectories dirs;
+    std::map<DayKey, EpochRange> days;
+    ClockOutputs outputs;
+};
+
+ClockConversion::ClockConversion(const ConvertRequest& request) : state(std::make_unique<State>())
 {
     checkSystemLetters(request.systems);
-    std::vector<RinexClockFile> inputs = readClockInputs(request.inputs);
-    ClockConvertSummary s;
+    state->request = request;
+    std::vector<RinexClockFile>& inputs = state->inputs;
+    ClockConvertSummary& s = state->s;
+    inputs = readClockInputs(request.inputs);
     s.outDir = request.outDir;
     s.inputs = inputs.size();
     keepChosenSystems(inputs, request.systems, s);
@@ -587,21 +593,89 @@ ClockConvertSummary convertRinexClocks(const ConvertRequest& request)
         s.intervals.insert(g.interval);
     s.interval = *s.intervals.begin();
     checkSatelliteNumbers(s.satellites);
-    const SystemDirectories dirs = placeSystems(request, s);
-    const std::map<DayKey, EpochRange> days = inputDays(inputs, grids, dirs);
-    planOf(grids, days);
+    state->dirs = placeSystems(request, s);
+    state->days = inputDays(inputs, grids, state->dirs);
+    planOf(grids, state->days);
+}
 
-    const std::vector<std::unique_ptr<DirectoryLock>> locks = lockSystemDirectories(request, dirs, s);
+ClockConversion::~ClockConversion() = default;
 
-    ClockMerge merge(request.force, s);
-    for (const RinexClockFile& f : inputs)
+const std::map<char, std::string>& ClockConversion::directories() const { return state->dirs; }
+
+void ClockConversion::encode()
+{
+    ClockMerge merge(state->request.force, state->s);
+    for (const RinexClockFile& f : state->inputs)
         merge.sources.push_back(f.path);
-    ClockOutputs outputs;
-    for (const auto& [key, span] : days)
-        convertDay(request, dirs, inputs, key, span, merge, s, outputs);
-    addSystemRecords(dirs, outputs);
-    writeClockOutputs(outputs);
+    for (const auto& [key, span] : state->days)
+        convertDay(state->request, state->dirs, state->inputs, key, span, merge, state->s, state->outputs);
+    addSystemRecords(state->dirs, state->outputs);
+}
+
+void ClockConversion::addFiles(std::vector<NamedBytes>& files) const { addClockOutputs(state->outputs, files); }
+
+ClockConvertSummary ClockConversion::summary(bool waitedForLock, std::size_t staleTemporariesRemoved) const
+{
+    ClockConvertSummary s = state->s;
+    s.waitedForLock = waitedForLock;
+    s.staleTemporariesRemoved = staleTemporariesRemoved;
     return s;
+}
+
+ClockConvertSummary convertRinexClocks(const ConvertRequest& request)
+{
+    ClockConversion c(request);
+    OutputLocks locks;
+    bool waited = false;
+    std::size_t removed = 0;
+    lockSystemDirectories(c.directories(), request, locks, waited, removed);
+    c.encode();
+    std::vector<NamedBytes> files;
+    c.addFiles(files);
+    writeFilesAtomically(files);
+    locks.keep();
+    return c.summary(waited, removed);
+}
+
+ConvertRunSummary convertInputs(const ConvertRequest& request)
+{
+    ConvertRequest orbitRequest = request, clockRequest = request;
+    orbitRequest.inputs.clear();
+    clockRequest.inputs.clear();
+    sortConvertInputs(request.inputs, orbitRequest.inputs, clockRequest.inputs);
+    std::unique_ptr<OrbitConversion> orbits;
+    std::unique_ptr<ClockConversion> clocks;
+    if (!orbitRequest.inputs.empty() || clockRequest.inputs.empty())
+        orbits = std::make_unique<OrbitConversion>(orbitRequest);
+    if (!clockRequest.inputs.empty())
+        clocks = std::make_unique<ClockConversion>(clockRequest);
+    std::map<char, std::string> dirs;
+    if (orbits)
+        dirs = orbits->directories();
+    if (clocks)
+        dirs.insert(clocks->directories().begin(), clocks->directories().end());
+    OutputLocks locks;
+    bool waited = false;
+    std::size_t removed = 0;
+    lockSystemDirectories(dirs, request, locks, waited, removed);
+    std::vector<NamedBytes> files;
+    if (orbits) {
+        orbits->encode();
+        orbits->addFiles(files);
+    }
+    if (clocks) {
+        clocks->encode();
+        clocks->addFiles(files);
+    }
+    writeFilesAtomically(distinctFiles(files));
+    locks.keep();
+    // What the locking found is told once, with the orbits when there are any.
+    ConvertRunSummary run;
+    if (orbits)
+        run.orbits = orbits->summary(waited, removed);
+    if (clocks)
+        run.clocks = orbits ? clocks->summary(false, 0) : clocks->summary(waited, removed);
+    return run;
 }
 
 void printClockSummary(std::ostream& out, const ClockConvertSummary& s)

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <iosfwd>
 #include <map>
+#include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -107,6 +109,45 @@ struct ClockConvertSummary {
 // sources, unless request.force, when the later source wins (the files
 // there first, then the inputs in order). orbitType is not used.
 ClockConvertSummary convertRinexClocks(const ConvertRequest& request);
+
+// convertRinexClocks in its stages (as OrbitConversion, convert.h).
+class ClockConversion {
+public:
+    // Reads the inputs, plans their grids and places each system's
+    // directory: every refusal but a conflict is thrown here.
+    explicit ClockConversion(const ConvertRequest& request);
+    ~ClockConversion();
+    ClockConversion(const ClockConversion&) = delete;
+    ClockConversion& operator=(const ClockConversion&) = delete;
+    const std::map<char, std::string>& directories() const;
+    // Merges with the files there and encodes; call holding the locks of
+    // directories().
+    void encode();
+    // Appends the files encoded; their bytes live as long as this object.
+    void addFiles(std::vector<NamedBytes>& files) const;
+    ClockConvertSummary summary(bool waitedForLock, std::size_t staleTemporariesRemoved) const;
+
+private:
+    struct State;
+    std::unique_ptr<State> state;
+};
+
+// What one run of the converter wrote: the orbits, the clocks, or both.
+struct ConvertRunSummary {
+    std::optional<ConvertSummary> orbits;
+    std::optional<ClockConvertSummary> clocks;
+};
+
+// The inputs sorted by kind (sortConvertInputs), the SP3 inputs converted
+// to orbits and the RINEX clock inputs to clock files as one unit: every
+// input is read and every directory placed before any is locked, the
+// directories of both are locked together (lockSystemDirectories), and the
+// files of both are written at once (writeFilesAtomically), so that a
+// failure of either leaves every file of both as it was. Without a RINEX
+// clock input it is convertSp3ToEf18 (which refuses no input at all);
+// the lock's wait and stale temporaries are told in the orbits' summary
+// when there is one.
+ConvertRunSummary convertInputs(const ConvertRequest& request);
 
 void printClockSummary(std::ostream& out, const ClockConvertSummary& summary);
 

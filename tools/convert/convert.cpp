@@ -90,7 +90,6 @@ struct SystemRun {
     char system = gpsSystemLetter;
     std::string dir;
     std::vector<const Sp3File*> inputs; // those that list the system, in command-line order
-    std::unique_ptr<DirectoryLock> lock;
     std::vector<Ef18Output> outputs;
     std::vector<FileAction> actions;
     std::vector<const Sp3File*> reachedBy; // per output, an input that holds an epoch of it
@@ -146,16 +145,6 @@ void placeRuns(std::vector<SystemRun>& runs, const std::string& outDir)
 {
     for (SystemRun& run : runs)
         run.dir = placeForWriting(outDir, run.system);
-}
-
-// The directories are locked in one order, GPS first, so that converters
-// of overlapping systems cannot wait for each other. Holding its lock, the
-// temporaries an interrupted converter left in a directory are removed.
-void lockDirectories(std::vector<SystemRun>& runs, const ConvertRequest& request, ConvertSummary& s)
-{
-    for (SystemRun& run : runs)
-        run.lock =
-            lockForWriting(run.dir, request.wait, request.onWait, s.waitedForLock, s.staleTemporariesRemoved);
 }
 
 // From the first epoch of some sources to the last.
@@ -396,17 +385,6 @@ void encodeSystem(SystemRun& run, const Ef18Family& family, const ConvertRequest
     run.record = newSystemRecord(run);
 }
 
-void writeOutputs(const std::vector<SystemRun>& runs)
-{
-    std::vector<NamedBytes> named;
-    for (const SystemRun& run : runs) {
-        for (const Ef18Output& o : run.outputs)
-            named.push_back({o.name, &o.bytes, run.dir});
-        if (!run.record.empty())
-            named.push_back({systemRecordName, &run.record, run.dir});
-    }
-    writeFilesAtomically(named);
-}
 
 // What the inputs of one system give the summary: its satellites, and
 // the epochs of its inputs' grid from their first to their last that
@@ -512,27 +490,83 @@ void summariseOverlaps(const std::vector<SystemRun>& runs, ConvertSummary& s)
 
 } // namespace
 
-ConvertSummary convertSp3ToEf18(const ConvertRequest& request)
+void lockSystemDirectories(const std::map<char, std::string>& dirs, const ConvertRequest& request,
+                           OutputLocks& locks, bool& waited, std::size_t& removed)
+{
+    for (int k = 0; k < gnssSystemCount; ++k) {
+        const auto dir = dirs.find(gnssSystems()[k].letter);
+        if (dir != dirs.end())
+            locks.lock(dir->second, request.wait, request.onWait, waited, removed);
+    }
+}
+
+struct OrbitConversion::State {
+    ConvertRequest request;
+    std::vector<Sp3Systems> read;
+    std::vector<SystemRun> runs;
+    std::map<char, std::string> dirs;
+};
+
+OrbitConversion::OrbitConversion(const ConvertRequest& request) : state(std::make_unique<State>())
 {
     checkSystemLetters(request.systems);
-    const std::vector<Sp3Systems> read = readInputs(request);
-    std::vector<SystemRun> runs = systemRuns(read, request);
-    placeRuns(runs, request.outDir);
-    ConvertSummary s;
-    lockDirectories(runs, request, s);
-    const Ef18Family& family = ef18Family(request.orbitType);
-    for (SystemRun& run : runs)
-        encodeSystem(run, family, request);
-    writeOutputs(runs);
+    state->request = request;
+    state->read = readInputs(request);
+    state->runs = systemRuns(state->read, request);
+    placeRuns(state->runs, request.outDir);
+    for (const SystemRun& run : state->runs)
+        state->dirs[run.system] = run.dir;
+}
 
-    s.orbitType = request.orbitType;
-    s.outDir = request.outDir;
-    s.inputs = read.size();
-    summariseFiles(runs, request.outDir, s);
-    summariseInputGrid(read, runs, s);
-    summariseSkipped(read, s);
-    summariseOverlaps(runs, s);
+OrbitConversion::~OrbitConversion() = default;
+
+const std::map<char, std::string>& OrbitConversion::directories() const { return state->dirs; }
+
+void OrbitConversion::encode()
+{
+    const Ef18Family& family = ef18Family(state->request.orbitType);
+    for (SystemRun& run : state->runs)
+        encodeSystem(run, family, state->request);
+}
+
+void OrbitConversion::addFiles(std::vector<NamedBytes>& files) const
+{
+    for (const SystemRun& run : state->runs) {
+        for (const Ef18Output& o : run.outputs)
+            files.push_back({o.name, &o.bytes, run.dir});
+        if (!run.record.empty())
+            files.push_back({systemRecordName, &run.record, run.dir});
+    }
+}
+
+ConvertSummary OrbitConversion::summary(bool waitedForLock, std::size_t staleTemporariesRemoved) const
+{
+    ConvertSummary s;
+    s.waitedForLock = waitedForLock;
+    s.staleTemporariesRemoved = staleTemporariesRemoved;
+    s.orbitType = state->request.orbitType;
+    s.outDir = state->request.outDir;
+    s.inputs = state->read.size();
+    summariseFiles(state->runs, state->request.outDir, s);
+    summariseInputGrid(state->read, state->runs, s);
+    summariseSkipped(state->read, s);
+    summariseOverlaps(state->runs, s);
     return s;
+}
+
+ConvertSummary convertSp3ToEf18(const ConvertRequest& request)
+{
+    OrbitConversion c(request);
+    OutputLocks locks;
+    bool waited = false;
+    std::size_t removed = 0;
+    lockSystemDirectories(c.directories(), request, locks, waited, removed);
+    c.encode();
+    std::vector<NamedBytes> files;
+    c.addFiles(files);
+    writeFilesAtomically(files);
+    locks.keep();
+    return c.summary(waited, removed);
 }
 
 namespace {

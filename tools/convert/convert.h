@@ -5,6 +5,7 @@
 #include <functional>
 #include <iosfwd>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -132,6 +133,40 @@ struct ConvertSummary {
 // of the writing. Safe to call from several threads and processes at once:
 // conversions into one directory take turns.
 ConvertSummary convertSp3ToEf18(const ConvertRequest& request);
+
+class OutputLocks;
+struct NamedBytes;
+
+// Locks the directory of each system (by letter) in gnssSystems' order,
+// GPS first, as every conversion does, so that converters of overlapping
+// systems never wait for each other in a circle (OutputLocks::lock).
+void lockSystemDirectories(const std::map<char, std::string>& dirs, const ConvertRequest& request,
+                           OutputLocks& locks, bool& waited, std::size_t& removed);
+
+// convertSp3ToEf18 in its stages, so that one run can write the orbits
+// with other files as one unit (convertInputs, clock_convert.h).
+class OrbitConversion {
+public:
+    // Reads the inputs and places each system's directory: every refusal
+    // of an input or a place is thrown here, before anything is locked.
+    explicit OrbitConversion(const ConvertRequest& request);
+    ~OrbitConversion();
+    OrbitConversion(const OrbitConversion&) = delete;
+    OrbitConversion& operator=(const OrbitConversion&) = delete;
+    // The directory of each system to write, by letter.
+    const std::map<char, std::string>& directories() const;
+    // Merges with the files there and encodes; call holding the locks of
+    // directories(). Throws a ToolError for a conflict.
+    void encode();
+    // Appends the files encoded; their bytes live as long as this object.
+    void addFiles(std::vector<NamedBytes>& files) const;
+    // Once the files are written, with what the locking found.
+    ConvertSummary summary(bool waitedForLock, std::size_t staleTemporariesRemoved) const;
+
+private:
+    struct State;
+    std::unique_ptr<State> state;
+};
 
 void printSummary(std::ostream& out, const ConvertSummary& summary);
 

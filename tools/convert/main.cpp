@@ -80,17 +80,12 @@ ConvertRequest requestOf(const Options& o)
     return request;
 }
 
-// RINEX clock inputs go to the clock files, the rest to the orbits.
-void convertInputs(const ConvertRequest& request)
+void printRun(const ConvertRunSummary& run)
 {
-    ConvertRequest orbits = request, clocks = request;
-    orbits.inputs.clear();
-    clocks.inputs.clear();
-    sortConvertInputs(request.inputs, orbits.inputs, clocks.inputs);
-    if (!orbits.inputs.empty() || clocks.inputs.empty())
-        printSummary(std::cout, convertSp3ToEf18(orbits));
-    if (!clocks.inputs.empty())
-        printClockSummary(std::cout, convertRinexClocks(clocks));
+    if (run.orbits)
+        printSummary(std::cout, *run.orbits);
+    if (run.clocks)
+        printClockSummary(std::cout, *run.clocks);
 }
 
 } // namespace
@@ -120,7 +115,7 @@ int main(int argc, char** argv)
     const ConvertRequest request = requestOf(options);
     handleSignals();
     try {
-        convertInputs(request);
+        printRun(convertInputs(request));
     } catch (const std::exception& e) { // a ToolError, or the library's (no memory, ...)
         std::cerr << "sarvane-convert: " << e.what() << '\n';
         return 1;

@@ -15,6 +15,7 @@
 #  include <windows.h>
 #else
 #  include <sys/file.h>
+#  include <sys/stat.h>
 #  include <unistd.h>
 #endif
 
@@ -43,6 +44,15 @@ bool syncToDisk(int fd)
     return done == 0;
 }
 #endif
+
+std::atomic<WriteFault> writeFault{nullptr};
+
+// The errno that a test makes `step` fail with, or 0.
+int injectedFault(WriteStep step, const std::string& target)
+{
+    const WriteFault fault = writeFault.load();
+    return fault != nullptr ? fault(step, target) : 0;
+}
 
 // The paths of the temporary files being written, for a signal handler to
 // remove: a fixed table of pointers, claimed and released atomically, so
@@ -140,11 +150,15 @@ void writeWhole(const fs::path& dir, const NamedBytes& file, StagedFiles& staged
     if (f == nullptr)
         throw errorIn(target, "cannot create its temporary file: " + std::string(std::strerror(errno)));
     const Ef18Bytes& bytes = *file.bytes;
-    bool written = bytes.empty() || std::fwrite(bytes.data(), bytes.size(), 1, f) == 1;
-    int error = errno;
-    if (written && (std::fflush(f) != 0 || !syncToDisk(fileno(f)))) {
-        written = false;
+    int error = injectedFault(WriteStep::write, target);
+    bool written = error == 0 && (bytes.empty() || std::fwrite(bytes.data(), bytes.size(), 1, f) == 1);
+    if (!written && error == 0)
         error = errno;
+    if (written && (std::fflush(f) != 0 || (error = injectedFault(WriteStep::sync, target)) != 0 ||
+                    !syncToDisk(fileno(f)))) {
+        written = false;
+        if (error == 0)
+            error = errno;
     }
     if (std::fclose(f) != 0 && written) {
         written = false;
@@ -154,26 +168,32 @@ void writeWhole(const fs::path& dir, const NamedBytes& file, StagedFiles& staged
         throw errorIn(target, "cannot write: " + std::string(std::strerror(error)));
 }
 
-// Flushes the directory's entries to the disk after the renames, so that a
-// power cut cannot bring back the old names. Windows offers no such flush
-// of a directory: NTFS journals its renames itself.
-void syncDirectory(const std::string& dir)
+// Syncs a directory's entries to the disk, so that a power cut can neither
+// bring back the names that renames replaced nor lose a directory made in
+// it. Windows offers no such sync of a directory: NTFS journals its
+// renames and new directories itself. Returns 0 or the errno.
+int syncEntries(const std::string& dir)
 {
 #if !defined(_WIN32)
     const int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    // EINVAL: a file system that cannot flush a directory; nothing more can
+    if (fd < 0)
+        return errno;
+    // EINVAL: a file system that cannot sync a directory; nothing more can
     // be done there.
-    if (fd < 0 || (!syncToDisk(fd) && errno != EINVAL)) {
-        const int error = errno;
-        if (fd >= 0)
-            close(fd);
-        throw errorIn(dir, "the files are in place, but the directory cannot be flushed to disk: " +
-                               std::string(std::strerror(error)));
-    }
+    const int error = syncToDisk(fd) || errno == EINVAL ? 0 : errno;
     close(fd);
+    return error;
 #else
     (void)dir;
+    return 0;
 #endif
+}
+
+void syncDirectory(const std::string& dir)
+{
+    if (const int error = syncEntries(dir))
+        throw errorIn(dir, "the files are in place, but the directory cannot be synced to disk: " +
+                               std::string(std::strerror(error)));
 }
 
 // A stale temporary file: ".NAME.sarvane-tmp-...", or ".NAME.tmp-DIGITS" as
@@ -193,12 +213,30 @@ bool isTemporaryName(const std::string& name)
 
 namespace {
 
-void prepareDirectory(const std::string& dir)
+// Makes `dir` and the ancestors it lacks, one at a time, each synced in
+// its parent before the next is made in it, appending each to `created`.
+void prepareDirectory(const std::string& dir, std::vector<std::string>* created)
 {
+    std::vector<fs::path> missing;
     std::error_code ec;
-    fs::create_directories(dir, ec);
-    if (ec)
-        throw errorIn(dir, "cannot create the output directory: " + ec.message());
+    for (fs::path p = fs::path(dir); !p.empty() && !fs::exists(p, ec); p = p.parent_path()) {
+        missing.push_back(p);
+        if (p == p.parent_path() || !p.has_relative_path())
+            break;
+    }
+    for (auto p = missing.rbegin(); p != missing.rend(); ++p) {
+        if (!fs::create_directory(*p, ec)) {
+            if (ec)
+                throw errorIn(p->string(), "cannot create the output directory: " + ec.message());
+            continue; // made meanwhile by another converter
+        }
+        if (created != nullptr)
+            created->push_back(p->string());
+        const fs::path parent = p->has_parent_path() ? p->parent_path() : fs::path(".");
+        if (const int error = syncEntries(parent.string()))
+            throw errorIn(p->string(), "created, but its parent directory cannot be synced to disk: " +
+                                           std::string(std::strerror(error)));
+    }
     if (!fs::is_directory(dir))
         throw errorIn(dir, "not a directory");
 }
@@ -213,15 +251,16 @@ ToolError noWait(const std::string& dir)
 #if defined(_WIN32)
 
 // LockFileEx on the lock file's first byte: held until the handle closes.
-DirectoryLock::DirectoryLock(const std::string& dir, bool wait, const std::function<void()>& onWait)
+DirectoryLock::DirectoryLock(const std::string& dir, bool wait, const std::function<void()>& onWait,
+                             std::vector<std::string>* created)
+    : path((fs::path(dir) / outputLockName).string())
 {
-    prepareDirectory(dir);
-    const fs::path path = fs::path(dir) / outputLockName;
-    const HANDLE h = CreateFileW(path.wstring().c_str(), GENERIC_READ | GENERIC_WRITE,
+    prepareDirectory(dir, created);
+    const HANDLE h = CreateFileW(fs::path(path).wstring().c_str(), GENERIC_READ | GENERIC_WRITE,
                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
                                  FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE)
-        throw errorIn(path.string(), "cannot open the lock file");
+        throw errorIn(path, "cannot open the lock file");
     handle = h;
     OVERLAPPED at{};
     if (LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at))
@@ -237,45 +276,77 @@ DirectoryLock::DirectoryLock(const std::string& dir, bool wait, const std::funct
     OVERLAPPED again{};
     if (!held || !LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &again)) {
         CloseHandle(h);
-        throw errorIn(path.string(), "cannot lock");
+        throw errorIn(path, "cannot lock");
     }
 }
 
 DirectoryLock::~DirectoryLock() { CloseHandle(static_cast<HANDLE>(handle)); }
 
+void DirectoryLock::discard() {}
+
 #else
 
-DirectoryLock::DirectoryLock(const std::string& dir, bool wait, const std::function<void()>& onWait)
+namespace {
+
+// Whether the file that `fd` locks is still the lock file at `path`, not
+// one that its last holder removed before it let go.
+bool isAtPath(int fd, const std::string& path)
 {
-    prepareDirectory(dir);
-    const std::string path = (fs::path(dir) / outputLockName).string();
-    fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0)
-        throw errorIn(path, "cannot open the lock file: " + std::string(std::strerror(errno)));
-    int locked;
-    while ((locked = flock(fd, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
-    }
-    if (locked != 0 && errno == EWOULDBLOCK) {
-        if (!wait) {
+    struct stat held = {}, named = {};
+    return fstat(fd, &held) == 0 && held.st_nlink > 0 && stat(path.c_str(), &named) == 0 &&
+           held.st_dev == named.st_dev && held.st_ino == named.st_ino;
+}
+
+} // namespace
+
+DirectoryLock::DirectoryLock(const std::string& dir, bool wait, const std::function<void()>& onWait,
+                             std::vector<std::string>* created)
+    : path((fs::path(dir) / outputLockName).string())
+{
+    for (;;) {
+        prepareDirectory(dir, created);
+        fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        createdFile = fd >= 0;
+        if (fd < 0 && errno == EEXIST)
+            fd = open(path.c_str(), O_RDWR | O_CLOEXEC);
+        if (fd < 0 && errno == ENOENT)
+            continue; // removed between the two opens, or with its directory
+        if (fd < 0)
+            throw errorIn(path, "cannot open the lock file: " + std::string(std::strerror(errno)));
+        int locked;
+        while ((locked = flock(fd, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
+        }
+        if (locked != 0 && errno == EWOULDBLOCK) {
+            if (!wait) {
+                close(fd);
+                throw noWait(dir);
+            }
+            if (!hadToWait && onWait)
+                onWait();
+            hadToWait = true;
+            while ((locked = flock(fd, LOCK_EX)) != 0 && errno == EINTR) {
+            }
+        }
+        if (locked != 0) {
+            const int error = errno;
             close(fd);
-            throw noWait(dir);
+            throw errorIn(path, "cannot lock: " + std::string(std::strerror(error)));
         }
-        hadToWait = true;
-        if (onWait)
-            onWait();
-        while ((locked = flock(fd, LOCK_EX)) != 0 && errno == EINTR) {
-        }
-    }
-    if (locked != 0) {
-        const int error = errno;
+        if (isAtPath(fd, path))
+            return;
         close(fd);
-        throw errorIn(path, "cannot lock: " + std::string(std::strerror(error)));
     }
 }
 
 DirectoryLock::~DirectoryLock()
 {
     close(fd); // releases the lock
+}
+
+void DirectoryLock::discard()
+{
+    if (createdFile)
+        unlink(path.c_str());
 }
 
 #endif
@@ -291,32 +362,62 @@ std::size_t removeStaleTemporaries(const std::string& dir)
     return removed;
 }
 
-std::unique_ptr<DirectoryLock> lockForWriting(const std::string& dir, bool wait,
-                                              const std::function<void(const std::string&)>& onWait,
-                                              bool& waited, std::size_t& removed)
+void OutputLocks::lock(const std::string& dir, bool wait, const std::function<void(const std::string&)>& onWait,
+                       bool& waited, std::size_t& removed)
 {
-    auto lock = std::make_unique<DirectoryLock>(dir, wait, [&] {
-        if (onWait)
-            onWait("waiting for another converter writing into " + dir);
-    });
-    waited = waited || lock->waited();
+    locks.push_back(std::make_unique<DirectoryLock>(
+        dir, wait,
+        [&] {
+            if (onWait)
+                onWait("waiting for another converter writing into " + dir);
+        },
+        &createdDirectories));
+    waited = waited || locks.back()->waited();
     removed += removeStaleTemporaries(dir);
-    return lock;
 }
+
+OutputLocks::~OutputLocks()
+{
+    if (!kept)
+        for (const std::unique_ptr<DirectoryLock>& l : locks)
+            l->discard();
+    locks.clear();
+    if (kept)
+        return;
+    std::error_code ec;
+    for (auto d = createdDirectories.rbegin(); d != createdDirectories.rend(); ++d)
+        if (fs::is_directory(fs::symlink_status(*d, ec)) && fs::is_empty(*d, ec))
+            fs::remove(*d, ec);
+}
+
+namespace {
+
+std::string listOf(const std::vector<NamedBytes>& files, std::size_t from, std::size_t to)
+{
+    std::string list;
+    for (std::size_t i = from; i < to; ++i)
+        list += (i > from ? ", " : "") + (fs::path(files[i].dir) / files[i].name).string();
+    return list.empty() ? "none" : list;
+}
+
+} // namespace
+
+void setWriteFault(WriteFault fault) { writeFault.store(fault); }
 
 void writeFilesAtomically(const std::vector<NamedBytes>& files)
 {
-    std::error_code ec;
     StagedFiles staged;
-    for (const NamedBytes& f : files) {
-        prepareDirectory(f.dir);
+    for (const NamedBytes& f : files)
         writeWhole(f.dir, f, staged);
-    }
     for (std::size_t i = 0; i < files.size(); ++i) {
         const fs::path target = fs::path(files[i].dir) / files[i].name;
-        fs::rename(staged.list()[i], target, ec);
+        std::error_code ec(injectedFault(WriteStep::rename, target.string()), std::generic_category());
+        if (!ec)
+            fs::rename(staged.list()[i], target, ec);
         if (ec)
-            throw errorIn(target.string(), "cannot rename into place: " + ec.message());
+            throw errorIn(target.string(), "cannot rename into place: " + ec.message() + "; put in place: " +
+                                               listOf(files, 0, i) +
+                                               "; left as they were: " + listOf(files, i, files.size()));
     }
     staged.release();
     std::vector<std::string> directories;
