@@ -27,6 +27,7 @@ def day(tmp_path_factory):
     summary = sarvane.convert_clocks(str(CLOCKS), str(both))
     assert summary["records"] == 14036 and summary["interval"] == 30.0 and summary["intervals"] == [30.0]
     assert sorted(summary["satellites"]) == ["C", "E", "G", "J", "R"] and len(summary["files"]) == 5
+    assert summary["beyond_bound"] == {} and summary["repeated_records"] == 0
     return str(both), str(orbits_only)
 
 
