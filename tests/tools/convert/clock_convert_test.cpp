@@ -599,3 +599,23 @@ TEST(ClockConvert, RecordsRepeatedWithinAnInputAreOneSampleOrRefused)
     }
 }
 
+// A handle that found no file for a day reads it once it is converted.
+TEST(ClockConvert, AFileConvertedAfterAHandleMissedItIsRead)
+{
+    TempDir dir;
+    const std::string out = dir.file("out");
+    std::filesystem::create_directory(out);
+    SarvaneClock clocks;
+    clocks.setOrbitPath(out.c_str());
+    double offset = 0;
+    for (const double after : {0.0, 15.0}) {
+        EXPECT_EQ(clocks.clock('G', 5, g05At(after), offset), 0);
+        EXPECT_EQ(clocks.reason(), sarvaneClockNoFile);
+    }
+    convertClocks(out, {realClocks});
+    const std::string record = firstLineOf(readTextLines(realClocks), "AS G05       2021 04 28 20 00  0.000000");
+    ASSERT_FALSE(record.empty());
+    ASSERT_EQ(clocks.clock('G', 5, g05At(0), offset), 1);
+    EXPECT_EQ(offset, std::stod(record.substr(45, 19)));
+    EXPECT_EQ(clocks.clock('G', 5, g05At(15), offset), 1);
+}
