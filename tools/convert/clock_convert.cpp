@@ -421,7 +421,8 @@ void addInputSamples(ClockMerge& merge, DayGrid& g, const std::vector<RinexClock
         for (const RinexClockRecord& r : inputs[n].records)
             if (r.satellite.system == key.system && r.time >= key.dayStart &&
                 r.time < key.dayStart + ticksPerDay)
-                merge.add(g, r.satellite.number, r.time, withinBound(r, s), Origin{static_cast<int>(n), r.line});
+                merge.add(g, r.satellite.number, r.time, withinBound(r, s),
+                          Origin{static_cast<int>(n), r.line});
 }
 
 // The day's file from its merged grid; its satellites, epochs and missing

@@ -93,7 +93,8 @@ struct ClockConvertSummary {
     std::size_t sharedSamples = 0;   // held by several sources (inputs, files there)
     std::size_t resolvedSamples = 0; // of them, with different values (--force)
     std::size_t repeatedRecords = 0; // records an input repeats with the same value, read once
-    std::map<char, std::size_t> beyondBound; // values beyond clockMaxOffset, stored as missing, by letter
+    // Values beyond clockMaxOffset, stored as missing, by system letter.
+    std::map<char, std::size_t> beyondBound;
     double largestDisagreement = 0;  // ns, between a winner and a loser
     std::size_t staleTemporariesRemoved = 0;
     bool waitedForLock = false;

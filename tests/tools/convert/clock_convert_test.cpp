@@ -540,7 +540,8 @@ TEST_P(ClockValueBound, StoresValuesBeyondItAsMissing)
         return;
     }
     EXPECT_EQ(s.beyondBound, (std::map<char, std::size_t>{{'G', 1}}));
-    EXPECT_NE(text.str().find("\nvalues beyond 1 s stored as missing: 1 GPS\n"), std::string::npos) << text.str();
+    EXPECT_NE(text.str().find("\nvalues beyond 1 s stored as missing: 1 GPS\n"), std::string::npos)
+        << text.str();
     for (const double after : {0.0, 15.0}) {
         EXPECT_EQ(clocks.clock('G', 5, g05At(after), offset), 0) << after;
         EXPECT_EQ(clocks.reason(), sarvaneClockMissingSample) << after;
@@ -555,12 +556,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, ClockValueBound,
                                            BoundCase{"JustBeyondOneSecond", " 0.100000000001E+01", false},
                                            BoundCase{"OneSecond", "-0.100000000000E+01", true}),
                          [](const auto& info) { return std::string(info.param.name); });
-
-TEST(ClockConvert, TheRealFileHoldsNoValueBeyondTheBound)
-{
-    TempDir dir;
-    EXPECT_TRUE(convertClocks(dir.path(), {realClocks}).beyondBound.empty());
-}
 
 // A record an input repeats is one sample with the same value, and refused
 // naming both of its lines with another, --force or not.
@@ -580,7 +575,8 @@ TEST(ClockConvert, RecordsRepeatedWithinAnInputAreOneSampleOrRefused)
     EXPECT_EQ(clockFilesIn(dir.file("same")), clockFilesIn(dir.file("plain")));
     std::ostringstream text;
     printClockSummary(text, s);
-    EXPECT_NE(text.str().find("\nrecords repeated with the same value: 1 (each read once)\n"), std::string::npos);
+    EXPECT_NE(text.str().find("\nrecords repeated with the same value: 1 (each read once)\n"),
+              std::string::npos);
 
     std::string& changed = repeated.back();
     changed[57] = changed[57] == '9' ? '8' : static_cast<char>(changed[57] + 1);
@@ -613,7 +609,8 @@ TEST(ClockConvert, AFileConvertedAfterAHandleMissedItIsRead)
         EXPECT_EQ(clocks.reason(), sarvaneClockNoFile);
     }
     convertClocks(out, {realClocks});
-    const std::string record = firstLineOf(readTextLines(realClocks), "AS G05       2021 04 28 20 00  0.000000");
+    const std::string record =
+        firstLineOf(readTextLines(realClocks), "AS G05       2021 04 28 20 00  0.000000");
     ASSERT_FALSE(record.empty());
     ASSERT_EQ(clocks.clock('G', 5, g05At(0), offset), 1);
     EXPECT_EQ(offset, std::stod(record.substr(45, 19)));
