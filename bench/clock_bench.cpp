@@ -1,5 +1,6 @@
-// Costs of the precise clocks: a query in a held file (beside xsat3's), and
-// the load of a day of 30-second clocks of every satellite.
+// Costs of the precise clocks: a query in a held file (beside xsat3's), a
+// query of a day without a file, and the load of a day of 30-second clocks
+// of every satellite.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -42,6 +43,22 @@ void ClockQuery(benchmark::State& state)
     }
 }
 BENCHMARK(ClockQuery);
+
+// A query of a day whose file is not there (the day after the bundled
+// hour's): the file is looked for again at each.
+void ClockMissingDay(benchmark::State& state)
+{
+    SarvaneClock clocks;
+    clocks.setOrbitPath(realClockDirectory().c_str());
+    double offset = 0;
+    int i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(
+            clocks.clock('G', 12, Gps_Time{4 * 86400.0 + (i++ & 1023) * (3599.0 / 1024), 2155}, offset));
+        benchmark::DoNotOptimize(offset);
+    }
+}
+BENCHMARK(ClockMissingDay);
 
 // A whole day at 30 s of the 116 satellites of the bundled file's systems.
 const std::string& fullDayDirectory()

@@ -30,6 +30,16 @@ public:
     // the files it held. Where a system's files lie is looked up at its
     // first query after this call and kept until the next: a record written
     // later is seen once the directory is set again.
+    //
+    // What a long-running program may rely on: the object holds the files
+    // of the last six system days it read (any system). A day whose file
+    // was not there is looked for again at each query that needs it (one
+    // failed open, 0.65 us, where a query of a held file takes 11 ns), so a
+    // file converted while the object is in use answers from the next
+    // query on, with no call to make. A file held, or refused as no clock
+    // file the library reads, stays as it was read until six other days
+    // have taken its place or setOrbitPath: set the directory again to see
+    // a file that a later conversion has extended or replaced.
     void setOrbitPath(const char* directory);
 
     // offset: the clock offset (s) of satellite `number` (1 to 99) of

@@ -14,6 +14,12 @@
  * system's files lie is looked up at its first query after
  * sarvane_clock_set_orbit_path and kept until the next.
  *
+ * Files: a handle holds six system days' files, as SarvaneClock does
+ * (sarvane_clock.h): a day whose file was not there is looked for again at
+ * each query that needs it, so a file converted later answers at once; a
+ * file held, or refused, stays as read until sarvane_clock_set_orbit_path
+ * or until six other days have taken its place.
+ *
  * Value: the clock offset in seconds, in the products' convention: the
  * periodic relativistic term is not in it. Between two samples it is the
  * straight line through them; at a sample epoch it is the stored value,

@@ -698,7 +698,9 @@ def convert_clocks(inputs, out_dir, *, replace=False, force=False, wait=True):
     several: intervals lists each, ascending, and each day's file is on the
     interval of its inputs), the satellites by system letter,
     and the files written (path, system, action, satellites, epochs,
-    missing samples). Raises FileNotFoundError for a missing input and
+    missing samples); beyond_bound counts by system letter the values
+    beyond 1 s that were stored as missing, repeated_records the records an
+    input repeats with the same value. Raises FileNotFoundError for a missing input and
     ConvertError for any other fault.
     """
     paths = _input_paths(inputs)

@@ -123,6 +123,11 @@ py::dict convertClocks(const std::vector<std::string>& inputs, const std::string
     d["shared_samples"] = s.sharedSamples;
     d["resolved_samples"] = s.resolvedSamples;
     d["largest_disagreement"] = s.largestDisagreement;
+    d["repeated_records"] = s.repeatedRecords;
+    py::dict beyond; // values beyond clockMaxOffset stored as missing, by system letter
+    for (const auto& [system, count] : s.beyondBound)
+        beyond[py::str(std::string(1, system))] = count;
+    d["beyond_bound"] = beyond;
     return d;
 }
 

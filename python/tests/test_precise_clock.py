@@ -27,6 +27,7 @@ def day(tmp_path_factory):
     summary = sarvane.convert_clocks(str(CLOCKS), str(both))
     assert summary["records"] == 14036 and summary["interval"] == 30.0 and summary["intervals"] == [30.0]
     assert sorted(summary["satellites"]) == ["C", "E", "G", "J", "R"] and len(summary["files"]) == 5
+    assert summary["beyond_bound"] == {} and summary["repeated_records"] == 0
     return str(both), str(orbits_only)
 
 
@@ -76,6 +77,19 @@ def test_a_precise_clock_that_cannot_serve_is_refused_with_its_reason(day):
     assert set(sarvane.REASONS) >= {"clock-outside-span", "clock-no-file", "clock-gap", "clock-sample-missing"}
     with pytest.raises(ValueError, match="clock_source must be one of"):
         sarvane.Orbits(both).state(12, WEEK, INSIDE, clock_source="rinex")
+
+
+def test_a_clock_file_converted_while_an_orbits_is_in_use_is_read(day, tmp_path):
+    both, _ = day
+    out = tmp_path / "out"
+    sarvane.convert(str(ORBITS), str(out))
+    orbits = sarvane.Orbits(str(out))
+    before = orbits.state(12, WEEK, INSIDE[1], clock_source="precise")
+    assert before.reason == "clock-no-file" and np.isnan(before.clock)
+    sarvane.convert_clocks(str(CLOCKS), str(out))
+    after = orbits.state(12, WEEK, INSIDE[1], clock_source="precise")
+    given = sarvane.Orbits(both).state(12, WEEK, INSIDE[1]).clock
+    assert after.reason == "" and float(after.clock).hex() == float(given).hex()
 
 
 def test_a_missing_sample_note_gives_the_extent_of_its_gap(tmp_path):

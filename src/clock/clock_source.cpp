@@ -132,9 +132,14 @@ const ClockSource::Place& ClockSource::placeOf(char system)
 int ClockSource::slotOf(char system, std::uint16_t week, int day, int keep)
 {
     for (int i = 0; i < slotCount; ++i) {
-        const Slot& s = slots[i];
-        if (s.used && s.system == system && s.week == week && s.day == day)
+        Slot& s = slots[i];
+        if (s.used && s.system == system && s.week == week && s.day == day) {
+            // A file missing at an earlier query may have been converted
+            // since: looked for again, one failed open while it stays away.
+            if (s.state == ClockLoad::missing && hasDirectory)
+                load(s);
             return i;
+        }
     }
     if (nextVictim == keep)
         nextVictim = (nextVictim + 1) % slotCount;
@@ -146,14 +151,18 @@ int ClockSource::slotOf(char system, std::uint16_t week, int day, int keep)
     s.week = week;
     s.day = day;
     s.file.values = std::vector<double>();
-    if (!hasDirectory) {
-        s.state = ClockLoad::missing;
-        return target;
-    }
-    const Place& place = placeOf(system);
+    s.state = ClockLoad::missing;
+    if (hasDirectory)
+        load(s);
+    return target;
+}
+
+void ClockSource::load(Slot& s)
+{
+    const Place& place = placeOf(s.system);
     if (!place.known || place.refusal != ClockLoad::ok) {
         s.state = place.known ? place.refusal : ClockLoad::noMemory;
-        return target;
+        return;
     }
     char name[4 + clockFileNameCapacity] = {};
     char* at = name;
@@ -162,14 +171,13 @@ int ClockSource::slotOf(char system, std::uint16_t week, int day, int keep)
         *at++ = '\\';
     }
     char file[clockFileNameCapacity];
-    formatClockFileName(file, week, day);
+    formatClockFileName(file, s.week, s.day);
     for (const char* c = file; *c != '\0'; ++c)
         *at++ = *c;
     ClockFileFault fault;
-    s.state = loadClockFile(dir.compose(name), week, day, s.file, fault);
-    if (s.state == ClockLoad::ok && s.file.header.system != system)
+    s.state = loadClockFile(dir.compose(name), s.week, s.day, s.file, fault);
+    if (s.state == ClockLoad::ok && s.file.header.system != s.system)
         s.state = ClockLoad::rejected;
-    return target;
 }
 
 SarvaneClockReason ClockSource::offset(char system, int number, const Gps_Time& t, double& out)

@@ -32,7 +32,9 @@ ClockLoad loadClockFile(const char* path, int week, int day, HeldClockFile& file
 
 // The precise clocks of an orbit directory: a few held files (the last
 // used, of any system), each found where placeSystem puts its system, and
-// the linear interpolation between samples. The place of a system is
+// the linear interpolation between samples. A day whose file was missing
+// is looked for again at each query that needs it, so that a file
+// converted later is read; a rejected file is kept as such. The place of a system is
 // looked up at its first load after setDirectory and kept: a directory
 // without a record may take a listing and a header read of each of its
 // files to place, more than a day's load itself.
@@ -66,6 +68,8 @@ private:
     // The slot of the system's file of week/day, loaded when not held;
     // `keep` is a slot that must not be replaced (-1 for none).
     int slotOf(char system, std::uint16_t week, int day, int keep);
+    // Reads the slot's file from the directory (hasDirectory) into it.
+    void load(Slot& s);
 
     // The place of a system (system 'A' to 'Z'), looked up once.
     struct Place {

@@ -183,6 +183,13 @@ public:
         }
         if (std::isnan(value))
             return;
+        if (!std::isnan(v[k]) && o[k].source == from.source && from.line > 0) {
+            if (v[k] != value)
+                throw ToolError(where(from) + ": repeats " + SatelliteId{system, number}.text() + " at " +
+                                epochText(t) + " of line " + std::to_string(o[k].line) + " with another value");
+            ++s.repeatedRecords;
+            return;
+        }
         if (!std::isnan(v[k])) {
             ++s.sharedSamples;
             if (v[k] == value)
@@ -398,14 +405,24 @@ void addFileSamples(ClockMerge& merge, DayGrid& g, const HeldClockFile& old, Gps
                       old.value(static_cast<int>(i), k), Origin{source, 0});
 }
 
+// The record's offset, or missing (counted in s) beyond clockMaxOffset.
+double withinBound(const RinexClockRecord& r, ClockConvertSummary& s)
+{
+    if (std::fabs(r.offset) <= clockMaxOffset)
+        return r.offset;
+    ++s.beyondBound[r.satellite.system];
+    return missing;
+}
+
 void addInputSamples(ClockMerge& merge, DayGrid& g, const std::vector<RinexClockFile>& inputs,
-                     const DayKey& key)
+                     const DayKey& key, ClockConvertSummary& s)
 {
     for (std::size_t n = 0; n < inputs.size(); ++n)
         for (const RinexClockRecord& r : inputs[n].records)
             if (r.satellite.system == key.system && r.time >= key.dayStart &&
                 r.time < key.dayStart + ticksPerDay)
-                merge.add(g, r.satellite.number, r.time, r.offset, Origin{static_cast<int>(n), r.line});
+                merge.add(g, r.satellite.number, r.time, withinBound(r, s),
+                          Origin{static_cast<int>(n), r.line});
 }
 
 // The day's file from its merged grid; its satellites, epochs and missing
@@ -491,7 +508,7 @@ void convertDay(const ConvertRequest& request, const SystemDirectories& dirs,
     merge.sources.push_back(file.path);
     if (hasOld)
         addFileSamples(merge, g, old, oldFirst, oldSource);
-    addInputSamples(merge, g, inputs, key);
+    addInputSamples(merge, g, inputs, key, s);
 
     WrittenClockFile w;
     outputs.bytesByDir[file.dir].push_back(encodeDay(g, key, file, interval, w));
@@ -678,6 +695,7 @@ ConvertRunSummary convertInputs(const ConvertRequest& request)
     return run;
 }
 
+
 void printClockSummary(std::ostream& out, const ClockConvertSummary& s)
 {
     out << "read " << counted(s.inputs, "RINEX clock file") << ": " << s.records << " satellite records every ";
@@ -693,8 +711,7 @@ void printClockSummary(std::ostream& out, const ClockConvertSummary& s)
     out << "satellites:";
     const char* separator = " ";
     for (const auto& [system, numbers] : s.satellites) {
-        const GnssSystem* g = gnssSystemOf(system);
-        out << separator << numbers.size() << ' ' << (g != nullptr ? g->name : std::string(1, system).c_str());
+        out << separator << numbers.size() << ' ' << gnssSystemName(system);
         separator = ", ";
     }
     out << '\n';
@@ -707,6 +724,17 @@ void printClockSummary(std::ostream& out, const ClockConvertSummary& s)
     if (s.sharedSamples > 0) {
         out << "clock overlaps: " << s.sharedSamples << " samples held more than once, " << s.resolvedSamples
             << " resolved (largest disagreement " << formatFixed(s.largestDisagreement, 3) << " ns)\n";
+    }
+    if (s.repeatedRecords > 0)
+        out << "records repeated with the same value: " << s.repeatedRecords << " (each read once)\n";
+    if (!s.beyondBound.empty()) {
+        out << "values beyond " << formatFixed(clockMaxOffset, 0) << " s stored as missing:";
+        const char* between = " ";
+        for (const auto& [system, count] : s.beyondBound) {
+            out << between << count << ' ' << gnssSystemName(system);
+            between = ", ";
+        }
+        out << '\n';
     }
     out << "wrote " << counted(s.files.size(), "clock file") << ":\n";
     for (const WrittenClockFile& f : s.files) {

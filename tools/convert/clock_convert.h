@@ -30,6 +30,14 @@ constexpr GpsTicks clockMinInterval = ticksPerSecond;
 // refused before anything is allocated for them.
 constexpr std::uint64_t clockMaxSamplesPerRun = std::uint64_t{7} * 86400 * clockMaxSatellites;
 
+// The largest clock offset (s) a RINEX clock record may give: a value
+// beyond it is stored as missing (ClockConvertSummary::beyondBound). The
+// real products stay within 7 ms (Galileo's clocks, 6.5 ms; GPS, GLONASS,
+// BeiDou and QZSS within 1 ms) and the navigation messages broadcast at
+// most 2^-4 s (Galileo's af0); a placeholder such as 999999.999999 s lies
+// far beyond.
+constexpr double clockMaxOffset = 1.0;
+
 // The grid that RINEX clock inputs give and what the files of their days
 // hold from them alone.
 struct ClockGridPlan {
@@ -86,6 +94,9 @@ struct ClockConvertSummary {
     std::size_t existingFilesRead = 0;
     std::size_t sharedSamples = 0;   // held by several sources (inputs, files there)
     std::size_t resolvedSamples = 0; // of them, with different values (--force)
+    std::size_t repeatedRecords = 0; // records an input repeats with the same value, read once
+    // Values beyond clockMaxOffset, stored as missing, by system letter.
+    std::map<char, std::size_t> beyondBound;
     double largestDisagreement = 0;  // ns, between a winner and a loser
     std::size_t staleTemporariesRemoved = 0;
     bool waitedForLock = false;
@@ -107,7 +118,11 @@ struct ClockConvertSummary {
 // sample, a present value wins over a missing one and equal values agree;
 // different values are a conflict that throws a ToolError naming both
 // sources, unless request.force, when the later source wins (the files
-// there first, then the inputs in order). orbitType is not used.
+// there first, then the inputs in order). An input that holds a
+// satellite's epoch twice gives one sample where the values are equal
+// (repeatedRecords) and throws a ToolError naming both lines where they
+// differ, force or not. A value beyond clockMaxOffset is stored as
+// missing (beyondBound). orbitType is not used.
 ClockConvertSummary convertRinexClocks(const ConvertRequest& request);
 
 // convertRinexClocks in its stages (as OrbitConversion, convert.h).

@@ -482,3 +482,137 @@ TEST(ClockConvert, RunsBeyondTheSampleBoundAreRefusedBeforeAnythingIsWritten)
     }
     EXPECT_FALSE(std::filesystem::exists(out));
 }
+
+namespace {
+
+// G05 at 2021-04-28 20:00:00 (GPS week 2155, 331200 s), seconds later.
+Gps_Time g05At(double secondsAfter) { return Gps_Time{331200 + secondsAfter, 2155}; }
+
+// The real file cut to 20:00:00 and 20:00:30 (the value of a record in
+// its columns 46-64), its lines, with the line
+// number (from 1) of G05's record at 20:00:00.
+Lines twoEpochs(const std::string& path, long& g05Line)
+{
+    Lines lines = readTextLines(cutClocks(path, [](const std::string& l) {
+        return onlyAt(l, "20 00  0.000000") || onlyAt(l, "20 00 30.000000");
+    }));
+    g05Line = 0;
+    for (std::size_t i = 0; i < lines.size() && g05Line == 0; ++i)
+        if (lines[i].rfind("AS G05       2021 04 28 20 00  0.000000", 0) == 0)
+            g05Line = static_cast<long>(i) + 1;
+    return lines;
+}
+
+struct BoundCase {
+    const char* name;
+    const char* value; // G05's value at 20:00:00, 19 columns
+    bool stored;
+};
+
+void PrintTo(const BoundCase& c, std::ostream* os) { *os << c.name; }
+
+class ClockValueBound : public ::testing::TestWithParam<BoundCase> {};
+
+} // namespace
+
+// A value no satellite clock has is stored as missing and counted; the
+// store refuses it, and the interpolation beside it, as a missing sample.
+TEST_P(ClockValueBound, StoresValuesBeyondItAsMissing)
+{
+    const BoundCase& c = GetParam();
+    TempDir dir;
+    long line = 0;
+    Lines lines = twoEpochs(dir.file("in.clk"), line);
+    ASSERT_GT(line, 0);
+    lines[static_cast<std::size_t>(line - 1)].replace(45, 19, c.value);
+    writeLines(dir.file("in.clk"), lines);
+    const ClockConvertSummary s = convertClocks(dir.file("out"), {dir.file("in.clk")});
+    std::ostringstream text;
+    printClockSummary(text, s);
+    SarvaneClock clocks;
+    clocks.setOrbitPath(dir.file("out").c_str());
+    double offset = -1;
+    if (c.stored) {
+        EXPECT_TRUE(s.beyondBound.empty());
+        EXPECT_EQ(text.str().find("stored as missing"), std::string::npos);
+        EXPECT_EQ(clocks.clock('G', 5, g05At(0), offset), 1);
+        EXPECT_EQ(offset, std::stod(c.value));
+        return;
+    }
+    EXPECT_EQ(s.beyondBound, (std::map<char, std::size_t>{{'G', 1}}));
+    EXPECT_NE(text.str().find("\nvalues beyond 1 s stored as missing: 1 GPS\n"), std::string::npos)
+        << text.str();
+    for (const double after : {0.0, 15.0}) {
+        EXPECT_EQ(clocks.clock('G', 5, g05At(after), offset), 0) << after;
+        EXPECT_EQ(clocks.reason(), sarvaneClockMissingSample) << after;
+    }
+    EXPECT_EQ(offset, -1);
+    EXPECT_EQ(clocks.clock('G', 5, g05At(30), offset), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ClockValueBound,
+                         ::testing::Values(BoundCase{"Placeholder", " 0.999999999999E+06", false},
+                                           BoundCase{"NegativePlaceholder", "-0.999999999999E+06", false},
+                                           BoundCase{"JustBeyondOneSecond", " 0.100000000001E+01", false},
+                                           BoundCase{"OneSecond", "-0.100000000000E+01", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A record an input repeats is one sample with the same value, and refused
+// naming both of its lines with another, --force or not.
+TEST(ClockConvert, RecordsRepeatedWithinAnInputAreOneSampleOrRefused)
+{
+    TempDir dir;
+    long line = 0;
+    const Lines lines = twoEpochs(dir.file("plain.clk"), line);
+    ASSERT_GT(line, 0);
+    convertClocks(dir.file("plain"), {dir.file("plain.clk")});
+    Lines repeated = lines;
+    repeated.push_back(lines[static_cast<std::size_t>(line - 1)]);
+    writeLines(dir.file("same.clk"), repeated);
+    const ClockConvertSummary s = convertClocks(dir.file("same"), {dir.file("same.clk")});
+    EXPECT_EQ(s.repeatedRecords, 1u);
+    EXPECT_EQ(s.sharedSamples, 0u);
+    EXPECT_EQ(clockFilesIn(dir.file("same")), clockFilesIn(dir.file("plain")));
+    std::ostringstream text;
+    printClockSummary(text, s);
+    EXPECT_NE(text.str().find("\nrecords repeated with the same value: 1 (each read once)\n"),
+              std::string::npos);
+
+    std::string& changed = repeated.back();
+    changed[57] = changed[57] == '9' ? '8' : static_cast<char>(changed[57] + 1);
+    const std::string path = dir.file("other.clk");
+    writeLines(path, repeated);
+    for (const bool force : {false, true}) {
+        try {
+            convertClocks(dir.file("other"), {path}, force);
+            FAIL() << "converted";
+        } catch (const ToolError& e) {
+            EXPECT_EQ(std::string(e.what()), path + ":" + std::to_string(repeated.size()) +
+                                                 ": repeats G05 at 2021-04-28 20:00:00 of line " +
+                                                 std::to_string(line) + " with another value");
+        }
+        EXPECT_FALSE(std::filesystem::exists(dir.file("other/ecf21553.clk")));
+    }
+}
+
+// A handle that found no file for a day reads it once it is converted.
+TEST(ClockConvert, AFileConvertedAfterAHandleMissedItIsRead)
+{
+    TempDir dir;
+    const std::string out = dir.file("out");
+    std::filesystem::create_directory(out);
+    SarvaneClock clocks;
+    clocks.setOrbitPath(out.c_str());
+    double offset = 0;
+    for (const double after : {0.0, 15.0}) {
+        EXPECT_EQ(clocks.clock('G', 5, g05At(after), offset), 0);
+        EXPECT_EQ(clocks.reason(), sarvaneClockNoFile);
+    }
+    convertClocks(out, {realClocks});
+    const std::string record =
+        firstLineOf(readTextLines(realClocks), "AS G05       2021 04 28 20 00  0.000000");
+    ASSERT_FALSE(record.empty());
+    ASSERT_EQ(clocks.clock('G', 5, g05At(0), offset), 1);
+    EXPECT_EQ(offset, std::stod(record.substr(45, 19)));
+    EXPECT_EQ(clocks.clock('G', 5, g05At(15), offset), 1);
+}
