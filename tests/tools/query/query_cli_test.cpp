@@ -18,6 +18,7 @@
 
 #include "query_fixtures.h"
 #include "sarvane.h"
+#include "sarvane_c.h"
 #include "sarvane_version.h"
 #include "satellite_id.h"
 #include "strict_json.h"
@@ -1181,4 +1182,35 @@ TEST(QueryMultiGnss, VisibleNamesTheSystemsThatCannotBeServed)
                   "/.sarvane-system: not a system record (one line: a system letter and its name, such "
                   "as \"E Galileo\"): GPS satellites are not answered from it\n");
     EXPECT_EQ(none.out, "");
+}
+
+// The longest directory the library takes answers, GPS in it and Galileo
+// in its E/; one byte more is refused before any query, with the limit:
+// on the command line for --dir itself, at the first query of a system
+// whose directory below it is too long.
+TEST(QueryCli, DirectoriesLongerThanTheLibraryTakesAreRefusedAtOnce)
+{
+    struct Case {
+        const char* satellite;
+        std::size_t rootLength;
+        int exitCode;
+        std::string refused; // the directory named, "" when answered
+    };
+    const std::size_t most = SARVANE_MAX_DIRECTORY_BYTES;
+    for (const Case& c : {Case{"G05", most, 0, ""}, Case{"G05", most + 1, 2, "--dir: "},
+                          Case{"E11", most - 2, 0, ""}, Case{"E11", most - 1, 1, "sarvane-query: "}}) {
+        const std::string root = directoryOfLength(everySystem(), c.rootLength);
+        const CommandResult r =
+            query(std::string("--prn ") + c.satellite + " --week 2048 --sow 43200 --format csv --clock", root);
+        EXPECT_EQ(r.exitCode, c.exitCode) << c.satellite << ' ' << c.rootLength << r.err;
+        if (c.refused.empty()) {
+            EXPECT_NE(r.out.find(std::string(c.satellite) + ",") , std::string::npos) << r.out;
+            continue;
+        }
+        const std::string dir = c.satellite[0] == 'G' ? root : root + "/E";
+        EXPECT_EQ(r.err.substr(0, r.err.find('\n')),
+                  c.refused + dir + ": a directory of " + std::to_string(most + 1) +
+                      " bytes, longer than the 238 the library takes")
+            << c.satellite;
+    }
 }
