@@ -207,6 +207,11 @@ TEST(QueryCli, BadUsageIsRefusedWithAMessage)
                  "--every: a step of 1e-300 s; steps are at least 0.001 s"},
             Case{"--visible --receiver " + wettzellText + " --week 2048 --sow 1 --every 0.0009 --until 2",
                  "--every: a step of 0.0009 s"},
+            // Decimal numbers only: strtod reads 0x10 as 16.
+            Case{"--visible --receiver " + wettzellText + " --week 2048 --sow 1 --every 0x10 --until 100",
+                 "--every: not a finite number: 0x10"},
+            Case{"--prn 5 --week 2048 --sow 0x10", "--sow: not a finite number: 0x10"},
+            Case{"--prn 5 --week 2048 --sow ' 16'", "--sow: not a finite number:  16"},
             Case{"--visible --receiver " + wettzellText + " --week 2048 --sow 0 --every 1 --until 100000",
                  "--every: 100001 epochs to --until, more than the 100000 of --max-epochs: take a longer step "
                  "or an earlier --until, or raise --max-epochs"},
@@ -1002,6 +1007,7 @@ TEST(QueryCli, TypedInputsAreTheSameQueries)
     for (const std::string& typed : {
              std::string("--prn G05 --week 2048 --sow 561600 --receiver " + wettzellText),
              std::string("--prn g5 --time 2019-04-13T11:59:42Z --receiver " + wettzellText),
+             std::string("--prn ' G05' --week 2048 --sow 561600 --receiver " + wettzellText),
              std::string("--prn 5 --time 2019-04-13T11:59:42Z --utc --receiver " + wettzellText),
              std::string("--prn G05 --time 2019-04-13T12:00:00 --receiver '4075580.4 931853.9 4801568.2'"),
              std::string("--prn G05 --time 2019-04-13T12:00:00 --receiver 4075580.4 931853.9 4801568.2"),
@@ -1009,7 +1015,7 @@ TEST(QueryCli, TypedInputsAreTheSameQueries)
          })
         EXPECT_EQ(query(typed + geometry).out, plain.out) << typed;
     const std::string lines =
-        "prn,time\nG05,2019-04-13T11:59:42Z\n5,2019-04-13T12:00:00\ng05,2019-04-13T12:00:00\n";
+        "prn,time\nG05,2019-04-13T11:59:42Z\n5,2019-04-13T12:00:00\n g05 ,2019-04-13T12:00:00\n";
     const CommandResult fromBatch = batch(lines, "--receiver " + wettzellText + geometry);
     ASSERT_EQ(fromBatch.exitCode, 0) << fromBatch.err;
     const std::string row = plain.out.substr(plain.out.find('\n') + 1);
