@@ -52,7 +52,9 @@ public:
     // and the object answers the numbers of the system whose directory is
     // set. The library keeps its own copy of the text up to its first NUL
     // (the C interface's sarvane_set_orbit_path_n refuses a directory with a
-    // NUL inside).
+    // NUL inside). A directory longer than SARVANE_MAX_DIRECTORY_BYTES
+    // (sarvane_c.h, 238 bytes) is taken, but no file is looked for in it:
+    // the files held keep answering, any other query returns 0.
     //
     // An object holds up to four of the files it has read and reads a file
     // again only after its place went to another. A file rewritten on disk

@@ -86,7 +86,14 @@ SARVANE_C_API void SARVANE_CDECL sarvane_free(SarvaneHandle* handle);
  *
  * The orbit type of the next file looked for. */
 SARVANE_C_API int SARVANE_CDECL sarvane_set_orbit_type(SarvaneHandle* handle, int orbitType);
-/* The directory of the EF18 files, copied; NULL for none. */
+/* The longest directory (bytes, without its terminating NUL) that the
+ * library takes, for the orbits and the clocks alike: with a separator and
+ * the longest file name composed after it ("ecfWWWWWD_HH.orb", a clock
+ * file's "E/ecfWWWWWD.clk") the path stays within 255 bytes. */
+#define SARVANE_MAX_DIRECTORY_BYTES 238
+/* The directory of the EF18 files, copied; NULL for none. A directory
+ * longer than SARVANE_MAX_DIRECTORY_BYTES is kept but no file is looked
+ * for in it (files held keep answering): 0. */
 SARVANE_C_API int SARVANE_CDECL sarvane_set_orbit_path(SarvaneHandle* handle, const char* directory);
 /* As sarvane_set_orbit_path, for a directory of `length` bytes that need no
  * terminating NUL (a host's string with its length: Python bytes, a C#

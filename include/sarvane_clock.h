@@ -26,8 +26,9 @@ public:
     // by the system's letter (E, R, C, J, ...); a directory that records
     // another system than GPS in its ".sarvane-system" file holds that
     // system's files itself and no other's (sarvane_clock_c.h). Null for
-    // none. The library keeps its own copy (at most 254 bytes) and drops
-    // the files it held. Where a system's files lie is looked up at its
+    // none. The library keeps its own copy and drops the files it held; a
+    // directory longer than SARVANE_MAX_DIRECTORY_BYTES (sarvane_c.h, 238
+    // bytes) is refused: every query gives sarvaneClockLongDirectory. Where a system's files lie is looked up at its
     // first query after this call and kept until the next: a record written
     // later is seen once the directory is set again.
     //

@@ -56,9 +56,10 @@ typedef enum SarvaneClockReason {
                                        interval of the earlier one's file */
     sarvaneClockNoMemory = 9,       /* a file could not be held */
     sarvaneClockBadArguments = 10,  /* a null handle or pointer, or a week outside 0 to 65535 */
-    sarvaneClockWrongDirectory = 11 /* the system's directory holds another system's files, or its
+    sarvaneClockWrongDirectory = 11, /* the system's directory holds another system's files, or its
                                       .sarvane-system record cannot be read; sarvane-query names
                                       the directory and what it holds */
+    sarvaneClockLongDirectory = 12   /* the directory set is longer than SARVANE_MAX_DIRECTORY_BYTES */
 } SarvaneClockReason;
 
 /* A short English phrase for a reason ("no clock file for the day"); a
@@ -72,8 +73,9 @@ typedef struct SarvaneClockHandle SarvaneClockHandle;
 SARVANE_C_API SarvaneClockHandle* SARVANE_CDECL sarvane_clock_new(void);
 /* Releases the handle and its files; NULL is ignored. */
 SARVANE_C_API void SARVANE_CDECL sarvane_clock_free(SarvaneClockHandle* handle);
-/* The orbit directory, copied (at most 254 bytes of it); NULL for none.
- * Drops the files held. */
+/* The orbit directory, copied; NULL for none. Drops the files held. A
+ * directory longer than SARVANE_MAX_DIRECTORY_BYTES is refused: 0, and
+ * every query gives sarvaneClockLongDirectory until the next call. */
 SARVANE_C_API int SARVANE_CDECL sarvane_clock_set_orbit_path(SarvaneClockHandle* handle, const char* directory);
 
 /* *offset: the clock offset (s) of satellite `number` of system `system`

@@ -216,6 +216,9 @@ def _satellites(value, system):
     if a.dtype.kind in "US" or (a.dtype.kind == "O" and all(isinstance(v, (str, bytes)) for v in a.flat)):
         if system is not None:
             raise TypeError("system= goes with satellite numbers: satellite ids name their own system")
+        if a.dtype.kind in "US" and not isinstance(value, np.ndarray):
+            # numpy's str and bytes arrays drop trailing NULs: keep the ids as given.
+            a = np.asarray(value, dtype=object)
         ids = [v.decode("ascii", "replace") if isinstance(v, bytes) else str(v) for v in a.flat]
         letters, numbers = _sarvane.satellite_ids(ids)
         distinct = set(letters)

@@ -146,6 +146,9 @@ OrbitSource::OrbitSource(const std::string& root, int orbitType, const std::stri
     if (!place.refusal.empty())
         throw std::invalid_argument(unservedSystemRefusal(place.refusal, known->letter));
     dir = place.directory;
+    const std::string tooLong = directoryLengthFault(dir);
+    if (!tooLong.empty())
+        throw std::invalid_argument(tooLong);
     systemLetter = known->letter;
     handle = sarvane_new(orbitType);
     if (handle == nullptr)

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "batch_input.h"
 #include "batches.h"
 #include "convert.h"
 #include "ef18_records.h"
@@ -161,7 +162,7 @@ PYBIND11_MODULE(_sarvane, m)
             const std::optional<SatelliteId> id = parseSatelliteId(ids[i]);
             if (!id)
                 throw py::value_error("prn at index " + std::to_string(i) +
-                                      ": not a satellite id (such as G05, E11, or a PRN): '" + ids[i] + "'");
+                                      ": not a satellite id (such as G05, E11, or a PRN): " + quotedExcerpt(ids[i]));
             letters[i] = id->system;
             numbers.mutable_data()[i] = id->number;
         }

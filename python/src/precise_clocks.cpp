@@ -23,6 +23,11 @@ PreciseClockSource::PreciseClockSource(const std::string& directory)
 {
     if (handle == nullptr)
         throw std::bad_alloc();
+    const std::string tooLong = directoryLengthFault(dir);
+    if (!tooLong.empty()) {
+        sarvane_clock_free(handle);
+        throw py::value_error(tooLong);
+    }
     sarvane_clock_set_orbit_path(handle, dir.c_str());
 }
 

@@ -96,3 +96,38 @@ def test_satellite_ids_are_the_prns(orbit_dirs, ids):
     by_id = orbits.position(ids, 2048, 561600.0)
     by_prn = orbits.position([5, 32], 2048, 561600.0)
     assert by_id.ok.all() and np.array_equal(by_id.xyz.view(np.int64), by_prn.xyz.view(np.int64))
+
+
+@pytest.mark.parametrize("ids, shown", [("G05\x00", "'G05\\0'"), (["G05", "G05\x00"], "'G05\\0'"),
+                                        ([b"G05\x00"], "'G05\\0'"), (["G0\x005"], "'G0\\05'")])
+def test_a_nul_in_an_id_is_refused_and_shown(orbit_dirs, ids, shown):
+    orbits = sarvane.Orbits(orbit_dirs[4])
+    index = len(ids) - 1 if isinstance(ids, list) else 0
+    with pytest.raises(ValueError) as refused:
+        orbits.position(ids, 2048, 561600.0)
+    assert str(refused.value) == f"prn at index {index}: not a satellite id (such as G05, E11, or a PRN): {shown}"
+
+
+def spelt_in(directory, length):
+    """The same directory in exactly `length` bytes: a '/' and "/." segments added."""
+    text = directory + ("/" if (length - len(directory)) % 2 else "")
+    return text + "/." * ((length - len(text)) // 2)
+
+
+@pytest.mark.parametrize("satellite, length", [("G05", 238), ("G05", 239), ("E11", 236), ("E11", 237)])
+def test_directories_longer_than_the_library_takes_are_refused(orbit_dirs, satellite, length):
+    root = spelt_in(orbit_dirs[4], length)
+    if satellite == "G05" and length > 238:
+        with pytest.raises(ValueError) as refused:
+            sarvane.Orbits(root)
+        assert str(refused.value) == f"{root}: a directory of 239 bytes, longer than the 238 the library takes"
+        return
+    orbits = sarvane.Orbits(root)
+    if satellite == "E11" and length + 2 > 238:
+        with pytest.raises(ValueError) as refused:
+            orbits.position(satellite, 2048, 43200.0)
+        assert str(refused.value) == f"{root}/E: a directory of 239 bytes, longer than the 238 the library takes"
+        return
+    answer = orbits.position(satellite, 2048, 43200.0)
+    expected = sarvane.Orbits(orbit_dirs[4]).position(satellite, 2048, 43200.0)
+    assert answer.ok and np.array_equal(answer.xyz.view(np.int64), expected.xyz.view(np.int64))

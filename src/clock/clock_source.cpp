@@ -104,6 +104,7 @@ ClockLoad loadClockFile(const char* path, int week, int day, HeldClockFile& file
 void ClockSource::setDirectory(const char* directory)
 {
     hasDirectory = directory != nullptr;
+    directoryRefused = hasDirectory && directoryTooLong(directory);
     root.setDirectory(directory != nullptr ? directory : "");
     dir.setDirectory(root.path());
     for (Slot& s : slots) {
@@ -188,6 +189,8 @@ SarvaneClockReason ClockSource::offset(char system, int number, const Gps_Time& 
     int day = 0;
     if (!normalizeWeekTime(t, n, day))
         return sarvaneClockBadTime;
+    if (directoryRefused)
+        return sarvaneClockLongDirectory;
 
     // The sample at or before t: in the file of t's day, or the last of the
     // day before when t precedes that file's first epoch.

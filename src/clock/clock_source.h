@@ -44,7 +44,8 @@ public:
     // A copy looks in the same directory and holds no file yet: it copies
     // the directory alone (`root`), never the composing buffer, which holds
     // the last file's name after a load, and places each system anew.
-    ClockSource(const ClockSource& other) : root(other.root), hasDirectory(other.hasDirectory)
+    ClockSource(const ClockSource& other)
+        : root(other.root), hasDirectory(other.hasDirectory), directoryRefused(other.directoryRefused)
     {
         dir.setDirectory(root.path());
     }
@@ -85,6 +86,7 @@ private:
     PathBuffer root; // the directory alone, never composed with a name
     PathBuffer dir;  // the root, composed with the path of each file
     bool hasDirectory = false;
+    bool directoryRefused = false; // longer than the library takes
 };
 
 #endif

@@ -34,6 +34,7 @@ void EphEf18File::setOrbitPath(const char* dir)
 {
     std::free(orbitPath);
     orbitPath = nullptr;
+    directoryRefused = dir != nullptr && directoryTooLong(dir);
     if (dir != nullptr)
         orbitPath = strdup(dir); // stays null when no copy can be made
 }
@@ -75,6 +76,8 @@ int EphEf18File::selectSlotOnMiss(const Gps_Time& t, int week, int day)
         noteLastLoad(key);
         return holding;
     }
+    if (directoryRefused)
+        return held.best;
 
     // A partly covering half-day file is never the one replaced: it is
     // still the answer when the new file cannot be had.
@@ -153,7 +156,7 @@ void EphEf18File::prepareSlot(int target)
 
 void EphEf18File::applyDirectory(PathBuffer& path) const
 {
-    if (orbitPath != nullptr)
+    if (orbitPath != nullptr && !directoryRefused)
         path.setDirectory(orbitPath);
 }
 

@@ -35,6 +35,7 @@ public:
         ++slotsChanged;
     }
     // Keeps its own copy of dir (none when dir is null); loaded files stay.
+    // A dir that directoryTooLong refuses is kept, but no file is looked for.
     void setOrbitPath(const char* dir);
     // The source's copy of the orbit directory, or null.
     const char* orbitDirectory() const { return orbitPath; }
@@ -144,6 +145,8 @@ private:
     // again; 0: never.
     double retryInterval;
     char* orbitPath;
+    // The directory is longer than the library takes: no file is looked for.
+    bool directoryRefused = false;
 };
 
 // normalizeTime and the held-file part of selectSlot are inline: every

@@ -7,6 +7,14 @@ constexpr std::size_t maxDirectoryCopy = PathBuffer::capacity - 2; // 254
 constexpr std::size_t maxPathLength = PathBuffer::capacity - 1;    // 255
 } // namespace
 
+bool directoryTooLong(const char* dir)
+{
+    for (std::size_t n = 0; n <= SARVANE_MAX_DIRECTORY_BYTES; ++n)
+        if (dir[n] == '\0')
+            return false;
+    return true;
+}
+
 void PathBuffer::setDirectory(const char* dir)
 {
     nameStart = boundedMultibyteCopy(text, dir, maxDirectoryCopy);

@@ -13,6 +13,7 @@
 
 #include "batch_answer.h"
 #include "c_call.h"
+#include "path_buffer.h"
 #include "sarvane.h"
 #include "satellite_state.h"
 #include "week_seconds.h"
@@ -346,7 +347,7 @@ int SARVANE_CDECL sarvane_set_orbit_path(SarvaneHandle* handle, const char* dire
     return guarded([&] {
         handle->orbits.setOrbitPath(directory);
         handle->helpers.clear();
-        return 1;
+        return directory == nullptr || !directoryTooLong(directory) ? 1 : 0;
     });
 }
 

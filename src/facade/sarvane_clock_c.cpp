@@ -4,6 +4,7 @@
 #include <new>
 
 #include "c_call.h"
+#include "path_buffer.h"
 #include "sarvane_clock.h"
 
 struct SarvaneClockHandle {
@@ -26,8 +27,9 @@ constexpr const char* reasonTexts[] = {
     "out of memory",
     "bad arguments (null pointer, or week outside 0 to 65535)",
     "the system's directory holds another system's files",
+    "directory longer than the library takes",
 };
-static_assert(sizeof reasonTexts / sizeof reasonTexts[0] == sarvaneClockWrongDirectory + 1,
+static_assert(sizeof reasonTexts / sizeof reasonTexts[0] == sarvaneClockLongDirectory + 1,
               "one text per reason");
 
 int offset(SarvaneClockHandle& h, char system, int number, int week, double seconds, double& out)
@@ -48,7 +50,7 @@ extern "C" {
 
 const char* SARVANE_CDECL sarvane_clock_reason_text(int reason)
 {
-    return reason >= 0 && reason <= sarvaneClockWrongDirectory ? reasonTexts[reason] : "unknown reason";
+    return reason >= 0 && reason <= sarvaneClockLongDirectory ? reasonTexts[reason] : "unknown reason";
 }
 
 SarvaneClockHandle* SARVANE_CDECL sarvane_clock_new(void) { return new (std::nothrow) SarvaneClockHandle(); }
@@ -60,7 +62,7 @@ int SARVANE_CDECL sarvane_clock_set_orbit_path(SarvaneClockHandle* handle, const
     if (handle == nullptr)
         return 0;
     handle->clocks.setOrbitPath(directory);
-    return 1;
+    return directory == nullptr || !directoryTooLong(directory);
 }
 
 int SARVANE_CDECL sarvane_clock_offset(SarvaneClockHandle* handle, char system, int number, int week,

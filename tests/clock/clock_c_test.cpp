@@ -49,7 +49,8 @@ TEST(ClockC, AnswersAsTheClassAndRefusesBadArguments)
     EXPECT_STREQ(sarvane_clock_reason_text(sarvaneClockGap),
                  "clock samples farther apart than the file's interval");
     EXPECT_STREQ(sarvane_clock_reason_text(-1), "unknown reason");
-    EXPECT_STREQ(sarvane_clock_reason_text(sarvaneClockWrongDirectory + 1), "unknown reason");
+    EXPECT_STREQ(sarvane_clock_reason_text(sarvaneClockLongDirectory), "directory longer than the library takes");
+    EXPECT_STREQ(sarvane_clock_reason_text(sarvaneClockLongDirectory + 1), "unknown reason");
 }
 
 TEST(ClockC, BatchGivesEachQueryItsStatusAndReason)

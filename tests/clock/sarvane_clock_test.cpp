@@ -316,3 +316,51 @@ TEST(ClockObject, CopiesKeepTheDirectoryAndNoDirectoryAnswersNothing)
     clocks.setOrbitPath(nullptr);
     EXPECT_EQ(clocks.clock('G', 1, at(dayStart), out), 0);
 }
+
+struct ClockDirectoryCase {
+    char system;
+    std::size_t length;
+    SarvaneClockReason reason;
+};
+
+class ClockDirectoryLengths : public ::testing::TestWithParam<ClockDirectoryCase> {};
+
+// Every system's files are found under the longest directory the library
+// takes; one byte more (and the 243 bytes whose GPS file paths would have
+// been cut) is refused with its own reason, by the class and the C calls.
+TEST_P(ClockDirectoryLengths, TheLongestDirectoryAnswersAndOneByteMoreIsRefused)
+{
+    const ClockDirectoryCase& c = GetParam();
+    TempDir dir;
+    ClockDay d;
+    d.system = c.system;
+    writeClockDay(dir.path(), d);
+    const std::string path = directoryOfLength(dir.path(), c.length);
+    const int answered = c.reason == sarvaneClockAnswered ? 1 : 0;
+    SarvaneClock clocks;
+    clocks.setOrbitPath(path.c_str());
+    const SarvaneClock copy(clocks);
+    double out = untouched;
+    EXPECT_EQ(clocks.clock(c.system, 5, at(dayStart + 30), out), answered);
+    EXPECT_EQ(clocks.reason(), c.reason);
+    EXPECT_EQ(out, answered == 1 ? sampleValue(1, 1) : untouched);
+    EXPECT_EQ(const_cast<SarvaneClock&>(copy).clock(c.system, 5, at(dayStart + 30), out), answered);
+
+    SarvaneClockHandle* h = sarvane_clock_new();
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(sarvane_clock_set_orbit_path(h, path.c_str()), answered);
+    EXPECT_EQ(sarvane_clock_offset(h, c.system, 5, 2155, dayStart + 30, &out), answered);
+    EXPECT_EQ(sarvane_clock_reason(h), c.reason);
+    sarvane_clock_free(h);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ClockDirectoryLengths,
+    ::testing::Values(ClockDirectoryCase{'G', SARVANE_MAX_DIRECTORY_BYTES, sarvaneClockAnswered},
+                      ClockDirectoryCase{'G', SARVANE_MAX_DIRECTORY_BYTES + 1, sarvaneClockLongDirectory},
+                      ClockDirectoryCase{'G', 243, sarvaneClockLongDirectory},
+                      ClockDirectoryCase{'E', SARVANE_MAX_DIRECTORY_BYTES, sarvaneClockAnswered},
+                      ClockDirectoryCase{'E', SARVANE_MAX_DIRECTORY_BYTES + 1, sarvaneClockLongDirectory}),
+    [](const auto& info) {
+        return std::string(1, info.param.system) + "Of" + std::to_string(info.param.length) + "Bytes";
+    });

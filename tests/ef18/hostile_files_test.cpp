@@ -232,14 +232,14 @@ TEST(HostileFiles, DirectoriesAndDevicesInPlaceOfAFileAreNotLoaded)
 
 #ifndef _WIN32
 // (POSIX paths: the directories are made with '/' and UTF-8 names.)
-TEST(HostileFiles, PathAtThe255CharacterLimitWithMultibyteNames)
+TEST(HostileFiles, TheLongestDirectoryWithMultibyteNames)
 {
-    // A directory whose path with the name "ecf1300.eph" is exactly 255
-    // bytes, made of two-byte characters ("\xC3\xA9") where it can be.
+    // A directory of the most bytes the library takes, made of two-byte
+    // characters ("\xC3\xA9") where it can be.
     Ef18Files files(0);
     const std::string root = files.dir.path();
     const std::string name = "ecf1300.eph";
-    const std::size_t directoryLength = 255 - 1 - name.size();
+    const std::size_t directoryLength = SARVANE_MAX_DIRECTORY_BYTES;
     std::string dir = root + "/";
     while (dir.size() + 2 <= directoryLength)
         dir += dir.size() % 100 == 99 ? std::string("/") : std::string("\xC3\xA9");
@@ -249,9 +249,9 @@ TEST(HostileFiles, PathAtThe255CharacterLimitWithMultibyteNames)
     writeFile(dir + "/" + name, files.file(1300).bytes());
 
     files.source.setOrbitPath(dir.c_str());
-    EXPECT_NE(files.source.selectSlot(at(0.0), 1300, 0), -1); // 255 bytes: found
+    EXPECT_NE(files.source.selectSlot(at(0.0), 1300, 0), -1);
 
-    // One byte more in the directory and the name no longer fits whole.
+    // One byte more and the directory is refused, its files not looked for.
     const std::string longer = dir + "x";
     std::filesystem::create_directories(longer);
     writeFile(longer + "/" + name, files.file(1300).bytes());

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "orbit_files.h"
+#include "sarvane_c.h"
 #include "temp_dir.h"
 #include "test_orbit.h"
 
@@ -201,3 +202,44 @@ TEST(Sarvane, NullDirectoryMeansNone)
     orbits.setOrbitPath(dir.path().c_str());
     EXPECT_EQ(orbits.xsat3(5, Gps_Time{midday3.seconds + 100000.0, W}, pos), 1);
 }
+
+// The longest directory the library takes answers, spelt in any way; one
+// byte more is refused as a whole, never cut to a shorter directory, also
+// in a copy and through the C call.
+struct DirectoryLengthCase {
+    int orbitType;
+    std::size_t length;
+    int answered;
+};
+
+class DirectoryLengths : public ::testing::TestWithParam<DirectoryLengthCase> {};
+
+TEST_P(DirectoryLengths, TheLongestDirectoryAnswersAndOneByteMoreIsRefused)
+{
+    const DirectoryLengthCase& c = GetParam();
+    TempDir dir;
+    writeDays(dir, c.orbitType);
+    const std::string path = directoryOfLength(dir.path(), c.length);
+    Sarvane orbits(c.orbitType);
+    orbits.setOrbitPath(path.c_str());
+    const Sarvane copy(orbits);
+    double pos[3] = {0.0, 0.0, 0.0};
+    EXPECT_EQ(orbits.xsat3(5, midday3, pos), c.answered);
+    EXPECT_EQ(const_cast<Sarvane&>(copy).xsat3(7, midday3, pos), c.answered);
+    SarvaneHandle* h = sarvane_new(c.orbitType);
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(sarvane_set_orbit_path(h, path.c_str()), c.answered);
+    EXPECT_EQ(sarvane_xsat3(h, 5, midday3.week, midday3.seconds, pos), c.answered);
+    sarvane_free(h);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DirectoryLengths,
+                         ::testing::Values(DirectoryLengthCase{4, SARVANE_MAX_DIRECTORY_BYTES, 1},
+                                           DirectoryLengthCase{4, SARVANE_MAX_DIRECTORY_BYTES + 1, 0},
+                                           DirectoryLengthCase{2, SARVANE_MAX_DIRECTORY_BYTES, 1},
+                                           DirectoryLengthCase{2, SARVANE_MAX_DIRECTORY_BYTES + 1, 0},
+                                           DirectoryLengthCase{4, 285, 0}),
+                         [](const auto& info) {
+                             return "Type" + std::to_string(info.param.orbitType) + "Of" +
+                                    std::to_string(info.param.length) + "Bytes";
+                         });

@@ -55,3 +55,15 @@ void writeFile(const std::string& path, const std::vector<unsigned char>& bytes)
     if (std::fclose(f) != 0 || !ok)
         throw std::runtime_error("cannot write " + path);
 }
+
+std::string directoryOfLength(const std::string& dir, std::size_t length)
+{
+    if (length < dir.size())
+        throw std::invalid_argument(dir + " is longer than " + std::to_string(length) + " bytes");
+    std::string text = dir;
+    if ((length - dir.size()) % 2 == 1)
+        text += '/'; // "dir//./." ends in a name, as the directory given did
+    while (text.size() < length)
+        text += "/.";
+    return text;
+}

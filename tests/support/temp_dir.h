@@ -1,6 +1,7 @@
 #ifndef SARVANE_TEST_TEMP_DIR_H
 #define SARVANE_TEST_TEMP_DIR_H
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,11 @@ public:
 private:
     std::string root;
 };
+
+// `dir` spelt in exactly `length` bytes, a '/' and "/." segments added to
+// it: the same directory, as long a text as a test needs. Throws
+// std::invalid_argument when `length` is shorter than `dir`.
+std::string directoryOfLength(const std::string& dir, std::size_t length);
 
 void writeFile(const std::string& path, const std::vector<unsigned char>& bytes);
 

@@ -73,6 +73,34 @@ bool scanNumber(std::string_view text, std::size_t& at, double& value)
     return true;
 }
 
+// The seconds of an epoch as their F10.6 field writes them: blanks, then
+// digits up to the point in the fourth column, then one to six decimals
+// (blanks after them). A number shifted within the field ("00000.300"
+// would read as 0.3 s) is not such a field.
+bool secondsFieldFits(std::string_view field)
+{
+    constexpr std::size_t point = 3;
+    if (field.size() != 10 || field[point] != '.')
+        return false;
+    std::size_t i = 0;
+    while (i < point && field[i] == ' ')
+        ++i;
+    if (i == point)
+        return false;
+    for (; i < point; ++i)
+        if (!isDigit(field[i]))
+            return false;
+    i = point + 1;
+    while (i < field.size() && isDigit(field[i]))
+        ++i;
+    if (i == point + 1)
+        return false;
+    for (; i < field.size(); ++i)
+        if (field[i] != ' ')
+            return false;
+    return true;
+}
+
 // The values a record announces, scanned from the start of `text`: at most
 // `wanted` of them, the first into `first`. What follows the last one
 // announced is not part of the record (some products end the line with a
@@ -243,6 +271,10 @@ private:
         const std::size_t a = epochColumn();
         const std::size_t at[6][2] = {{a, a + 3},       {a + 4, a + 6},   {a + 7, a + 9},
                                       {a + 10, a + 12}, {a + 13, a + 15}, {a + 16, a + 25}};
+        const std::string_view seconds = columns(line, at[5][0], at[5][1]);
+        if (!secondsFieldFits(seconds))
+            throw error("bad seconds " + quoted(seconds) + " of the epoch (columns " + std::to_string(at[5][0]) +
+                        "-" + std::to_string(at[5][1]) + ", written ss.ssssss)");
         CalendarTime c;
         if (!parseEpochFields(line, at, c))
             throw error("bad epoch " + quoted(columns(line, a, a + 25)));

@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "path_buffer.h"
 #include "system_directory.h"
 
 namespace {
@@ -77,6 +78,14 @@ std::string systemDirectory(const std::string& root, char system)
         dir += '/';
     dir += system;
     return dir;
+}
+
+std::string directoryLengthFault(const std::string& dir)
+{
+    if (!directoryTooLong(dir.c_str()))
+        return {};
+    return dir + ": a directory of " + std::to_string(dir.size()) + " bytes, longer than the " +
+           std::to_string(SARVANE_MAX_DIRECTORY_BYTES) + " the library takes";
 }
 
 std::string checkSystemLetter(std::string& letter)

@@ -56,4 +56,9 @@ std::optional<SatelliteId> parseSatelliteId(std::string_view text);
 // were served), DIR/E, DIR/R, ... for the others.
 std::string systemDirectory(const std::string& root, char system);
 
+// Empty for a directory the library takes; for one longer than that
+// (SARVANE_MAX_DIRECTORY_BYTES), what the tools and Python say of it:
+// "DIR: a directory of 285 bytes, longer than the 238 the library takes".
+std::string directoryLengthFault(const std::string& dir);
+
 #endif

@@ -72,12 +72,52 @@ bool isHeaderLine(const std::string& text) { return text.rfind("prn", 0) == 0; }
 
 constexpr const char* formsText = "expected prn,week,sow or prn,time, optionally followed by x,y,z,pseudorange";
 
+// A NUL as the two characters \0: a message is passed on as a C string,
+// which would end at the NUL.
+std::string visibleNuls(std::string text)
+{
+    for (std::size_t at = text.find('\0'); at != std::string::npos; at = text.find('\0', at + 2))
+        text.replace(at, 1, "\\0");
+    return text;
+}
+
+// [sign]digits[.digits][e[sign]digits], digits on at least one side of the
+// point: strtod alone would also take blanks before the number, "0x10" (16),
+// "inf" and "nan".
+bool isDecimalNumber(const std::string& text)
+{
+    std::size_t i = 0;
+    const auto digits = [&] {
+        const std::size_t from = i;
+        while (i < text.size() && text[i] >= '0' && text[i] <= '9')
+            ++i;
+        return i - from;
+    };
+    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+        ++i;
+    std::size_t mantissa = digits();
+    if (i < text.size() && text[i] == '.') {
+        ++i;
+        mantissa += digits();
+    }
+    if (mantissa == 0)
+        return false;
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        ++i;
+        if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+            ++i;
+        if (digits() == 0)
+            return false;
+    }
+    return i == text.size();
+}
+
 } // namespace
 
 std::string quotedExcerpt(const std::string& text, std::uint64_t length)
 {
     if (length <= maxQuotedBytes && text.size() == length)
-        return "'" + text + "'";
+        return "'" + visibleNuls(text) + "'";
     const auto continuation = [&](std::size_t at) {
         return (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80;
     };
@@ -85,12 +125,12 @@ std::string quotedExcerpt(const std::string& text, std::uint64_t length)
     // A UTF-8 character has at most three bytes after its first.
     for (int k = 0; k < 3 && cut > 0 && cut < text.size() && continuation(cut); ++k)
         --cut;
-    return "'" + text.substr(0, cut) + "...' of " + std::to_string(length) + " bytes";
+    return "'" + visibleNuls(text.substr(0, cut)) + "...' of " + std::to_string(length) + " bytes";
 }
 
 bool parseNumber(const std::string& text, double& value)
 {
-    if (text.empty())
+    if (!isDecimalNumber(text))
         return false;
     char* end = nullptr;
     errno = 0;

@@ -66,11 +66,13 @@ private:
 
 // `text` quoted for a message: whole when it has at most maxQuotedBytes
 // bytes, else its start (never cut inside a UTF-8 character) and its length,
-// as in "'5,2048,xxxx...' of 1048583 bytes".
+// as in "'5,2048,xxxx...' of 1048583 bytes". A NUL shows as \0.
 std::string quotedExcerpt(const std::string& text, std::uint64_t length);
 inline std::string quotedExcerpt(const std::string& text) { return quotedExcerpt(text, text.size()); }
 
-// A number that fills the whole text; false otherwise.
+// A decimal number ([sign]digits[.digits][e[sign]digits]) that fills the
+// whole text; false otherwise, also for hexadecimal, "inf", "nan" and
+// blanks around it.
 bool parseNumber(const std::string& text, double& value);
 bool parseInteger(const std::string& text, long& value);
 

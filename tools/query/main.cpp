@@ -510,7 +510,9 @@ CommandLine::CommandLine()
 void CommandLine::declareQuery()
 {
     Options& o = options;
-    app.add_option("--dir", o.dir, "directory of the EF18 files")->required();
+    app.add_option("--dir", o.dir, "directory of the EF18 files")
+        ->required()
+        ->check(CLI::Validator([](std::string& dir) { return directoryLengthFault(dir); }, "DIR"));
     app.add_option("--type", o.orbitType,
                    "orbit type:\n" + orbitTypeHelp())
         ->check(CLI::Range(0, ef18OrbitTypeCount - 1))

@@ -33,8 +33,9 @@ constexpr const char* codes[] = {
     "clock-no-memory",
     "clock-bad-arguments",
     "clock-wrong-directory",
+    "clock-long-directory",
 };
-static_assert(sizeof codes / sizeof codes[0] == sarvaneClockWrongDirectory + 1, "one code per reason");
+static_assert(sizeof codes / sizeof codes[0] == sarvaneClockLongDirectory + 1, "one code per reason");
 
 } // namespace
 
@@ -70,7 +71,7 @@ bool usesPreciseClock(ClockSourceChoice choice, const std::string& dir, char sys
 
 const char* preciseClockCode(int reason)
 {
-    return reason > 0 && reason <= sarvaneClockWrongDirectory ? codes[reason] : "clock-unknown";
+    return reason > 0 && reason <= sarvaneClockLongDirectory ? codes[reason] : "clock-unknown";
 }
 
 std::vector<std::string> preciseClockCodes() { return std::vector<std::string>(codes + 1, std::end(codes)); }

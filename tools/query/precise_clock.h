@@ -35,7 +35,8 @@ bool usesPreciseClock(ClockSourceChoice choice, const std::string& dir, char sys
 // (SarvaneClockReason): "clock-no-file", "clock-outside-span",
 // "clock-file-rejected", "clock-not-listed", "clock-sample-missing",
 // "clock-gap", and "clock-bad-satellite", "clock-bad-time",
-// "clock-no-memory", "clock-bad-arguments", "clock-wrong-directory" for
+// "clock-no-memory", "clock-bad-arguments", "clock-wrong-directory",
+// "clock-long-directory" for
 // the rest.
 const char* preciseClockCode(int reason);
 // Every code of preciseClockCode, in the order of the reasons (the

@@ -71,6 +71,9 @@ SystemEngines::Engine& SystemEngines::of(char system)
         e.refusal = unservedSystemRefusal(place.refusal, system);
         return e;
     }
+    e.refusal = directoryLengthFault(e.directory);
+    if (!e.refusal.empty())
+        return e;
     // GPS is read from the directory itself, whose own reasons
     // (no-directory among them) the finder gives.
     if (system != gpsSystemLetter && isDirectory(root) && !isDirectory(e.directory)) {

@@ -324,3 +324,59 @@ INSTANTIATE_TEST_SUITE_P(
                       [](Lines& l, const Layout&) { l[0].replace(5, 4, "3.04"); }, 1,
                       "version 3.04 with its header labels in columns 61-80"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+namespace {
+
+struct SecondsCase {
+    const char* name;
+    const char* field;      // the ten columns of the epoch's seconds
+    long long microseconds; // of the epoch after 19:30; -1: refused
+};
+
+class RinexClockSeconds : public ::testing::TestWithParam<SecondsCase> {};
+
+} // namespace
+
+// The seconds of an epoch are F10.6, the point in the field's fourth
+// column: a number shifted within the field is refused, never read (" 00000.300"
+// was 0.3 s), in both layouts.
+TEST_P(RinexClockSeconds, FitTheirColumnsOrAreRefused)
+{
+    const SecondsCase& c = GetParam();
+    for (const Layout& v : {v200, v304}) {
+        Lines lines = clockHeader(v);
+        std::string record = recordLine(v, "AS", "G01", 19, 30, 0, 2, "0.1E-03  0.2E-11");
+        const std::size_t first = 3 + (v.wide ? 9 : 4) + 2 + 16; // column, from 1
+        record.replace(first - 1, 10, c.field);
+        lines.push_back(record);
+        TempDir dir;
+        const std::string path = dir.file("clk");
+        writeLines(path, lines);
+        if (c.microseconds >= 0) {
+            const RinexClockFile f = readRinexClockFile(path);
+            ASSERT_EQ(f.records.size(), 1u) << v.version;
+            EXPECT_EQ(f.records[0].time, at(19, 30, 0) + c.microseconds * (ticksPerSecond / 1000000))
+                << v.version;
+            continue;
+        }
+        try {
+            readRinexClockFile(path);
+            ADD_FAILURE() << c.field << " accepted in " << v.version;
+        } catch (const ToolError& e) {
+            EXPECT_EQ(std::string(e.what()), path + ":7: bad seconds '" + c.field + "' of the epoch (columns " +
+                                                 std::to_string(first) + "-" + std::to_string(first + 9) +
+                                                 ", written ss.ssssss)");
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fields, RinexClockSeconds,
+    ::testing::Values(SecondsCase{"Zero", "  0.000000", 0}, SecondsCase{"Thirty", " 30.000000", 30000000},
+                      SecondsCase{"Fraction", " 59.999999", 59999999}, SecondsCase{"FewerDecimals", "  0.3     ", 300000},
+                      SecondsCase{"Shifted", " 00000.300", -1}, SecondsCase{"ShiftedRight", "   0.00000", -1},
+                      SecondsCase{"NoPoint", "        30", -1},
+                      SecondsCase{"NoIntegerDigit", "   .000000", -1}, SecondsCase{"NoDecimals", " 30.      ", -1},
+                      SecondsCase{"Signed", " +0.000000", -1}, SecondsCase{"Hexadecimal", "0x0.000000", -1},
+                      SecondsCase{"InnerBlank", "  0.00 000", -1}, SecondsCase{"Blank", "          ", -1}),
+    [](const auto& info) { return std::string(info.param.name); });

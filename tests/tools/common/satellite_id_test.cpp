@@ -25,6 +25,10 @@ TEST(SatelliteId, ParsesWhatUsersType)
         {"G99", 'G', 99},
         {"70", 'G', 70},
         {"123456789", 'G', 123456789},
+        // Lower case and blanks around the id, everywhere the parser reads.
+        {"e11", 'E', 11},
+        {" G05", 'G', 5},
+        {"\tr03\t", 'R', 3},
     };
     for (const Case& c : cases) {
         const auto id = parseSatelliteId(c.text);
@@ -37,8 +41,12 @@ TEST(SatelliteId, ParsesWhatUsersType)
 TEST(SatelliteId, RefusesWhatIsNoSatellite)
 {
     for (const char* text :
-         {"", " ", "G", "X05", "G123", "G-1", "-5", "5.0", "G 5", "1234567890", "GG5", "05G"})
+         {"", " ", "G", "X05", "G123", "G-1", "-5", "5.0", "G 5", "1234567890", "GG5", "05G", "0x5", "G0x5"})
         EXPECT_FALSE(parseSatelliteId(text)) << '"' << text << '"';
+    // A NUL anywhere: the id is read with its length, never cut at the NUL.
+    for (const std::string text : {std::string("G05\0", 4), std::string("\0G05", 4), std::string("G0\0" "5", 4),
+                                   std::string("5\0", 2), std::string(" G05 \0", 6)})
+        EXPECT_FALSE(parseSatelliteId(text)) << text.size();
 }
 
 TEST(SatelliteId, TextIsLetterAndTwoDigits)

@@ -1,5 +1,6 @@
 #include "batch_input.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 #include <sstream>
 
@@ -75,8 +76,8 @@ TEST(Batch, ACommandLineReceiverCompletesLinesWithoutOne)
 TEST(Batch, MalformedLinesAreErrorsAndReadingGoesOn)
 {
     struct Case {
-        const char* line;
-        const char* message;
+        std::string line;
+        std::string message;
     };
     const char* forms = "expected prn,week,sow or prn,time, optionally followed by x,y,z,pseudorange";
     for (
@@ -110,6 +111,14 @@ TEST(Batch, MalformedLinesAreErrorsAndReadingGoesOn)
             Case{"5,2048,nan", "q.csv:2: bad seconds of week 'nan'"},
             Case{"5,2048,-inf", "q.csv:2: bad seconds of week '-inf'"},
             Case{"5,2048,1e999", "q.csv:2: bad seconds of week '1e999'"},
+            Case{"5,2048,0x10", "q.csv:2: bad seconds of week '0x10'"},
+            Case{"5,2048,0x1p4", "q.csv:2: bad seconds of week '0x1p4'"},
+            Case{"5,2048,1e", "q.csv:2: bad seconds of week '1e'"},
+            // A NUL is shown, and what follows it: the message is a C string.
+            Case{std::string("\"E1\0\",2048,1", 9),
+                 "q.csv:2: bad satellite '\"E1\\0\"' (an id such as G05 or E11, numbers 1 to 64, or a GPS PRN 1 "
+                 "to 64)"},
+            Case{std::string("G05,2048,1\0" "5", 12), "q.csv:2: bad seconds of week '1\\05'"},
             Case{"5,1979-12-31T00:00:00",
                  "q.csv:2: bad time '1979-12-31T00:00:00' (YYYY-MM-DDTHH:MM:SS, years 1980 to 2999)"},
             Case{"5,1980-01-05T23:59:59",
@@ -213,5 +222,30 @@ TEST(Batch, LongLinesAndFieldsAreQuotedByTheirStartAndLength)
         EXPECT_EQ(q[1].lineNumber, 2);
         EXPECT_TRUE(q[2].ok) << start;
         EXPECT_EQ(q[2].lineNumber, 3);
+    }
+}
+
+// A number of seconds (and every other number the tools read) is decimal:
+// strtod would also read blanks before it, hexadecimal ("0x10" is 16),
+// "inf" and "nan".
+TEST(Batch, NumbersAreDecimalAndFillTheirText)
+{
+    struct Case {
+        const char* text;
+        double value;
+    };
+    for (const Case& c : {Case{"16", 16.0}, Case{"-1.5", -1.5}, Case{"+2.", 2.0}, Case{".5", 0.5},
+                          Case{"43200.25", 43200.25}, Case{"1e3", 1000.0}, Case{"2.2E+7", 2.2e7},
+                          Case{"1e-3", 1e-3}, Case{"007", 7.0}, Case{"1e999", HUGE_VAL}}) {
+        double value = 0.0;
+        EXPECT_EQ(parseNumber(c.text, value), c.value != HUGE_VAL) << c.text; // 1e999: out of range
+        if (c.value != HUGE_VAL) {
+            EXPECT_EQ(value, c.value) << c.text;
+        }
+    }
+    for (const char* text : {"0x10", "0X10", "0x1p4", "-0x10", " 5", "5 ", "\t5", "inf", "-inf", "nan",
+                             "infinity", "1e", "1e+", ".", "-", "+", "", "1.2.3", "1,5", "e5", "5e3.5"}) {
+        double value = -7.0;
+        EXPECT_FALSE(parseNumber(text, value)) << '"' << text << '"';
     }
 }

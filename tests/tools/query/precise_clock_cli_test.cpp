@@ -186,7 +186,8 @@ TEST_F(PreciseClockQuery, GivesThePreciseClockWhereTheOrbitRowIsUnavailable)
 
 TEST(PreciseClockCodes, OneCodePerReasonAndTheSourceNames)
 {
-    EXPECT_EQ(preciseClockCodes().size(), static_cast<std::size_t>(sarvaneClockWrongDirectory));
+    EXPECT_EQ(preciseClockCodes().size(), static_cast<std::size_t>(sarvaneClockLongDirectory));
+    EXPECT_STREQ(preciseClockCode(sarvaneClockLongDirectory), "clock-long-directory");
     EXPECT_STREQ(preciseClockCode(sarvaneClockGap), "clock-gap");
     EXPECT_STREQ(preciseClockCode(0), "clock-unknown");
     ClockSourceChoice c = ClockSourceChoice::sp3;

@@ -18,6 +18,7 @@
 
 #include "query_fixtures.h"
 #include "sarvane.h"
+#include "sarvane_c.h"
 #include "sarvane_version.h"
 #include "satellite_id.h"
 #include "strict_json.h"
@@ -206,6 +207,11 @@ TEST(QueryCli, BadUsageIsRefusedWithAMessage)
                  "--every: a step of 1e-300 s; steps are at least 0.001 s"},
             Case{"--visible --receiver " + wettzellText + " --week 2048 --sow 1 --every 0.0009 --until 2",
                  "--every: a step of 0.0009 s"},
+            // Decimal numbers only: strtod reads 0x10 as 16.
+            Case{"--visible --receiver " + wettzellText + " --week 2048 --sow 1 --every 0x10 --until 100",
+                 "--every: not a finite number: 0x10"},
+            Case{"--prn 5 --week 2048 --sow 0x10", "--sow: not a finite number: 0x10"},
+            Case{"--prn 5 --week 2048 --sow ' 16'", "--sow: not a finite number:  16"},
             Case{"--visible --receiver " + wettzellText + " --week 2048 --sow 0 --every 1 --until 100000",
                  "--every: 100001 epochs to --until, more than the 100000 of --max-epochs: take a longer step "
                  "or an earlier --until, or raise --max-epochs"},
@@ -1001,6 +1007,7 @@ TEST(QueryCli, TypedInputsAreTheSameQueries)
     for (const std::string& typed : {
              std::string("--prn G05 --week 2048 --sow 561600 --receiver " + wettzellText),
              std::string("--prn g5 --time 2019-04-13T11:59:42Z --receiver " + wettzellText),
+             std::string("--prn ' G05' --week 2048 --sow 561600 --receiver " + wettzellText),
              std::string("--prn 5 --time 2019-04-13T11:59:42Z --utc --receiver " + wettzellText),
              std::string("--prn G05 --time 2019-04-13T12:00:00 --receiver '4075580.4 931853.9 4801568.2'"),
              std::string("--prn G05 --time 2019-04-13T12:00:00 --receiver 4075580.4 931853.9 4801568.2"),
@@ -1008,7 +1015,7 @@ TEST(QueryCli, TypedInputsAreTheSameQueries)
          })
         EXPECT_EQ(query(typed + geometry).out, plain.out) << typed;
     const std::string lines =
-        "prn,time\nG05,2019-04-13T11:59:42Z\n5,2019-04-13T12:00:00\ng05,2019-04-13T12:00:00\n";
+        "prn,time\nG05,2019-04-13T11:59:42Z\n5,2019-04-13T12:00:00\n g05 ,2019-04-13T12:00:00\n";
     const CommandResult fromBatch = batch(lines, "--receiver " + wettzellText + geometry);
     ASSERT_EQ(fromBatch.exitCode, 0) << fromBatch.err;
     const std::string row = plain.out.substr(plain.out.find('\n') + 1);
@@ -1181,4 +1188,35 @@ TEST(QueryMultiGnss, VisibleNamesTheSystemsThatCannotBeServed)
                   "/.sarvane-system: not a system record (one line: a system letter and its name, such "
                   "as \"E Galileo\"): GPS satellites are not answered from it\n");
     EXPECT_EQ(none.out, "");
+}
+
+// The longest directory the library takes answers, GPS in it and Galileo
+// in its E/; one byte more is refused before any query, with the limit:
+// on the command line for --dir itself, at the first query of a system
+// whose directory below it is too long.
+TEST(QueryCli, DirectoriesLongerThanTheLibraryTakesAreRefusedAtOnce)
+{
+    struct Case {
+        const char* satellite;
+        std::size_t rootLength;
+        int exitCode;
+        std::string refused; // the directory named, "" when answered
+    };
+    const std::size_t most = SARVANE_MAX_DIRECTORY_BYTES;
+    for (const Case& c : {Case{"G05", most, 0, ""}, Case{"G05", most + 1, 2, "--dir: "},
+                          Case{"E11", most - 2, 0, ""}, Case{"E11", most - 1, 1, "sarvane-query: "}}) {
+        const std::string root = directoryOfLength(everySystem(), c.rootLength);
+        const CommandResult r =
+            query(std::string("--prn ") + c.satellite + " --week 2048 --sow 43200 --format csv --clock", root);
+        EXPECT_EQ(r.exitCode, c.exitCode) << c.satellite << ' ' << c.rootLength << r.err;
+        if (c.refused.empty()) {
+            EXPECT_NE(r.out.find(std::string(c.satellite) + ",") , std::string::npos) << r.out;
+            continue;
+        }
+        const std::string dir = c.satellite[0] == 'G' ? root : root + "/E";
+        EXPECT_EQ(r.err.substr(0, r.err.find('\n')),
+                  c.refused + dir + ": a directory of " + std::to_string(most + 1) +
+                      " bytes, longer than the 238 the library takes")
+            << c.satellite;
+    }
 }
