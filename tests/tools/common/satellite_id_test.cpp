@@ -44,7 +44,7 @@ TEST(SatelliteId, RefusesWhatIsNoSatellite)
          {"", " ", "G", "X05", "G123", "G-1", "-5", "5.0", "G 5", "1234567890", "GG5", "05G", "0x5", "G0x5"})
         EXPECT_FALSE(parseSatelliteId(text)) << '"' << text << '"';
     // A NUL anywhere: the id is read with its length, never cut at the NUL.
-    for (const std::string text : {std::string("G05\0", 4), std::string("\0G05", 4), std::string("G0\0" "5", 4),
+    for (const std::string& text : {std::string("G05\0", 4), std::string("\0G05", 4), std::string("G0\0" "5", 4),
                                    std::string("5\0", 2), std::string(" G05 \0", 6)})
         EXPECT_FALSE(parseSatelliteId(text)) << text.size();
 }
