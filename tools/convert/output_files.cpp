@@ -15,9 +15,11 @@
 #  include <windows.h>
 #else
 #  include <sys/file.h>
+#  include <sys/stat.h>
 #  include <unistd.h>
 #endif
 
+#include "file_kind.h"
 #include "tool_error.h"
 
 namespace fs = std::filesystem;
@@ -197,11 +199,15 @@ void prepareDirectory(const std::string& dir)
 {
     std::error_code ec;
     fs::create_directories(dir, ec);
-    if (ec)
-        throw errorIn(dir, "cannot create the output directory: " + ec.message());
+    if (ec) {
+        const std::string wrong = wrongKindText(dir, true);
+        throw wrong.empty() ? errorIn(dir, "cannot create the output directory: " + ec.message()) : ToolError(wrong);
+    }
     if (!fs::is_directory(dir))
         throw errorIn(dir, "not a directory");
 }
+
+constexpr const char lockRemedy[] = "; the lock is a regular file: remove what is there";
 
 ToolError noWait(const std::string& dir)
 {
@@ -249,9 +255,20 @@ DirectoryLock::DirectoryLock(const std::string& dir, bool wait, const std::funct
 {
     prepareDirectory(dir);
     const std::string path = (fs::path(dir) / outputLockName).string();
-    fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0)
-        throw errorIn(path, "cannot open the lock file: " + std::string(std::strerror(errno)));
+    // O_NONBLOCK: a FIFO put in the lock's place is refused, never waited
+    // on; the flag does not touch flock, and the lock file is never read.
+    fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666);
+    if (fd < 0) {
+        const std::string wrong = wrongKindText(path);
+        throw wrong.empty() ? errorIn(path, "cannot open the lock file: " + std::string(std::strerror(errno)))
+                            : ToolError(wrong + lockRemedy);
+    }
+    struct stat info;
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        close(fd);
+        const std::string wrong = wrongKindText(path);
+        throw ToolError((wrong.empty() ? path + " is not a regular file" : wrong) + lockRemedy);
+    }
     int locked;
     while ((locked = flock(fd, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
     }
