@@ -49,7 +49,10 @@ typedef enum SarvaneClockReason {
     sarvaneClockNoFile = 3,         /* no clock file for the day of t */
     sarvaneClockOutsideSpan = 4,    /* t lies before the first or after the last sample of the files
                                        there (the neighbouring day's file is not there) */
-    sarvaneClockFileRejected = 5,   /* a clock file needed is there but not readable as one */
+    sarvaneClockFileRejected = 5,   /* a clock file needed is there but not readable as one: not of
+                                       the clock file layout, or no regular file (a FIFO, a
+                                       directory, a symbolic link that loops) or one that cannot
+                                       be opened; remove or replace what is there */
     sarvaneClockNotListed = 6,      /* a clock file needed does not list the satellite */
     sarvaneClockMissingSample = 7,  /* a sample on either side of t is missing */
     sarvaneClockGap = 8,            /* the samples on either side of t are farther apart than the

@@ -59,6 +59,8 @@ const char* clockFileFaultText(ClockFileFault fault)
         return "epochs beyond the day of the first one";
     case ClockFileFault::badSize:
         return "a size other than its header and samples";
+    case ClockFileFault::notOpened:
+        return "no regular file that can be opened";
     }
     return "unknown fault";
 }

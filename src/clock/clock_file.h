@@ -68,6 +68,7 @@ enum class ClockFileFault {
     badEpochs,          // no epochs, an interval <= 0, or a first epoch outside the week
     leavesItsDay,       // the epochs run past the day of the first one
     badSize,            // not header + 8 n m bytes
+    notOpened,          // there, but no regular file (a FIFO, a directory, a loop of links) or not opened
 };
 
 // A readable phrase: "shorter than its header", ...

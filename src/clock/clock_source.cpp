@@ -1,5 +1,6 @@
 #include "clock_source.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -53,9 +54,14 @@ void stepDay(std::uint16_t& week, int& day, int step)
 ClockLoad loadClockFile(const char* path, int week, int day, HeldClockFile& file, ClockFileFault& fault)
 {
     fault = ClockFileFault::none;
+    errno = 0;
     const std::unique_ptr<std::FILE, FileCloser> in(openForReading(path));
-    if (!in)
-        return ClockLoad::missing;
+    if (!in) {
+        if (errno == ENOENT || errno == ENOTDIR || errno == ENAMETOOLONG)
+            return ClockLoad::missing;
+        fault = ClockFileFault::notOpened;
+        return ClockLoad::rejected;
+    }
     std::uint64_t size = 0;
     unsigned char head[maxHeaderBytes];
     if (!streamSize(in.get(), size))

@@ -27,7 +27,9 @@ enum class ClockLoad { ok, missing, rejected, noMemory, wrongDirectory };
 
 // Reads the clock file at `path` into `file`; `fault` says why it was
 // rejected. A name whose week or day differs from its header is rejected
-// (badEpochs).
+// (badEpochs); so is a path that is there but no regular file or cannot be
+// opened (notOpened), never waited on: only a path that is not there is
+// missing.
 ClockLoad loadClockFile(const char* path, int week, int day, HeldClockFile& file, ClockFileFault& fault);
 
 // The precise clocks of an orbit directory: a few held files (the last

@@ -2,8 +2,12 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <limits>
+#ifndef _WIN32
+#  include <sys/stat.h>
+#endif
 
 #include "clock_fixture.h"
 #include "sarvane_clock_c.h"
@@ -245,6 +249,34 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     'G', 1, dayStart, sarvaneClockWrongDirectory}),
     [](const auto& info) { return std::string(info.param.name); });
+
+#ifndef _WIN32
+// A file that is there but no regular file is refused for what it is, not
+// taken for an absent one, and never waited on.
+INSTANTIATE_TEST_SUITE_P(
+    NoRegularFile, ClockRefusals,
+    ::testing::Values(
+        RefusalCase{"FileIsAFifo",
+                    [](const std::string& r) {
+                        char name[clockFileNameCapacity];
+                        ASSERT_EQ(mkfifo((r + "/" + formatClockFileName(name, 2155, 3)).c_str(), 0600), 0);
+                    },
+                    'G', 1, dayStart, sarvaneClockFileRejected},
+        RefusalCase{"FileIsALinkThatLoops",
+                    [](const std::string& r) {
+                        char name[clockFileNameCapacity];
+                        std::filesystem::create_symlink(formatClockFileName(name, 2155, 3), r + "/loop");
+                        std::filesystem::create_symlink("loop", r + "/" + name);
+                    },
+                    'G', 1, dayStart, sarvaneClockFileRejected},
+        RefusalCase{"FileIsADirectory",
+                    [](const std::string& r) {
+                        char name[clockFileNameCapacity];
+                        std::filesystem::create_directory(r + "/" + formatClockFileName(name, 2155, 3));
+                    },
+                    'G', 1, dayStart, sarvaneClockFileRejected}),
+    [](const auto& info) { return std::string(info.param.name); });
+#endif
 
 struct PlaceCase {
     const char* name;

@@ -82,6 +82,19 @@ std::string nonRegularFileKind(const std::string& path)
     }
 }
 
+std::string wrongKindText(const std::string& path, bool wantDirectory)
+{
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::file_status s = fs::status(path, ec);
+    if (ec == std::errc::too_many_symbolic_link_levels)
+        return path + " is a symbolic link that loops";
+    if (!fs::exists(s) || (wantDirectory ? fs::is_directory(s) : fs::is_regular_file(s)))
+        return {};
+    const std::string kind = fs::is_regular_file(s) ? "a regular file" : nonRegularFileKind(path);
+    return path + " is " + kind + ", not " + (wantDirectory ? "a directory" : "a regular file");
+}
+
 FileKind fileKindOfContent(const char* bytes, std::size_t size)
 {
     if (size >= sizeof clockFileMagic && std::memcmp(bytes, clockFileMagic, sizeof clockFileMagic) == 0)

@@ -14,6 +14,13 @@
 // a writer came, a device would be read without end.
 std::string nonRegularFileKind(const std::string& path);
 
+// What is at a path where a regular file (wantDirectory false) or a
+// directory (true) is wanted, as a message says it: "PATH is a FIFO, not a
+// regular file", "PATH is a regular file, not a directory", "PATH is a
+// symbolic link that loops". Empty where the path names what is wanted, is
+// not there, or cannot be looked at.
+std::string wrongKindText(const std::string& path, bool wantDirectory = false);
+
 // The kinds of file a user may hand a tool. EF18 files carry no signature:
 // a file that is none of the others is `other`, which the EF18 readers then
 // check as EF18.

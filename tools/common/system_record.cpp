@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <new>
 
+#include "file_kind.h"
 #include "satellite_id.h"
 #include "tool_error.h"
 
@@ -13,8 +14,13 @@ std::string recordPath(const std::string& dir)
     return (std::filesystem::path(dir) / systemRecordName).string();
 }
 
+// A record that is no regular file (a FIFO, a loop of links) is named for
+// what it is; one that reads as no record, for what it should hold.
 std::string faultText(const std::string& dir)
 {
+    const std::string wrong = wrongKindText(recordPath(dir));
+    if (!wrong.empty())
+        return wrong;
     std::string example = systemRecordText('E');
     example.pop_back();
     return recordPath(dir) + ": not a system record (one line: a system letter and its name, such as \"" +

@@ -383,6 +383,9 @@ void readOldClockFile(const DayFile& file, const DayKey& key, const ClockGrid& g
     const GpsTicks anchor = grid.anchor;
     ClockFileFault fault;
     const ClockLoad state = loadClockFile(file.path.c_str(), static_cast<int>(file.week), file.day, old, fault);
+    const std::string wrong = state == ClockLoad::rejected ? wrongKindText(file.path) : std::string();
+    if (!wrong.empty())
+        throw ToolError(wrong + " (remove it to write the clock file there)");
     if (state == ClockLoad::rejected)
         throw errorIn(file.path, std::string("not a clock file the library reads: ") +
                                      clockFileFaultText(fault) + " (--replace writes it anew)");

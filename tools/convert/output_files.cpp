@@ -19,6 +19,7 @@
 #  include <unistd.h>
 #endif
 
+#include "file_kind.h"
 #include "tool_error.h"
 
 namespace fs = std::filesystem;
@@ -226,8 +227,11 @@ void prepareDirectory(const std::string& dir, std::vector<std::string>* created)
     }
     for (auto p = missing.rbegin(); p != missing.rend(); ++p) {
         if (!fs::create_directory(*p, ec)) {
-            if (ec)
-                throw errorIn(p->string(), "cannot create the output directory: " + ec.message());
+            if (ec) {
+                const std::string wrong = wrongKindText(p->string(), true);
+                throw wrong.empty() ? errorIn(p->string(), "cannot create the output directory: " + ec.message())
+                                    : ToolError(wrong);
+            }
             continue; // made meanwhile by another converter
         }
         if (created != nullptr)
@@ -237,9 +241,13 @@ void prepareDirectory(const std::string& dir, std::vector<std::string>* created)
             throw errorIn(p->string(), "created, but its parent directory cannot be synced to disk: " +
                                            std::string(std::strerror(error)));
     }
-    if (!fs::is_directory(dir))
-        throw errorIn(dir, "not a directory");
+    if (!fs::is_directory(dir)) {
+        const std::string wrong = wrongKindText(dir, true);
+        throw wrong.empty() ? errorIn(dir, "not a directory") : ToolError(wrong);
+    }
 }
+
+constexpr const char lockRemedy[] = "; the lock is a regular file: remove what is there";
 
 ToolError noWait(const std::string& dir)
 {
@@ -305,14 +313,26 @@ DirectoryLock::DirectoryLock(const std::string& dir, bool wait, const std::funct
 {
     for (;;) {
         prepareDirectory(dir, created);
-        fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        // O_NONBLOCK: a FIFO put in the lock's place is refused, never
+        // waited on; the flag does not touch flock, and the lock file is
+        // never read.
+        fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NONBLOCK, 0666);
         createdFile = fd >= 0;
         if (fd < 0 && errno == EEXIST)
-            fd = open(path.c_str(), O_RDWR | O_CLOEXEC);
+            fd = open(path.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK);
         if (fd < 0 && errno == ENOENT)
             continue; // removed between the two opens, or with its directory
-        if (fd < 0)
-            throw errorIn(path, "cannot open the lock file: " + std::string(std::strerror(errno)));
+        if (fd < 0) {
+            const std::string wrong = wrongKindText(path);
+            throw wrong.empty() ? errorIn(path, "cannot open the lock file: " + std::string(std::strerror(errno)))
+                                : ToolError(wrong + lockRemedy);
+        }
+        struct stat info;
+        if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+            close(fd);
+            const std::string wrong = wrongKindText(path);
+            throw ToolError((wrong.empty() ? path + " is not a regular file" : wrong) + lockRemedy);
+        }
         int locked;
         while ((locked = flock(fd, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
         }

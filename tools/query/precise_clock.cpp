@@ -9,6 +9,7 @@
 #include "clock_gaps.h"
 #include "clock_source.h"
 #include "convert_advice.h"
+#include "file_kind.h"
 #include "ef18_time.h"
 #include "satellite_id.h"
 #include "system_engines.h"
@@ -135,6 +136,13 @@ std::string preciseClockWords(int reason, const std::string& dir, const SystemPl
         formatClockFileName(name, n.week, day);
         words += std::string(" (") + (place.subdirectory != 0 ? std::string(1, place.subdirectory) + "/" : "") +
                  name + ")";
+    }
+    if (reason == sarvaneClockFileRejected && normalizeWeekTime(t, n, day)) {
+        char name[clockFileNameCapacity];
+        formatClockFileName(name, n.week, day);
+        const std::string wrong = wrongKindText((std::filesystem::path(place.directory) / name).string());
+        if (!wrong.empty())
+            words += "; " + wrong;
     }
     if (reason == sarvaneClockNoFile) {
         const double at = secondsBetweenWeeks(t.week, 0) + t.seconds;

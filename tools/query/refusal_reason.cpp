@@ -1,5 +1,7 @@
 #include "refusal_reason.h"
 
+#include "file_kind.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -11,6 +13,7 @@
 #include "ef18_slot.h"
 #include "ef18_time.h"
 #include "eph_ef18_file.h"
+#include "file_kind.h"
 #include "file_open.h"
 #include "gps_time.h"
 #include "interpolation_window.h"
@@ -115,9 +118,8 @@ RefusalReason RefusalFinder::find(const RefusedQuery& q)
     std::error_code ec;
     const std::filesystem::path dir(directory);
     if (!std::filesystem::is_directory(dir, ec)) {
-        const bool exists = std::filesystem::exists(dir, ec);
-        return {Refusal::noDirectory,
-                exists ? "the orbit directory is not a directory" : "the orbit directory does not exist"};
+        const std::string wrong = wrongKindText(directory, true);
+        return {Refusal::noDirectory, wrong.empty() ? "the orbit directory does not exist" : wrong};
     }
     RefusalReason reason;
     if (explainAt(q, q.t, reason))

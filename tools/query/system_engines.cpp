@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "convert_advice.h"
+#include "file_kind.h"
 #include "range_reduction.h"
 #include "system_record.h"
 #include "tool_error.h"
@@ -52,7 +53,7 @@ SystemEngines::Present SystemEngines::present() const
 
 std::string SystemEngines::noteAt(const Engine& e, const Gps_Time& t) const
 {
-    if (!e.missing)
+    if (!e.convertible)
         return e.refusal;
     const double at = secondsBetweenWeeks(t.week, 0) + t.seconds;
     return e.refusal + convertAdvice(root, e.system, orbitType, productDays({{at, at}}));
@@ -78,8 +79,10 @@ SystemEngines::Engine& SystemEngines::of(char system)
     // (no-directory among them) the finder gives.
     if (system != gpsSystemLetter && isDirectory(root) && !isDirectory(e.directory)) {
         e.missing = true;
-        e.refusal =
-            root + " holds no " + gnssSystemName(system) + " orbits: " + e.directory + " does not exist";
+        const std::string wrong = wrongKindText(e.directory, true);
+        e.convertible = wrong.empty();
+        e.refusal = root + " holds no " + gnssSystemName(system) +
+                    " orbits: " + (wrong.empty() ? e.directory + " does not exist" : wrong);
         return e;
     }
     e.handle.reset(sarvane_new(orbitType));

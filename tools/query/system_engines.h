@@ -26,7 +26,8 @@ public:
         // Why the system cannot be served; empty when the handle serves it.
         // A missing directory's note at a time is noteAt's.
         std::string refusal;
-        bool missing = false; // the system's directory does not exist
+        bool missing = false;   // the system's directory does not exist, or is no directory
+        bool convertible = false; // missing, and not there at all: converting makes it
         std::unique_ptr<SarvaneHandle, void (*)(SarvaneHandle*)> handle{nullptr, sarvane_free};
         std::unique_ptr<RefusalFinder> finder;
     };

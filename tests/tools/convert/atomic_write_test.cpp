@@ -242,7 +242,7 @@ TEST_P(BlockedSystem, LeavesNoDirectoryOrLockFile)
         convert(GetParam(), out, inputsOf(GetParam(), dir).whole);
         FAIL() << "wrote with E a file";
     } catch (const ToolError& e) {
-        EXPECT_EQ(std::string(e.what()), out + "/E: not a directory");
+        EXPECT_EQ(std::string(e.what()), out + "/E is a regular file, not a directory");
     }
     EXPECT_EQ(treeOf(out), before);
 }

@@ -128,7 +128,7 @@ TEST(RefusalReason, EachReasonFromWhatCanBeSeen)
         {root().file("none"), 4, at(5, 480000.0), Refusal::noDirectory, "no-directory",
          "the orbit directory does not exist"},
         {twoDays() + "/ecf20485.ore", 4, at(5, 480000.0), Refusal::noDirectory, "no-directory",
-         "the orbit directory is not a directory"},
+         twoDays() + "/ecf20485.ore is a regular file, not a directory"},
         // The file of the time is missing: what the directory holds says what to do.
         {twoDays(), 0, at(5, 480000.0), Refusal::noFile, "no-file",
          "ecf2048.eph is not in the orbit directory, which holds EF18 files of orbit type 4 (daily .ore files, "
