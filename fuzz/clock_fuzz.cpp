@@ -115,6 +115,12 @@ void planAndConvert(const RinexClockFile& f, const std::string& out)
                                static_cast<std::uint16_t>(floorDiv(time, ticksPerWeek))}};
         const Answer a = ask(clocks, q);
         if (time % ticksPerSecond == 0 && plan.interval % ticksPerSecond == 0) {
+            // A value no satellite clock can have is stored as missing.
+            if (!(std::fabs(value) <= clockMaxOffset)) {
+                if (a.result != 0)
+                    fuzzFault("a converted value beyond the clock bound that the class gives");
+                continue;
+            }
             std::uint64_t bits = 0;
             std::memcpy(&bits, &value, sizeof bits);
             if (a.result != 1 || a.bits != bits)
