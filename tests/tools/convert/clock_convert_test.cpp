@@ -593,6 +593,27 @@ TEST(ClockConvert, RecordsRepeatedWithinAnInputAreOneSampleOrRefused)
         }
         EXPECT_FALSE(std::filesystem::exists(dir.file("other/ecf21553.clk")));
     }
+
+    // A repeat stored as missing (beyond the clock bound) is still a
+    // repeat with another value, whichever of the two comes first.
+    const std::string valid = lines[static_cast<std::size_t>(line - 1)];
+    std::string absurd = valid;
+    absurd.replace(45, 19, " 0.999999999999E+06"); // the first value's 19 columns
+    for (const bool absurdFirst : {false, true}) {
+        Lines both = lines;
+        both[static_cast<std::size_t>(line - 1)] = absurdFirst ? absurd : valid;
+        both.push_back(absurdFirst ? valid : absurd);
+        const std::string mixed = dir.file(absurdFirst ? "absurd-first.clk" : "absurd-last.clk");
+        writeLines(mixed, both);
+        try {
+            convertClocks(dir.file("mixed"), {mixed});
+            FAIL() << "converted";
+        } catch (const ToolError& e) {
+            EXPECT_EQ(std::string(e.what()), mixed + ":" + std::to_string(both.size()) +
+                                                 ": repeats G05 at 2021-04-28 20:00:00 of line " +
+                                                 std::to_string(line) + " with another value");
+        }
+    }
 }
 
 // A handle that found no file for a day reads it once it is converted.
