@@ -14,6 +14,7 @@
 #include "file_kind.h"
 #include "fixed_decimal.h"
 #include "line_reader.h"
+#include "conversion_run.h"
 #include "output_files.h"
 #include "rinex_clock.h"
 #include "satellite_id.h"
@@ -656,20 +657,7 @@ ClockConvertSummary ClockConversion::summary(bool waitedForLock, std::size_t sta
     return s;
 }
 
-ClockConvertSummary convertRinexClocks(const ConvertRequest& request)
-{
-    ClockConversion c(request);
-    OutputLocks locks;
-    bool waited = false;
-    std::size_t removed = 0;
-    lockSystemDirectories(c.directories(), request, locks, waited, removed);
-    c.encode();
-    std::vector<NamedBytes> files;
-    c.addFiles(files);
-    writeFilesAtomically(files);
-    locks.keep();
-    return c.summary(waited, removed);
-}
+ClockConvertSummary convertRinexClocks(const ConvertRequest& request) { return runConversion<ClockConversion>(request); }
 
 ConvertRunSummary convertInputs(const ConvertRequest& request)
 {

@@ -14,6 +14,7 @@
 #include "existing_files.h"
 #include "fixed_decimal.h"
 #include "orbit_grid.h"
+#include "conversion_run.h"
 #include "output_files.h"
 #include "sp3_file.h"
 #include "summary_text.h"
@@ -554,20 +555,7 @@ ConvertSummary OrbitConversion::summary(bool waitedForLock, std::size_t staleTem
     return s;
 }
 
-ConvertSummary convertSp3ToEf18(const ConvertRequest& request)
-{
-    OrbitConversion c(request);
-    OutputLocks locks;
-    bool waited = false;
-    std::size_t removed = 0;
-    lockSystemDirectories(c.directories(), request, locks, waited, removed);
-    c.encode();
-    std::vector<NamedBytes> files;
-    c.addFiles(files);
-    writeFilesAtomically(files);
-    locks.keep();
-    return c.summary(waited, removed);
-}
+ConvertSummary convertSp3ToEf18(const ConvertRequest& request) { return runConversion<OrbitConversion>(request); }
 
 namespace {
 
