@@ -49,11 +49,14 @@ template <typename T> T* pointer(std::vector<T>& v, std::uint8_t nulls, int bit)
 // sarvane_state_batch on the queries that sarvane_xsat7_batch has just
 // answered into `b` (null where `refused` made it refuse): refused alike;
 // each part written finite and the others untouched; where xsat7 answered,
-// all three parts with its bits, but for half-day files, where the second
-// call can find other files held.
+// all three parts with its bits, but where the second call can find other
+// files held and answer from them: for half-day files, and once the handle
+// may hold files of another family or directory than its own (its orbit
+// type or directory changed: held files outlive the settings, and answer
+// while they are held).
 void checkStateBatch(SarvaneHandle* h, int n, const int* prn, const int* weeks, const double* seconds,
                      const Batch& b, bool refused, bool nullState, bool nullStatus, bool withRelativity,
-                     bool halfDays)
+                     bool heldMayDiffer)
 {
     const std::size_t count = n > 0 ? static_cast<std::size_t>(n) : 0;
     std::vector<double> state(7 * count, fuzzSentinel()), relativity(count, fuzzSentinel());
@@ -82,9 +85,9 @@ void checkStateBatch(SarvaneHandle* h, int n, const int* prn, const int* weeks, 
                 fuzzFault("a state part is not finite where given, or written where not");
         if ((given & SARVANE_STATE_RELATIVITY) != 0 ? !std::isfinite(relativity[i]) : !isSentinel(relativity[i]))
             fuzzFault("the relativistic term is not finite where given, or written where not");
-        if (!halfDays && (b.status[i] == 1) != ((given & all) == all))
+        if (!heldMayDiffer && (b.status[i] == 1) != ((given & all) == all))
             fuzzFault("the state batch gives all three parts where xsat7 does not answer, or the reverse");
-        if (!halfDays && b.status[i] == 1 && std::memcmp(s, &b.out[7 * i], 7 * sizeof *s) != 0)
+        if (!heldMayDiffer && b.status[i] == 1 && std::memcmp(s, &b.out[7 * i], 7 * sizeof *s) != 0)
             fuzzFault("the state batch differs from xsat7 where xsat7 answers");
     }
     if (answered != (refused ? 0 : moving))
@@ -100,7 +103,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     SarvaneHandle* handle = sarvane_new(orbitType);
     if (handle == nullptr)
         fuzzFault("sarvane_new gave no handle");
-    sarvane_set_orbit_path(handle, fixtureDirectory(in.byte()));
+    const char* directory = fixtureDirectory(in.byte());
+    sarvane_set_orbit_path(handle, directory);
+    // Whether files of another family or directory may be held: the family
+    // is that of the type (any value outside 1 to 4 reads as 0).
+    const auto family = [](int type) { return type >= 1 && type <= 4 ? type : 0; };
+    const int firstFamily = family(orbitType);
+    bool otherFilesHeld = false;
 
     for (int calls = 0; calls < 16 && !in.empty(); ++calls) {
         const std::uint8_t op = in.byte();
@@ -108,11 +117,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             orbitType = in.byte() % 7 - 1;
             if (sarvane_set_orbit_type(handle, orbitType) != 1)
                 fuzzFault("sarvane_set_orbit_type refused a handle");
+            otherFilesHeld = otherFilesHeld || family(orbitType) != firstFamily;
             continue;
         }
         if (op % 6 == 5) {
-            if (sarvane_set_orbit_path(handle, fixtureDirectory(in.byte())) != 1)
+            const char* next = fixtureDirectory(in.byte());
+            if (sarvane_set_orbit_path(handle, next) != 1)
                 fuzzFault("sarvane_set_orbit_path refused a handle");
+            otherFilesHeld = otherFilesHeld || (next == nullptr) != (directory == nullptr) ||
+                             (next != nullptr && directory != nullptr && std::strcmp(next, directory) != 0);
             continue;
         }
         const int kind = op % 6; // 0 xsat3, 1 xsat7, 2 xecf3, 3 xecf7
@@ -168,7 +181,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         case 1:
             answered = sarvane_xsat7_batch(h, n, prn, weeks, seconds, out, status);
             checkStateBatch(h, n, prn, weeks, seconds, b, refused, out == nullptr, status == nullptr,
-                            (nulls & 0x20) == 0, orbitType == 3);
+                            (nulls & 0x20) == 0, orbitType == 3 || otherFilesHeld);
             break;
         default:
             refused = refused || pseudorange == nullptr || receiver == nullptr || range == nullptr ||
