@@ -1,6 +1,7 @@
 #include "precise_clocks.h"
 
 #include <limits>
+#include <optional>
 #include <pybind11/stl.h>
 #include <vector>
 
@@ -75,14 +76,20 @@ py::tuple PreciseClockSource::clock(const IntArray& prn, const IntArray& week, c
     py::list codes, notes;
     MissingSampleRuns runs(dir);
     const double* t = seconds.data();
-    const SystemPlace place = placeOfSystem(dir, letter);
+    // Placed at the first refusal only: placing may read the directory, which
+    // a call whose every clock is given never needs.
+    std::optional<SystemPlace> place;
     for (std::size_t i = 0; i < n; ++i) {
         const int r = reasons[i];
         codes.append(r == sarvaneClockAnswered ? "" : preciseClockCode(r));
+        if (r == sarvaneClockAnswered) {
+            notes.append(std::string());
+            continue;
+        }
+        if (!place)
+            place = placeOfSystem(dir, letter);
         const Gps_Time at{t[i], static_cast<std::uint16_t>(week.data()[i])};
-        notes.append(r == sarvaneClockAnswered
-                         ? std::string()
-                         : preciseClockWords(r, dir, place, letter, narrow(prn.data()[i]), at, runs));
+        notes.append(preciseClockWords(r, dir, *place, letter, narrow(prn.data()[i]), at, runs));
     }
     const py::object array = py::module_::import("numpy").attr("array");
     return py::make_tuple(clock, array(codes, "U"), array(notes, "U"));
