@@ -74,7 +74,7 @@ py::tuple PreciseClockSource::clock(const IntArray& prn, const IntArray& week, c
         }
     }
     py::list codes, notes;
-    MissingSampleRuns runs(dir);
+    MissingSampleRuns runs;
     const double* t = seconds.data();
     // Placed at the first refusal only: placing may read the directory, which
     // a call whose every clock is given never needs.

@@ -77,11 +77,12 @@ const char* preciseClockCode(int reason)
 
 std::vector<std::string> preciseClockCodes() { return std::vector<std::string>(codes + 1, std::end(codes)); }
 
-MissingSampleRuns::MissingSampleRuns(std::string dir) : dir(std::move(dir)) {}
+MissingSampleRuns::MissingSampleRuns() = default;
 
 MissingSampleRuns::~MissingSampleRuns() = default;
 
-std::string MissingSampleRuns::around(char system, int number, const Gps_Time& t)
+std::string MissingSampleRuns::around(const std::string& directory, char system, int number,
+                                      const Gps_Time& t)
 {
     Gps_Time n;
     int day = 0;
@@ -89,7 +90,7 @@ std::string MissingSampleRuns::around(char system, int number, const Gps_Time& t
         return {};
     char name[clockFileNameCapacity];
     formatClockFileName(name, n.week, day);
-    const std::string path = (std::filesystem::path(placeOfSystem(dir, system).directory) / name).string();
+    const std::string path = (std::filesystem::path(directory) / name).string();
     if (path != heldPath) {
         heldPath = path;
         file = std::make_unique<HeldClockFile>();
@@ -149,7 +150,7 @@ std::string preciseClockWords(int reason, const std::string& dir, const SystemPl
         words += convertAdvice(dir, system, -1, productDays({{at, at}}), "RINEX clock file");
     }
     if (reason == sarvaneClockMissingSample) {
-        const std::string run = runs.around(system, number, t);
+        const std::string run = runs.around(place.directory, system, number, t);
         if (!run.empty())
             words += "; " + run;
     }
@@ -161,7 +162,7 @@ void applyPreciseClocks(SarvaneClock& clocks, ClockSourceChoice choice, const st
 {
     std::map<char, bool> precise;       // by system, looked at once
     std::map<char, SystemPlace> places; // of the systems with a refusal
-    MissingSampleRuns runs(dir);
+    MissingSampleRuns runs;
     for (std::size_t i = 0; i < queries.size() && i < answers.size(); ++i) {
         const OrbitQuery& q = queries[i];
         OrbitAnswer& a = answers[i];

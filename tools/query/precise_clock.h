@@ -45,22 +45,22 @@ std::vector<std::string> preciseClockCodes();
 
 // Where the samples are missing that a refusal for a missing sample meets:
 // the run of the satellite's missing samples about t in the clock file of
-// t's day under `dir`. Holds the last file it read, so that the refusals of
-// a batch in one gap read it once.
+// t's day in the system's directory (placeOfSystem's, which the caller has).
+// Holds the last file it read, so that the refusals of a batch in one gap
+// read it once.
 struct HeldClockFile;
 class MissingSampleRuns {
 public:
-    explicit MissingSampleRuns(std::string dir);
+    MissingSampleRuns();
     ~MissingSampleRuns();
     MissingSampleRuns(const MissingSampleRuns&) = delete;
     MissingSampleRuns& operator=(const MissingSampleRuns&) = delete;
     // "G05 missing from 20:10:00 to 20:10:30 (2 epochs)"; "" where the
     // file of t's day cannot be read, does not list the satellite, or holds
     // both samples about t (the missing one is in the next day's file).
-    std::string around(char system, int number, const Gps_Time& t);
+    std::string around(const std::string& directory, char system, int number, const Gps_Time& t);
 
 private:
-    std::string dir;
     std::string heldPath;                // of the file held; empty for none
     std::unique_ptr<HeldClockFile> file; // null where it could not be read
 };
