@@ -44,12 +44,17 @@ struct Listing {
     PathStyle style;
 };
 
+// A regular file opened for reading, the path taken as `style` says.
+std::FILE* openIn(const char* path, PathStyle style)
+{
+    return style == PathStyle::backslash ? openForReading(path) : openRegularFile(path);
+}
+
 // Whether the clock file's header names GPS; a file that is no clock file
 // names no system.
 bool clockFileOfGps(const char* path, PathStyle style)
 {
-    const std::unique_ptr<std::FILE, FileCloser> in(style == PathStyle::backslash ? openForReading(path)
-                                                                                  : openRegularFile(path));
+    const std::unique_ptr<std::FILE, FileCloser> in(openIn(path, style));
     unsigned char head[sizeof clockFileMagic + 1];
     return in && std::fread(head, 1, sizeof head, in.get()) == sizeof head &&
            std::memcmp(head, clockFileMagic, sizeof clockFileMagic) == 0 &&
@@ -80,8 +85,7 @@ DirectoryRecord readDirectoryRecord(const char* dir, PathStyle style)
         return r;
     }
     errno = 0;
-    const std::unique_ptr<std::FILE, FileCloser> in(
-        style == PathStyle::backslash ? openForReading(path.get()) : openRegularFile(path.get()));
+    const std::unique_ptr<std::FILE, FileCloser> in(openIn(path.get(), style));
     if (!in) {
         // Not there (nor its directory): no record. Anything else there (a
         // directory, a file that cannot be opened) is a record unread.

@@ -43,6 +43,10 @@ struct DayKey {
 struct Origin {
     int source = -1;
     long line = 0;
+    // An input record's value as read, before the bound: a record that
+    // repeats another of its input is told by it, also where either is
+    // stored as missing.
+    double asRead = missing;
 };
 
 // A day's samples of one system while they are merged.
@@ -51,10 +55,6 @@ struct DayGrid {
     std::size_t epochs = 0;
     std::map<int, std::vector<double>> values; // by satellite number
     std::map<int, std::vector<Origin>> origin; // where each value came from
-    // The value of an input's record as read, before the bound: a record
-    // that repeats another of its input is told by it, also where either
-    // is stored as missing.
-    std::map<int, std::vector<double>> read;
 };
 
 std::string epochText(GpsTicks t) { return formatCalendar(calendarFromGpsTicks(t)); }
@@ -177,31 +177,27 @@ class ClockMerge {
 public:
     ClockMerge(bool force, ClockConvertSummary& summary) : force(force), s(summary) {}
 
-    // `value` is what is stored of a sample read as `asRead` (an input's
-    // record, from.line > 0) or of a file there (from.line 0).
-    void add(DayGrid& g, int number, GpsTicks t, double asRead, double value, Origin from)
+    // `value` is what is stored of a sample: of an input's record
+    // (from.line > 0, read as from.asRead) or of a file there (from.line 0).
+    void add(DayGrid& g, int number, GpsTicks t, double value, Origin from)
     {
         const std::size_t k = static_cast<std::size_t>((t - g.first) / interval);
         std::vector<double>& v = g.values[number];
         std::vector<Origin>& o = g.origin[number];
-        std::vector<double>& r = g.read[number];
         if (v.empty()) {
             v.assign(g.epochs, missing);
             o.assign(g.epochs, Origin{});
-            r.assign(g.epochs, missing);
         }
         if (from.line > 0 && o[k].line > 0 && o[k].source == from.source) {
-            if (!(r[k] == asRead))
+            if (!(o[k].asRead == from.asRead))
                 throw ToolError(where(from) + ": repeats " + SatelliteId{system, number}.text() + " at " +
                                 epochText(t) + " of line " + std::to_string(o[k].line) + " with another value");
             ++s.repeatedRecords;
             return;
         }
         if (std::isnan(value)) {
-            if (from.line > 0 && std::isnan(v[k])) {
+            if (from.line > 0 && std::isnan(v[k]))
                 o[k] = from; // so that a repeat of this record is known as one
-                r[k] = asRead;
-            }
             return;
         }
         if (!std::isnan(v[k])) {
@@ -217,7 +213,6 @@ public:
         }
         v[k] = value;
         o[k] = from;
-        r[k] = asRead;
     }
 
     std::string where(const Origin& o) const
@@ -420,7 +415,7 @@ void addFileSamples(ClockMerge& merge, DayGrid& g, const HeldClockFile& old, Gps
     for (std::uint32_t i = 0; i < old.header.satellites; ++i)
         for (std::uint32_t k = 0; k < old.header.epochs; ++k)
             merge.add(g, old.header.numbers[i], oldFirst + static_cast<GpsTicks>(k) * merge.interval,
-                      old.value(static_cast<int>(i), k), old.value(static_cast<int>(i), k), Origin{source, 0});
+                      old.value(static_cast<int>(i), k), Origin{source, 0});
 }
 
 // The record's offset, or missing (counted in s) beyond clockMaxOffset.
@@ -439,8 +434,8 @@ void addInputSamples(ClockMerge& merge, DayGrid& g, const std::vector<RinexClock
         for (const RinexClockRecord& r : inputs[n].records)
             if (r.satellite.system == key.system && r.time >= key.dayStart &&
                 r.time < key.dayStart + ticksPerDay)
-                merge.add(g, r.satellite.number, r.time, r.offset, withinBound(r, s),
-                          Origin{static_cast<int>(n), r.line});
+                merge.add(g, r.satellite.number, r.time, withinBound(r, s),
+                          Origin{static_cast<int>(n), r.line, r.offset});
 }
 
 // The day's file from its merged grid; its satellites, epochs and missing

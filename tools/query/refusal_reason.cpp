@@ -1,7 +1,5 @@
 #include "refusal_reason.h"
 
-#include "file_kind.h"
-
 #include <algorithm>
 #include <cctype>
 #include <cmath>
