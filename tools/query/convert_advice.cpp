@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "gps_time.h"
+#include "week_seconds.h"
 
 namespace {
 
@@ -50,6 +51,12 @@ std::vector<std::string> productDays(const std::vector<std::pair<double, double>
         }
     }
     return days;
+}
+
+std::vector<std::string> productDaysAt(const Gps_Time& t)
+{
+    const double at = secondsBetweenWeeks(t.week, 0) + t.seconds;
+    return productDays({{at, at}});
 }
 
 std::string productPlaceholders(const std::vector<std::string>& days, const std::string& product)

@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include "sarvane_gps_time.h"
+
 // What a note advises to convert, worded once for every note of the query
 // tool and of the Python package: the sarvane-convert command that writes
 // the missing data where the library looks for them, and no other system.
@@ -14,6 +16,8 @@
 // the order met, each once, at most four; empty when a time lies before
 // the GPS epoch or after 2999, where no product has a date the tools read.
 std::vector<std::string> productDays(const std::vector<std::pair<double, double>>& spans);
+// The day of one time, as productDays gives it.
+std::vector<std::string> productDaysAt(const Gps_Time& t);
 
 // The inputs of a command: the placeholder of each day's product file,
 // "<product of 2019-04-10> <product of 2019-04-11>"; `product` names the

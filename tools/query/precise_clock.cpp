@@ -137,17 +137,14 @@ std::string preciseClockWords(int reason, const std::string& dir, const SystemPl
         formatClockFileName(name, n.week, day);
         words += std::string(" (") + (place.subdirectory != 0 ? std::string(1, place.subdirectory) + "/" : "") +
                  name + ")";
-    }
-    if (reason == sarvaneClockFileRejected && normalizeWeekTime(t, n, day)) {
-        char name[clockFileNameCapacity];
-        formatClockFileName(name, n.week, day);
-        const std::string wrong = wrongKindText((std::filesystem::path(place.directory) / name).string());
-        if (!wrong.empty())
-            words += "; " + wrong;
+        if (reason == sarvaneClockFileRejected) {
+            const std::string wrong = wrongKindText((std::filesystem::path(place.directory) / name).string());
+            if (!wrong.empty())
+                words += "; " + wrong;
+        }
     }
     if (reason == sarvaneClockNoFile) {
-        const double at = secondsBetweenWeeks(t.week, 0) + t.seconds;
-        words += convertAdvice(dir, system, -1, productDays({{at, at}}), "RINEX clock file");
+        words += convertAdvice(dir, system, -1, productDaysAt(t), "RINEX clock file");
     }
     if (reason == sarvaneClockMissingSample) {
         const std::string run = runs.around(place.directory, system, number, t);

@@ -55,8 +55,7 @@ std::string SystemEngines::noteAt(const Engine& e, const Gps_Time& t) const
 {
     if (!e.convertible)
         return e.refusal;
-    const double at = secondsBetweenWeeks(t.week, 0) + t.seconds;
-    return e.refusal + convertAdvice(root, e.system, orbitType, productDays({{at, at}}));
+    return e.refusal + convertAdvice(root, e.system, orbitType, productDaysAt(t));
 }
 
 SystemEngines::Engine& SystemEngines::of(char system)
