@@ -14,6 +14,7 @@
 #include <cstring>
 #include <vector>
 
+#include "ef18_family.h"
 #include "fuzz_input.h"
 #include "orbit_fixture.h"
 #include "sarvane_c.h"
@@ -105,10 +106,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzzFault("sarvane_new gave no handle");
     const char* directory = fixtureDirectory(in.byte());
     sarvane_set_orbit_path(handle, directory);
-    // Whether files of another family or directory may be held: the family
-    // is that of the type (any value outside 1 to 4 reads as 0).
-    const auto family = [](int type) { return type >= 1 && type <= 4 ? type : 0; };
-    const int firstFamily = family(orbitType);
+    // Whether files of another family or directory may be held.
+    const Ef18Family* const firstFamily = &ef18Family(orbitType);
     bool otherFilesHeld = false;
 
     for (int calls = 0; calls < 16 && !in.empty(); ++calls) {
@@ -117,7 +116,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             orbitType = in.byte() % 7 - 1;
             if (sarvane_set_orbit_type(handle, orbitType) != 1)
                 fuzzFault("sarvane_set_orbit_type refused a handle");
-            otherFilesHeld = otherFilesHeld || family(orbitType) != firstFamily;
+            otherFilesHeld = otherFilesHeld || &ef18Family(orbitType) != firstFamily;
             continue;
         }
         if (op % 6 == 5) {

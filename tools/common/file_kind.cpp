@@ -121,8 +121,7 @@ DetectedKind detectFileKind(const std::string& path)
     char head[headBytes];
     std::size_t size = 0;
     if (!isStandardInput(path)) {
-        if (!nonRegularFileKind(path).empty())
-            return detected;
+        // openRegularFile refuses anything but a regular file, unopened.
         const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(openRegularFile(path.c_str()), std::fclose);
         if (!file)
             return detected;
