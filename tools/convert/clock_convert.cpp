@@ -554,18 +554,6 @@ void addClockOutputs(const ClockOutputs& outputs, std::vector<NamedBytes>& named
             named.push_back({outputs.namesByDir.at(dir)[i], &files[i], dir});
 }
 
-// The files without a second of one directory and name: the system
-// record that the orbits and the clocks of a new directory both give.
-std::vector<NamedBytes> distinctFiles(const std::vector<NamedBytes>& files)
-{
-    std::vector<NamedBytes> distinct;
-    for (const NamedBytes& f : files)
-        if (std::none_of(distinct.begin(), distinct.end(),
-                         [&](const NamedBytes& d) { return d.dir == f.dir && d.name == f.name; }))
-            distinct.push_back(f);
-    return distinct;
-}
-
 } // namespace
 
 ClockGridPlan planClockGrid(const std::vector<RinexClockFile>& inputs)
@@ -666,32 +654,13 @@ ConvertRunSummary convertInputs(const ConvertRequest& request)
         orbits = std::make_unique<OrbitConversion>(orbitRequest);
     if (!clockRequest.inputs.empty())
         clocks = std::make_unique<ClockConversion>(clockRequest);
-    std::map<char, std::string> dirs;
-    if (orbits)
-        dirs = orbits->directories();
-    if (clocks)
-        dirs.insert(clocks->directories().begin(), clocks->directories().end());
-    OutputLocks locks;
-    bool waited = false;
-    std::size_t removed = 0;
-    lockSystemDirectories(dirs, request, locks, waited, removed);
-    std::vector<NamedBytes> files;
-    if (orbits) {
-        orbits->encode();
-        orbits->addFiles(files);
-    }
-    if (clocks) {
-        clocks->encode();
-        clocks->addFiles(files);
-    }
-    writeFilesAtomically(distinctFiles(files));
-    locks.keep();
+    const LockingFound found = runConversions(request, orbits.get(), clocks.get());
     // What the locking found is told once, with the orbits when there are any.
     ConvertRunSummary run;
     if (orbits)
-        run.orbits = orbits->summary(waited, removed);
+        run.orbits = orbits->summary(found.waited, found.removed);
     if (clocks)
-        run.clocks = orbits ? clocks->summary(false, 0) : clocks->summary(waited, removed);
+        run.clocks = orbits ? clocks->summary(false, 0) : clocks->summary(found.waited, found.removed);
     return run;
 }
 
