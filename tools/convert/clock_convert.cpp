@@ -65,10 +65,7 @@ struct ClockGrid {
     GpsTicks interval = 0, anchor = 0;
 };
 
-bool sameGrid(const ClockGrid& a, const ClockGrid& b)
-{
-    return a.interval == b.interval && floorMod(a.anchor - b.anchor, a.interval) == 0;
-}
+bool sameGrid(const ClockGrid& a, const ClockGrid& b) { return ::sameGrid(a.interval, a.anchor, b.interval, b.anchor); }
 
 // The record of `f` that holds epoch t, as "FILE:LINE: ".
 ToolError errorAtEpoch(const RinexClockFile& f, GpsTicks t, const std::string& what)
@@ -404,7 +401,7 @@ void readOldClockFile(const DayFile& file, const DayKey& key, const ClockGrid& g
     if (old.header.system != key.system)
         throw errorIn(file.path, std::string("holds system ") + old.header.system + ", not " + key.system);
     const GpsTicks oldFirst = firstEpochOf(old, key, file);
-    if (old.header.intervalTicks != interval || (oldFirst - anchor) % interval != 0)
+    if (!::sameGrid(old.header.intervalTicks, oldFirst, interval, anchor))
         throw errorIn(file.path, "its epochs (every " + formatSeconds(old.header.intervalTicks) + " s from " +
                                      epochText(oldFirst) + ") lie off the " + formatSeconds(interval) +
                                      " s grid of the inputs (--replace writes it anew)");

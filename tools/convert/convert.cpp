@@ -333,15 +333,14 @@ Ef18Bytes newSystemRecord(const SystemRun& run)
 // converted with it.
 std::vector<std::vector<const Sp3File*>> byGrid(const std::vector<const Sp3File*>& inputs)
 {
-    const auto sameGrid = [](const Sp3File& a, const Sp3File& b) {
-        return a.interval == b.interval &&
-               floorMod(a.epochs.front().time - b.epochs.front().time, a.interval) == 0;
+    const auto onOneGrid = [](const Sp3File& a, const Sp3File& b) {
+        return sameGrid(a.interval, a.epochs.front().time, b.interval, b.epochs.front().time);
     };
     std::vector<std::vector<const Sp3File*>> groups;
     for (const Sp3File* f : inputs) {
         const auto group =
             std::find_if(groups.begin(), groups.end(),
-                         [&](const std::vector<const Sp3File*>& g) { return sameGrid(*g.front(), *f); });
+                         [&](const std::vector<const Sp3File*>& g) { return onOneGrid(*g.front(), *f); });
         if (group != groups.end())
             group->push_back(f);
         else
@@ -672,6 +671,11 @@ void printWrittenFiles(std::ostream& out, const ConvertSummary& s)
 }
 
 } // namespace
+
+bool sameGrid(GpsTicks intervalA, GpsTicks firstA, GpsTicks intervalB, GpsTicks firstB)
+{
+    return intervalA == intervalB && floorMod(firstA - firstB, intervalA) == 0;
+}
 
 std::string mixedGridsText(const GridOfInput& earlier, const GridOfInput& later, const std::string& reached)
 {

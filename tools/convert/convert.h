@@ -178,6 +178,10 @@ struct GridOfInput {
     const std::string& path;
     GpsTicks interval, first;
 };
+// Whether epochs every `intervalA` through `firstA` and every `intervalB`
+// through `firstB` lie on one grid: one interval (> 0), and the two epochs
+// a whole number of it apart.
+bool sameGrid(GpsTicks intervalA, GpsTicks firstA, GpsTicks intervalB, GpsTicks firstB);
 std::string mixedGridsText(const GridOfInput& earlier, const GridOfInput& later, const std::string& reached);
 
 #endif
