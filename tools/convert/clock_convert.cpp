@@ -637,7 +637,10 @@ ClockConvertSummary ClockConversion::summary(bool waitedForLock, std::size_t sta
     return s;
 }
 
-ClockConvertSummary convertRinexClocks(const ConvertRequest& request) { return runConversion<ClockConversion>(request); }
+ClockConvertSummary convertRinexClocks(const ConvertRequest& request)
+{
+    return runConversion<ClockConversion>(request);
+}
 
 ConvertRunSummary convertInputs(const ConvertRequest& request)
 {
